@@ -1,0 +1,62 @@
+// What a host supplies to the platform layer: presenting pixels, input, the modal UI, pointers,
+// the clock and the help viewer. Everything else is decided in the platform itself.
+#pragma once
+
+#include "platform/win/dialog.h"
+#include "platform/win/types.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace plat {
+
+struct CursorObject;
+
+class Backend {
+public:
+  virtual ~Backend() = default;
+
+  // Windows: shown when created, hidden and forgotten when destroyed.
+  virtual void WindowCreated(Window& w) = 0;
+  virtual void WindowDestroyed(Window& w) = 0;
+  // Shows the window's Dirty rectangle of its client framebuffer now.
+  virtual void Present(Window& w) = 0;
+  // The menu's check marks or texts changed (DrawMenuBar).
+  virtual void MenuChanged(Window& w) {}
+  virtual void TitleChanged(Window& w) {}
+
+  // Waits for host events (when wait is true) and turns them into posted input with PostInput.
+  // Answers false when the host has nothing more to deliver (the script ended).
+  virtual bool PumpEvents(bool wait) = 0;
+
+  // Modal UI. Each runs until answered; the platform has disabled the owner meanwhile.
+  virtual int MessageBox(Window* owner, const std::string& text, const std::string& caption,
+                         UINT type) = 0;
+  virtual void RunDialog(Window* owner, DialogRun& run) = 0;
+
+  virtual void SetCursor(const CursorObject* cursor) = 0;
+
+  // Clock: milliseconds since start, a wait that spends no processor time, and the wall
+  // clock's seconds (the game seeds its random numbers from them).
+  virtual DWORD TickCount() = 0;
+  virtual void WaitUntil(DWORD tick) = 0;
+  virtual int64_t TimeSeconds() = 0;
+
+  // The help viewer: answers false when the file cannot be shown (after telling the user).
+  virtual bool WinHelp(Window* owner, const std::string& hostPath, const std::string& dosName,
+                       UINT command, DWORD data) = 0;
+};
+
+Backend& TheBackend();
+void SetBackend(std::unique_ptr<Backend> backend);
+bool HasBackend();
+
+// Observable effects, one JSON object per line; the headless backend prints them, the desktop
+// discards them. Texts are escaped by the caller with JsonString.
+void Record(const std::string& jsonObject);
+void SetRecorder(std::function<void(const std::string&)> sink);
+std::string JsonString(const std::string& text);
+
+} // namespace plat

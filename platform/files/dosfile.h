@@ -1,0 +1,35 @@
+// DOS paths on the host: the drive map, the Windows directory, and the file calls the programs use.
+#pragma once
+
+#include "platform/win/types.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+using HFILE = int;
+constexpr HFILE HFILE_ERROR = -1;
+constexpr UINT OF_READ = 0x0000;
+constexpr UINT OF_WRITE = 0x0001;
+constexpr UINT OF_READWRITE = 0x0002;
+constexpr UINT OF_CREATE = 0x1000;
+
+UINT GetWindowsDirectory(char* buffer, UINT size);
+HFILE _lopen(const char* path, int mode);
+long _hread(HFILE file, void* buffer, long count);
+UINT _lread(HFILE file, void* buffer, UINT count);
+HFILE _lclose(HFILE file);
+
+namespace plat {
+// Maps a DOS path ("C:\WINDOWS\x.dat", "\dir\x", "x.dat") to a host path. Drive C: is the
+// per-user folder (DICEMERE_DRIVE_C, else $XDG_DATA_HOME/dicemere/drive_c); the current drive is
+// C:; a bare or relative name is relative to the host's working directory. Answers nothing for
+// a name DOS would refuse (forbidden characters, another drive).
+std::optional<std::filesystem::path> MapDosPath(const std::string& dosPath);
+std::filesystem::path DriveCRoot();
+void SetDriveCRoot(const std::filesystem::path& root); // tests and dm-replay
+
+// The file a memory buffer was last filled from by _hread/_lread, so that effects recorded
+// about a buffer (a sound played from memory) can name it. Empty when unknown.
+std::string BufferOrigin(const void* buffer);
+} // namespace plat

@@ -1,0 +1,85 @@
+// Sound effects from memory and the MCI devices (the music sequencer), as the game calls them.
+#pragma once
+
+#include "platform/win/types.h"
+
+// sndPlaySound flags.
+constexpr UINT SND_SYNC = 0x0000;
+constexpr UINT SND_ASYNC = 0x0001;
+constexpr UINT SND_NODEFAULT = 0x0002;
+constexpr UINT SND_MEMORY = 0x0004;
+constexpr UINT SND_LOOP = 0x0008;
+constexpr UINT SND_NOSTOP = 0x0010;
+
+// With SND_MEMORY, sound points at a WAV image in memory; null stops the sound that plays.
+BOOL sndPlaySound(const void* sound, UINT flags);
+
+// MCI.
+using MCIERROR = DWORD;
+using MCIDEVICEID = UINT;
+constexpr MCIDEVICEID MCI_ALL_DEVICE_ID = 0xFFFF;
+
+constexpr UINT MCI_OPEN = 0x0803;
+constexpr UINT MCI_CLOSE = 0x0804;
+constexpr UINT MCI_PLAY = 0x0806;
+constexpr UINT MCI_STOP = 0x0808;
+
+constexpr DWORD MCI_NOTIFY = 0x00000001;
+constexpr DWORD MCI_WAIT = 0x00000002;
+constexpr DWORD MCI_FROM = 0x00000004;
+constexpr DWORD MCI_TO = 0x00000008;
+constexpr DWORD MCI_OPEN_TYPE = 0x00002000;
+constexpr DWORD MCI_OPEN_ELEMENT = 0x00000200;
+
+// MM_MCINOTIFY's wParam.
+constexpr WPARAM MCI_NOTIFY_SUCCESSFUL = 0x0001;
+constexpr WPARAM MCI_NOTIFY_SUPERSEDED = 0x0002;
+constexpr WPARAM MCI_NOTIFY_ABORTED = 0x0004;
+constexpr WPARAM MCI_NOTIFY_FAILURE = 0x0008;
+
+// Error numbers this MCI answers with.
+constexpr MCIERROR MCIERR_BASE = 256;
+constexpr MCIERROR MCIERR_INVALID_DEVICE_ID = MCIERR_BASE + 1;
+constexpr MCIERROR MCIERR_UNRECOGNIZED_COMMAND = MCIERR_BASE + 5;
+constexpr MCIERROR MCIERR_HARDWARE = MCIERR_BASE + 6;
+constexpr MCIERROR MCIERR_INVALID_DEVICE_NAME = MCIERR_BASE + 7;
+constexpr MCIERROR MCIERR_OUT_OF_MEMORY = MCIERR_BASE + 8;
+constexpr MCIERROR MCIERR_DEVICE_OPEN = MCIERR_BASE + 9;
+constexpr MCIERROR MCIERR_CANNOT_LOAD_DRIVER = MCIERR_BASE + 10;
+constexpr MCIERROR MCIERR_INVALID_FILE = MCIERR_BASE + 40;
+constexpr MCIERROR MCIERR_FILE_NOT_FOUND = MCIERR_BASE + 19;
+constexpr MCIERROR MCIERR_DEVICE_NOT_READY = MCIERR_BASE + 20;
+
+struct MCI_OPEN_PARMS {
+  DWORD dwCallback = 0;
+  MCIDEVICEID wDeviceID = 0;
+  const char* lpstrDeviceType = nullptr;
+  const char* lpstrElementName = nullptr;
+  const char* lpstrAlias = nullptr;
+};
+// dwCallback carries the window that gets MM_MCINOTIFY; a window handle does not fit 32 bits
+// here, so the platform keeps it beside the number (see MciCallback).
+struct MCI_PLAY_PARMS {
+  DWORD dwCallback = 0;
+  DWORD dwFrom = 0;
+  DWORD dwTo = 0;
+};
+struct MCI_GENERIC_PARMS {
+  DWORD dwCallback = 0;
+};
+
+MCIERROR mciSendCommand(MCIDEVICEID device, UINT command, DWORD flags, void* params);
+BOOL mciGetErrorString(MCIERROR error, char* buffer, UINT length);
+
+namespace plat {
+// Turns a window into the 32-bit callback value of an MCI parameter block, and back.
+DWORD MciCallback(HWND window);
+HWND MciCallbackWindow(DWORD callback);
+} // namespace plat
+
+namespace plat {
+// The end of the piece that the playing sequencer plays, as if it had played to its end: posts
+// MM_MCINOTIFY to its callback window when it was started with a notification request.
+// (dm-replay's "notify"; the real sequencer does the same from its own end-of-piece hook.)
+void MciDeliverEndOfPiece();
+} // namespace plat

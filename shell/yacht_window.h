@@ -1,0 +1,229 @@
+// The game: one main window that holds every piece of a game's state and handles every
+// command, click, key and paint. Its member functions live in the file of the subsystem that
+// owns them (core/, computer/, shell/, records/).
+#pragma once
+
+#include "core/state.h"
+#include "platform/platform.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// Menu command numbers.
+enum MenuCommand : UINT {
+  CM_MUSICON = 4,
+  CM_MUSICOFF = 5,
+  CM_PLAYNEWGAME = 101,
+  CM_PLAYAGAIN = 102,
+  CM_CURRENTTOTALS = 103,
+  CM_TOPTENSCORES = 104,
+  CM_GIVEBACKDICE = 106,
+  CM_WRONGCATEGORY = 107,
+  CM_QUIT = 126,
+  CM_HELP = 127,
+  CM_SOUNDON = 132,
+  CM_SOUNDOFF = 133,
+  CM_ABOUT = 134,
+};
+
+// The sound effects held in memory, in the order the game reads them.
+enum SoundId : int {
+  SoundCreak = 0,
+  SoundMoreDice,
+  SoundRattle2,
+  SoundRattle1,
+  SoundPen,
+  SoundDiceCup,
+  SoundManyDice,
+  SoundOneDice,
+  NumSounds
+};
+enum class SoundMode { Async, ToTheEnd };
+
+struct SoundBuffer {
+  std::vector<uint8_t> Memory; // the buffer, of its fixed size
+  long BytesRead = 0;          // how much of it the file filled
+};
+
+class TYachtWindow : public TFrameWindow, public TMci {
+public:
+  TYachtWindow(TWindow* parent, const char* title);
+  ~TYachtWindow() override;
+
+  // ---- the members of the game, in their order -------------------------------------------
+  Flag Initialising = 1;
+  Flag PicturesPending = 1;
+  UINT MusicDevice = 0;
+  Flag MusicOn = 1;
+  int16_t StepDelay = 0;
+  Flag HandOverPending = 0;
+  Flag GameInProgress = 0;
+  Flag GameSetUp = 0;
+  char PlayerNames[NumSeats][NameSize] = {};
+  int16_t GameMode = 0;
+  int16_t CurrentPlayer = 0;
+  ScoreSheet ScoreSheets[NumSeats] = {};
+  struct Standing {
+    int16_t Seat;
+    int16_t Score;
+  } FinalPlace[5] = {};
+  TopScoreRecord TopScoreTable[11] = {};
+  char ScoreFilePath[300] = {};
+  char ReportNames[NumSeats][NameSize] = {};
+  int16_t PreviousTotals[NumSeats] = {};
+  int16_t CupCount = 0;
+  Flag ToRoll[DiceRoom + 1] = {}; // indexed 1 to 10
+  int16_t SelectedDie = 0;
+  int16_t RollCount = 0;
+  int16_t PreviousRollCount = 0;
+  Flag ComputerHasScored = 0;
+  Flag ComputerTurnInProgress = 0;
+  int16_t RollLimit = 3;
+  Flag MayScore = 0;
+  int16_t LastCategory = 0;
+  Flag SoundOn = 1;
+  HFONT SheetFont = nullptr;
+  char AboutText[43] = {};
+  char TypedKeys[6] = {};
+  char TriggerWord[6] = {};
+  int16_t TypedCount = 0;
+  HCURSOR SheetCursor = nullptr;
+  HCURSOR TableCursor = nullptr;
+  HCURSOR CupCursor = nullptr;
+  HCURSOR HandOverCursor = nullptr;
+  HPALETTE GamePalette = nullptr;
+  std::unique_ptr<TDib> DiePicture;
+  std::unique_ptr<TDib> DieMask;
+  std::array<std::unique_ptr<TBitmap>, DiceRoom + 1> DieBackgrounds;   // 1 to 10
+  std::array<std::unique_ptr<TBitmap>, NumPlaces + 1> PlaceBackgrounds; // 1 to 20
+  std::unique_ptr<TDib> TablePicture;
+  std::unique_ptr<TDib> CupPicture;
+  std::unique_ptr<TDib> CupMask;
+  std::unique_ptr<TBitmap> CupBackground;
+  std::unique_ptr<TDib> HandOverPicture;
+  Die Dice[DiceRoom + 1] = {};                // 1 to 10
+  TablePlace TablePlaces[NumPlaces + 1] = {}; // 1 to 20
+  SoundBuffer SoundBuffers[NumSounds];
+  char NameEntry[4][NameSize] = {};           // seats 1 to 4 at 0 to 3
+  uint16_t PlayOptionBuffer[4] = {};
+  uint16_t NumPlayersBuffer[5] = {};
+
+  GameRandom Random;
+  bool ResourcesReleased = false;
+
+  // ---- the class library's overrides -----------------------------------------------------
+  bool Find(const MSG& msg, LRESULT& result) override;
+  LRESULT MciNotify(WPARAM code, LPARAM device) override { return MusicNotify(code, device); }
+  bool CanClose() override;
+  const char* GetClassName() override;
+  void GetWindowClass(WNDCLASS& wc) override;
+  void Paint(HDC dc, bool erase, RECT& rect) override;
+
+  // ---- handlers ----------------------------------------------------------------------------
+  virtual LRESULT MusicNotify(WPARAM code, LPARAM device);
+  virtual void EvLButtonDown(UINT keys, POINT& point);
+  virtual void EvMouseMove(UINT keys, POINT& point);
+  virtual void CmPlayNewGame();
+  virtual void CmPlayAgain();
+  virtual void CmGiveBackDice();
+  virtual void CmWrongCategory();
+  virtual void CmSoundOn();
+  virtual void CmSoundOff();
+  virtual void CmMusicOn();
+  virtual void CmMusicOff();
+  virtual void ShowCurrentTotals();
+  virtual void CmTopTenScores();
+  virtual void EvChar(UINT key, UINT repeatCount, UINT flags);
+  virtual void CmQuit();
+  virtual void CmHelp();
+  virtual void CmAbout();
+
+  // ---- scoring (core/scoring.cpp) ---------------------------------------------------------
+  void ScoreYacht();
+  void ScoreLargeStraight();
+  void ScoreSmallStraight();
+  void ScoreFourOfAKind();
+  void ScoreFullHouse();
+  void ScoreSixes();
+  void ScoreFives();
+  void ScoreFours();
+  void ScoreThrees();
+  void ScoreTwos();
+  void ScoreOnes();
+  void ScoreChoice();
+  void ScoreCategory(int category); // the shared body of the twelve
+  void CommitScore(int16_t value, int16_t rowTop);
+  Flag AnyOpenCategory();
+
+  // ---- turn flow (core/turn.cpp) ----------------------------------------------------------
+  void MoveDieToCup();
+  void RollDice();
+  void DrawRollsLeft();
+  void ShowDiceOnTable(Flag restore);
+  void EndTurn();
+  void PassTurn();
+  void ResetForNewGame();
+  void PauseMs(int16_t ms);
+  void DrawDie(HDC dc, HDC mem, int die, int x, int y, bool pips);
+  void DrawCup(HDC dc, int x, int y);
+
+  // ---- computer player (computer/) ---------------------------------------------------------
+  bool FindYacht();
+  bool FindFourOfAKind();
+  bool FindLargeStraight();
+  bool FindSmallStraight();
+  bool FindFullHouse();
+  bool FindThreeOfAKind();
+  bool FindTwoPairs();
+  bool FindPair();
+  void PlanYacht();
+  void PlanFourOfAKind();
+  void PlanLargeStraight();
+  void PlanSmallStraight();
+  void PlanFullHouse();
+  void PlanThreeOfAKind();
+  void PlanTwoPairs();
+  void PlanPair();
+  void PlanNoPattern();
+  void ReturnUnkeptDice();
+  void ChooseCategory();
+  void PlayComputerTurn();
+
+  // ---- palette, pictures and painting (shell/) --------------------------------------------
+  HPALETTE BuildGamePalette(const RGBQUAD* colours, int count);
+  bool MapToGamePalette(TDib& picture);
+  void LoadPictures();
+  HFONT CreateSheetFont();
+  void DrawSheetValues(Flag erase);
+  void DrawTotalLine(Flag erase);
+  void DrawHandOverPicture();
+  void MoveCheckMark(int position, UINT chosen, UINT partner);
+  void ReleaseResources();
+
+  // ---- sound and music (shell/sound.cpp) ---------------------------------------------------
+  void LoadSounds();
+  void PlaySoundEffect(SoundId sound, SoundMode mode);
+  void PlayMusic(bool open);
+  void ShowMciError(MCIERROR error);
+
+  // ---- new game and records (records/) -----------------------------------------------------
+  void RunDialogs();
+  void BuildScoreFilePath();
+  void LoadTopScores();
+  void UpdateTopTen();
+  void SaveTopScores();
+  void ShowGameOver();
+  void ComputeStandings();
+  void ShowTopTen(bool update);
+};
+
+class TYachtApp : public TApplication {
+public:
+  TYachtApp() : TApplication("Dicemere") {}
+  void InitMainWindow() override;
+};
+
+// The program's resources (resources/), registered by each entry before the window exists.
+void RegisterGameResources();
