@@ -45,6 +45,8 @@ constexpr int RASTERCAPS = 38;
 constexpr int SIZEPALETTE = 104;
 constexpr int NUMRESERVED = 106;
 constexpr int RC_PALETTE = 0x0100;
+constexpr int LOGPIXELSX = 88;
+constexpr int LOGPIXELSY = 90;
 
 // Stock objects.
 constexpr int WHITE_BRUSH = 0;
@@ -172,6 +174,16 @@ HFONT SelectObject(HDC dc, HFONT font);
 BOOL DeleteObject(HGDIOBJ object);
 HGDIOBJ GetStockObject(int which);
 int GetObject(HGDIOBJ object, int size, void* out); // palette: writes a WORD entry count
+// The handle types are incomplete outside the drawing layer, so they do not convert to HGDIOBJ
+// by themselves: these forward to the calls above.
+BOOL DeleteObject(HBITMAP object);
+BOOL DeleteObject(HPEN object);
+BOOL DeleteObject(HBRUSH object);
+BOOL DeleteObject(HFONT object);
+BOOL DeleteObject(HPALETTE object);
+int GetObject(HPALETTE object, int size, void* out);
+int GetObject(HBITMAP object, int size, void* out); // writes a BITMAP
+int GetObject(HFONT object, int size, void* out);   // writes a LOGFONT
 
 // ---- palettes -------------------------------------------------------------------------------
 HPALETTE CreatePalette(const LOGPALETTE* logical);
@@ -182,6 +194,20 @@ UINT GetSystemPaletteEntries(HDC dc, UINT start, UINT count, PALETTEENTRY* out);
 UINT GetNearestPaletteIndex(HPALETTE palette, COLORREF colour);
 
 // ---- bitmaps and copies -----------------------------------------------------------------------
+struct BITMAP {
+  int bmType = 0;
+  int bmWidth = 0;
+  int bmHeight = 0;
+  int bmWidthBytes = 0;
+  WORD bmPlanes = 1;
+  WORD bmBitsPixel = 0; // 1 for a monochrome bitmap, 32 for a screen-compatible one
+  void* bmBits = nullptr;
+};
+
+// A picture resource of the module as a screen-compatible bitmap; null when missing or
+// unreadable. Released with DeleteObject.
+HBITMAP LoadBitmap(HINSTANCE instance, const char* name);
+HBITMAP LoadBitmap(HINSTANCE instance, int id);
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
 BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY, DWORD rop);

@@ -42,6 +42,8 @@ private:
   std::vector<uint8_t> Info; // header and colour table
   std::vector<uint8_t> Bits;
   UINT Mode = DIB_RGB_COLORS;
+  std::vector<RGBQUAD> Original; // the colour table as loaded, kept once it is mapped
+  friend class TBitmap;
 };
 
 // A screen-compatible bitmap holding a picture's pixels in the picture's own colours.

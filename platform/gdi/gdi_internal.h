@@ -1,0 +1,151 @@
+// The drawing layer's own objects behind the handles, shared by its source files only.
+#pragma once
+
+#include "platform/gdi/gdi.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace plat {
+
+struct Window;
+
+struct GdiObject {
+  enum class Kind { Bitmap, Pen, Brush, Font, Palette };
+  explicit GdiObject(Kind kind) : ObjKind(kind) {}
+  virtual ~GdiObject() = default;
+  Kind ObjKind;
+  bool Stock = false;  // never deleted
+  int SelectCount = 0; // device contexts (and their saved states) holding it
+};
+
+struct BitmapObject : GdiObject {
+  BitmapObject() : GdiObject(Kind::Bitmap) {}
+  Framebuffer Fb;
+  bool Mono = false; // pixels are only ever 0x000000 or 0xFFFFFF
+  DeviceContext* SelectedInto = nullptr;
+};
+
+struct PenObject : GdiObject {
+  PenObject() : GdiObject(Kind::Pen) {}
+  int Style = PS_SOLID;
+  int Width = 1;
+  COLORREF Colour = 0;
+};
+
+struct BrushObject : GdiObject {
+  BrushObject() : GdiObject(Kind::Brush) {}
+  bool Null = false;
+  COLORREF Colour = 0;
+};
+
+struct SizedFace; // text.cpp
+
+struct FontObject : GdiObject {
+  FontObject() : GdiObject(Kind::Font) {}
+  LOGFONT Logical;
+  SizedFace* Face = nullptr; // resolved on first use; owned by the face cache
+};
+
+struct PaletteObject : GdiObject {
+  PaletteObject() : GdiObject(Kind::Palette) {}
+  std::vector<PALETTEENTRY> Entries;
+};
+
+struct DcState {
+  BitmapObject* Bitmap = nullptr;
+  PenObject* Pen = nullptr;
+  BrushObject* Brush = nullptr;
+  FontObject* Font = nullptr;
+  PaletteObject* Palette = nullptr;
+  COLORREF TextColour = RGB(0, 0, 0);
+  COLORREF BkColour = RGB(255, 255, 255);
+  int BkMode = OPAQUE;
+};
+
+struct DeviceContext {
+  enum class Kind { Screen, Window, Memory };
+  Kind DcKind = Kind::Screen;
+  Window* Win = nullptr;
+  DcState State;
+  std::vector<DcState> Saved;
+};
+
+// Handle checks: a handle the layer did not hand out (or already deleted) is refused.
+bool IsLiveDc(HDC dc);
+bool IsLiveObject(const GdiObject* object);
+void RegisterObject(GdiObject* object);
+
+// Where a context's drawing lands: a window's client pixels, the selected bitmap, or nothing.
+Framebuffer* Surface(HDC dc);
+bool SurfaceIsMono(HDC dc);
+// Tells the window (if any) which pixels changed; right and bottom exclusive.
+void NoteChanged(HDC dc, int left, int top, int right, int bottom);
+
+// COLORREF to a pixel on this context, through its palette on a palette display.
+uint32_t ResolveColour(HDC dc, COLORREF colour);
+// A pixel written to a monochrome bitmap becomes black or white.
+inline uint32_t ToMono(uint32_t p) {
+  int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+  return (r * 30 + g * 59 + b * 11) >= 128 * 100 ? 0xFFFFFFu : 0u;
+}
+inline uint32_t PixelOf(const PALETTEENTRY& e) {
+  return (uint32_t(e.peRed) << 16) | (uint32_t(e.peGreen) << 8) | e.peBlue;
+}
+inline uint32_t PixelOf(COLORREF c) {
+  return (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | uint32_t(GetBValue(c));
+}
+inline COLORREF ColourOf(uint32_t p) { return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF); }
+
+const PaletteObject& DefaultPalette();
+const PaletteObject& SelectedPalette(HDC dc);
+UINT NearestIndex(const std::vector<PALETTEENTRY>& entries, uint32_t pixel);
+
+// Raster operations on 32-bit pixels.
+enum class Rop { Copy, And, Paint, Invert, Black, White, Unknown };
+Rop RopOf(DWORD rop);
+inline uint32_t ApplyRop(Rop rop, uint32_t dst, uint32_t src) {
+  switch (rop) {
+  case Rop::Copy: return src;
+  case Rop::And: return dst & src;
+  case Rop::Paint: return dst | src;
+  case Rop::Invert: return (dst ^ src) & 0xFFFFFFu;
+  case Rop::Black: return 0;
+  case Rop::White: return 0xFFFFFFu;
+  default: return dst;
+  }
+}
+
+// Device-independent pictures (dib.cpp).
+struct DibFormat {
+  int Width = 0;
+  int Height = 0;        // rows, always positive
+  bool BottomUp = true;  // the first stored row is the bottom one
+  int Bpp = 0;
+  DWORD Compression = BI_RGB;
+  int Colours = 0;       // entries of the colour table
+  size_t Stride = 0;     // bytes of an uncompressed row
+  size_t BitsSize = 0;   // bytes of pixel data the picture needs (compressed: biSizeImage)
+  bool Indexed() const { return Bpp <= 8; }
+};
+// Checks the header's sizes, depth, compression and colour count; false when unusable.
+bool DibFormatOf(const BITMAPINFOHEADER& header, DibFormat& format);
+// The colour numbers of an indexed picture, Width bytes per row in stored order (run-length
+// data decoded, unreached pixels 0). Cached by the picture's bits and header.
+std::shared_ptr<const std::vector<uint8_t>> DibIndices(const BITMAPINFOHEADER& header,
+                                                        const DibFormat& format, const void* bits);
+// Decoders that never read past n bytes nor write outside width x height.
+void DecodeRle8(const uint8_t* data, size_t n, int width, int height, uint8_t* out);
+void DecodeRle4(const uint8_t* data, size_t n, int width, int height, uint8_t* out);
+// The pixel at (x, stored row) of a 24- or 32-bit picture.
+inline uint32_t DirectPixel(const DibFormat& f, const uint8_t* bits, int x, int row) {
+  const uint8_t* p = bits + static_cast<size_t>(row) * f.Stride + static_cast<size_t>(x) * (f.Bpp / 8);
+  return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+}
+
+// Text (text.cpp): the face behind a font, resolved and sized on first use.
+SizedFace* FaceOf(FontObject* font);
+FontObject* DefaultFont();
+
+} // namespace plat

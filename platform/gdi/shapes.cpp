@@ -1,0 +1,149 @@
+// Pens, brushes, rectangles and aliased ellipses on a context's pixels.
+#include "platform/gdi/gdi_internal.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace plat {
+namespace {
+
+struct Painter {
+  HDC Dc;
+  Framebuffer* Fb;
+  bool Mono;
+  int Left, Top, Right, Bottom; // what changed
+  explicit Painter(HDC dc)
+      : Dc(dc), Fb(Surface(dc)), Mono(SurfaceIsMono(dc)), Left(1 << 30), Top(1 << 30),
+        Right(-(1 << 30)), Bottom(-(1 << 30)) {}
+  // Fills x in [x0, x1) of row y.
+  void Span(int y, int x0, int x1, uint32_t p) {
+    if (!Fb || y < 0 || y >= Fb->Height) return;
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, Fb->Width);
+    if (x0 >= x1) return;
+    if (Mono) p = ToMono(p);
+    std::fill(Fb->Pixels.begin() + static_cast<size_t>(y) * Fb->Width + x0,
+              Fb->Pixels.begin() + static_cast<size_t>(y) * Fb->Width + x1, p);
+    Left = std::min(Left, x0);
+    Right = std::max(Right, x1);
+    Top = std::min(Top, y);
+    Bottom = std::max(Bottom, y + 1);
+  }
+  void Box(int l, int t, int r, int b, uint32_t p) {
+    for (int y = t; y < b; ++y) Span(y, l, r, p);
+  }
+  ~Painter() { NoteChanged(Dc, Left, Top, Right, Bottom); }
+};
+
+bool PenDraws(const PenObject* pen) { return pen && pen->Style != PS_NULL; }
+int PenWidth(const PenObject* pen) { return std::max(1, pen->Width); }
+
+// The columns [start, end) of each row of the ellipse inscribed in a w x h box: the pixels whose
+// centres lie inside it. Symmetric in both directions by construction.
+void EllipseSpans(int w, int h, std::vector<int>& start, std::vector<int>& end) {
+  start.assign(h, 0);
+  end.assign(h, 0);
+  const double a = w / 2.0, b = h / 2.0;
+  for (int y = 0; y < (h + 1) / 2; ++y) {
+    const double dy = (y + 0.5 - b) / b;
+    const double half = a * std::sqrt(std::max(0.0, 1.0 - dy * dy));
+    // Pixel x is inside when |x + 0.5 - a| <= half; a small slack keeps exact edges in.
+    int first = static_cast<int>(std::ceil(a - half - 0.5 - 1e-9));
+    first = std::clamp(first, 0, (w + 1) / 2);
+    const int last = w - first; // mirror
+    start[y] = start[h - 1 - y] = first;
+    end[y] = end[h - 1 - y] = std::max(first, last);
+  }
+}
+
+} // namespace
+} // namespace plat
+
+using namespace plat;
+
+HPEN CreatePen(int style, int width, COLORREF colour) {
+  if (style != PS_SOLID && style != PS_NULL) style = PS_SOLID; // dashes are drawn solid
+  auto* p = new PenObject;
+  p->Style = style;
+  p->Width = std::max(1, width);
+  p->Colour = colour;
+  RegisterObject(p);
+  return p;
+}
+
+HBRUSH CreateSolidBrush(COLORREF colour) {
+  auto* b = new BrushObject;
+  b->Colour = colour;
+  RegisterObject(b);
+  return b;
+}
+
+BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
+  if (!IsLiveDc(dc)) return FALSE;
+  if (left > right) std::swap(left, right);
+  if (top > bottom) std::swap(top, bottom);
+  Painter paint(dc);
+  const PenObject* pen = dc->State.Pen;
+  const BrushObject* brush = dc->State.Brush;
+  if (!PenDraws(pen)) {
+    // Without a pen the filled area is one pixel smaller on the right and at the bottom.
+    if (brush && !brush->Null)
+      paint.Box(left, top, right - 1, bottom - 1, ResolveColour(dc, brush->Colour));
+    return TRUE;
+  }
+  const int w = std::min({PenWidth(pen), (right - left + 1) / 2, (bottom - top + 1) / 2});
+  if (brush && !brush->Null)
+    paint.Box(left + w, top + w, right - w, bottom - w, ResolveColour(dc, brush->Colour));
+  if (right - left <= 0 || bottom - top <= 0) return TRUE;
+  const uint32_t p = ResolveColour(dc, pen->Colour);
+  paint.Box(left, top, right, top + w, p);
+  paint.Box(left, bottom - w, right, bottom, p);
+  paint.Box(left, top + w, left + w, bottom - w, p);
+  paint.Box(right - w, top + w, right, bottom - w, p);
+  return TRUE;
+}
+
+BOOL Ellipse(HDC dc, int left, int top, int right, int bottom) {
+  if (!IsLiveDc(dc)) return FALSE;
+  if (left > right) std::swap(left, right);
+  if (top > bottom) std::swap(top, bottom);
+  const PenObject* pen = dc->State.Pen;
+  const BrushObject* brush = dc->State.Brush;
+  const bool outline = PenDraws(pen);
+  if (!outline) { // as with rectangles, the pen's pixels are simply left out
+    --right;
+    --bottom;
+  }
+  const int w = right - left, h = bottom - top;
+  if (w <= 0 || h <= 0 || w > 65536 || h > 65536) return TRUE;
+  Painter paint(dc);
+  std::vector<int> s, e;
+  EllipseSpans(w, h, s, e);
+  if (brush && !brush->Null) {
+    const uint32_t p = ResolveColour(dc, brush->Colour);
+    for (int y = 0; y < h; ++y) paint.Span(top + y, left + s[y], left + e[y], p);
+  }
+  if (!outline) return TRUE;
+  // The outline: the ellipse's pixels within the pen's width of its edge (a pixel is on the edge
+  // when a neighbour above, below, left or right lies outside).
+  const uint32_t p = ResolveColour(dc, pen->Colour);
+  const int pw = PenWidth(pen);
+  auto inside = [&](int x, int y) { return y >= 0 && y < h && x >= s[y] && x < e[y]; };
+  for (int y = 0; y < h; ++y) {
+    for (int x = s[y]; x < e[y]; ++x) {
+      bool edge = false;
+      for (int d = 1; d <= pw && !edge; ++d)
+        edge = !inside(x - d, y) || !inside(x + d, y) || !inside(x, y - d) || !inside(x, y + d);
+      if (edge) paint.Span(top + y, left + x, left + x + 1, p);
+    }
+  }
+  return TRUE;
+}
+
+int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
+  if (!IsLiveDc(dc) || !rect || !IsLiveObject(brush)) return 0;
+  if (brush->Null) return 1;
+  Painter paint(dc);
+  paint.Box(rect->left, rect->top, rect->right, rect->bottom, ResolveColour(dc, brush->Colour));
+  return 1;
+}

@@ -1,0 +1,332 @@
+// Fonts and text: faces found through fontconfig, glyphs from FreeType with hinted advances,
+// greyscale glyphs blended into the pixels. Faces and glyphs are cached for the program's life.
+#include "platform/gdi/gdi_internal.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+#include FT_SYNTHESIS_H
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace plat {
+
+struct SizedFace {
+  FT_Face Face = nullptr;
+  bool Embolden = false;
+  bool Oblique = false;
+  int Height = 0, Ascent = 0, Descent = 0;
+  struct Glyph {
+    bool Loaded = false;
+    int Advance = 0;
+    int Left = 0, Top = 0, Width = 0, Rows = 0;
+    std::vector<uint8_t> Grey; // Rows x Width coverage, 0 to 255
+  };
+  Glyph Glyphs[256];
+};
+
+namespace {
+
+FT_Library Library() {
+  static FT_Library library = [] {
+    FT_Library l = nullptr;
+    if (FT_Init_FreeType(&l) != 0) l = nullptr;
+    return l;
+  }();
+  return library;
+}
+
+// The program's text is in the Windows Western code page; 0x80 to 0x9F differ from Latin-1.
+constexpr uint16_t Cp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+uint32_t CodePoint(uint8_t c) { return c >= 0x80 && c < 0xA0 ? Cp1252High[c - 0x80] : c; }
+
+std::string Lower(std::string s) {
+  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// Faces the programs name, and the metric-compatible faces that stand in for them.
+std::string FamilyFor(const std::string& name) {
+  const std::string n = Lower(name);
+  if (n == "times new roman" || n == "times" || n == "tms rmn") return "Liberation Serif";
+  if (n == "arial" || n == "ariel" || n == "helvetica" || n == "helv") return "Liberation Sans";
+  if (n == "courier new" || n == "courier") return "Liberation Mono";
+  if (n.empty()) return "Liberation Sans";
+  return name;
+}
+
+struct Match {
+  std::string File;
+  int Index = 0;
+  bool Embolden = false;
+  bool Oblique = false;
+};
+
+bool Resolve(const LOGFONT& lf, Match& m) {
+  static bool ready = FcInit();
+  if (!ready) return false;
+  char face[sizeof lf.lfFaceName + 1] = {};
+  std::memcpy(face, lf.lfFaceName, sizeof lf.lfFaceName);
+  const std::string family = FamilyFor(face);
+  const bool bold = lf.lfWeight >= 600;
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pattern, FC_SLANT, lf.lfItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result;
+  FcPattern* found = FcFontMatch(nullptr, pattern, &result);
+  FcPatternDestroy(pattern);
+  if (!found) return false;
+  FcChar8* file = nullptr;
+  bool ok = FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch && file;
+  if (ok) {
+    m.File = reinterpret_cast<const char*>(file);
+    int index = 0, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+    FcPatternGetInteger(found, FC_INDEX, 0, &index);
+    FcPatternGetInteger(found, FC_WEIGHT, 0, &weight);
+    FcPatternGetInteger(found, FC_SLANT, 0, &slant);
+    m.Index = index;
+    // A family without the asked-for style gets it made up from the plain face.
+    m.Embolden = bold && weight < FC_WEIGHT_DEMIBOLD;
+    m.Oblique = lf.lfItalic && slant == FC_SLANT_ROMAN;
+  }
+  FcPatternDestroy(found);
+  return ok;
+}
+
+std::map<std::string, std::unique_ptr<SizedFace>>& Faces() {
+  static std::map<std::string, std::unique_ptr<SizedFace>> faces;
+  return faces;
+}
+
+SizedFace* Open(const LOGFONT& lf) {
+  Match m;
+  if (!Library() || !Resolve(lf, m)) return nullptr;
+  const int requested = lf.lfHeight == 0 ? 16 : lf.lfHeight;
+  const std::string key = m.File + "|" + std::to_string(m.Index) + "|" +
+                          std::to_string(requested) + "|" + (m.Embolden ? "b" : "") +
+                          (m.Oblique ? "i" : "");
+  auto& faces = Faces();
+  auto it = faces.find(key);
+  if (it != faces.end()) return it->second.get();
+
+  auto sized = std::make_unique<SizedFace>();
+  FT_Face face = nullptr;
+  if (FT_New_Face(Library(), m.File.c_str(), m.Index, &face) != 0) return nullptr;
+  sized->Face = face;
+  sized->Embolden = m.Embolden;
+  sized->Oblique = m.Oblique;
+  // The cell: the face's Windows ascent and descent where it has them, else its hhea lines.
+  const int upem = face->units_per_EM ? face->units_per_EM : 2048;
+  long ascent = face->ascender, descent = -face->descender;
+  if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+      os2 && os2->usWinAscent + os2->usWinDescent > 0) {
+    ascent = os2->usWinAscent;
+    descent = os2->usWinDescent;
+  }
+  if (ascent + descent <= 0) {
+    ascent = upem * 4 / 5;
+    descent = upem - ascent;
+  }
+  FT_F26Dot6 size;
+  if (requested > 0) {
+    // A positive height is the whole cell: choose the size that makes ascent + descent fit it.
+    size = static_cast<FT_F26Dot6>(std::lround(double(requested) * upem * 64 / (ascent + descent)));
+    sized->Height = requested;
+    sized->Ascent = static_cast<int>(std::lround(double(requested) * ascent / (ascent + descent)));
+    sized->Descent = requested - sized->Ascent;
+  } else {
+    const int em = -requested;
+    size = static_cast<FT_F26Dot6>(em) * 64;
+    sized->Ascent = static_cast<int>(std::lround(double(em) * ascent / upem));
+    sized->Descent = static_cast<int>(std::lround(double(em) * descent / upem));
+    sized->Height = sized->Ascent + sized->Descent;
+  }
+  size = std::clamp<FT_F26Dot6>(size, 64, 64 * 1024);
+  FT_Set_Char_Size(face, 0, size, 72, 72);
+  SizedFace* result = sized.get();
+  faces.emplace(key, std::move(sized));
+  return result;
+}
+
+const SizedFace::Glyph& GlyphOf(SizedFace& f, uint8_t c) {
+  SizedFace::Glyph& g = f.Glyphs[c];
+  if (g.Loaded) return g;
+  g.Loaded = true;
+  const FT_UInt index = FT_Get_Char_Index(f.Face, CodePoint(c));
+  if (FT_Load_Glyph(f.Face, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0) return g;
+  FT_GlyphSlot slot = f.Face->glyph;
+  if (f.Oblique) FT_GlyphSlot_Oblique(slot);
+  if (f.Embolden) FT_GlyphSlot_Embolden(slot);
+  g.Advance = static_cast<int>((slot->advance.x + 32) >> 6);
+  if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return g;
+  const FT_Bitmap& bm = slot->bitmap;
+  g.Left = slot->bitmap_left;
+  g.Top = slot->bitmap_top;
+  g.Width = static_cast<int>(bm.width);
+  g.Rows = static_cast<int>(bm.rows);
+  g.Grey.assign(static_cast<size_t>(g.Width) * g.Rows, 0);
+  for (int y = 0; y < g.Rows; ++y)
+    for (int x = 0; x < g.Width; ++x)
+      g.Grey[static_cast<size_t>(y) * g.Width + x] = bm.buffer[y * bm.pitch + x];
+  return g;
+}
+
+SizedFace* DcFace(HDC dc) {
+  if (!IsLiveDc(dc)) return nullptr;
+  return FaceOf(dc->State.Font ? dc->State.Font : DefaultFont());
+}
+
+int TextLength(const char* text, int length) {
+  if (!text) return 0;
+  return length < 0 ? static_cast<int>(std::strlen(text)) : length;
+}
+
+int Extent(SizedFace& f, const char* text, int n) {
+  int w = 0;
+  for (int i = 0; i < n; ++i) w += GlyphOf(f, static_cast<uint8_t>(text[i])).Advance;
+  return w;
+}
+
+uint8_t Blend(uint32_t over, uint32_t under, int shift, int a) {
+  const int o = (over >> shift) & 0xFF, u = (under >> shift) & 0xFF;
+  return static_cast<uint8_t>((o * a + u * (255 - a) + 127) / 255);
+}
+
+} // namespace
+
+SizedFace* FaceOf(FontObject* font) {
+  if (!font) return nullptr;
+  if (!font->Face) font->Face = Open(font->Logical);
+  return font->Face;
+}
+
+FontObject* DefaultFont() {
+  static FontObject* font = [] {
+    auto* f = new FontObject;
+    f->Logical.lfHeight = 16;
+    f->Logical.lfWeight = FW_BOLD;
+    std::strcpy(f->Logical.lfFaceName, "Liberation Sans");
+    f->Stock = true;
+    RegisterObject(f);
+    return f;
+  }();
+  return font;
+}
+
+} // namespace plat
+
+using namespace plat;
+
+HFONT CreateFontIndirect(const LOGFONT* logical) {
+  if (!logical) return nullptr;
+  auto* f = new FontObject;
+  f->Logical = *logical;
+  RegisterObject(f);
+  return f;
+}
+
+COLORREF SetTextColor(HDC dc, COLORREF colour) {
+  if (!IsLiveDc(dc)) return 0xFFFFFFFFu;
+  return std::exchange(dc->State.TextColour, colour);
+}
+
+COLORREF SetBkColor(HDC dc, COLORREF colour) {
+  if (!IsLiveDc(dc)) return 0xFFFFFFFFu;
+  return std::exchange(dc->State.BkColour, colour);
+}
+
+int SetBkMode(HDC dc, int mode) {
+  if (!IsLiveDc(dc) || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
+  return std::exchange(dc->State.BkMode, mode);
+}
+
+BOOL TextOut(HDC dc, int x, int y, const char* text, int length) {
+  SizedFace* f = DcFace(dc);
+  if (!f) return FALSE;
+  const int n = TextLength(text, length);
+  Framebuffer* fb = Surface(dc);
+  if (!fb) return TRUE;
+  const bool mono = SurfaceIsMono(dc);
+  int left = fb->Width, top = fb->Height, right = 0, bottom = 0;
+  auto note = [&](int l, int t, int r, int b) {
+    l = std::max(l, 0), t = std::max(t, 0), r = std::min(r, fb->Width), b = std::min(b, fb->Height);
+    if (l >= r || t >= b) return;
+    left = std::min(left, l), top = std::min(top, t);
+    right = std::max(right, r), bottom = std::max(bottom, b);
+  };
+  if (dc->State.BkMode == OPAQUE) {
+    uint32_t bg = ResolveColour(dc, dc->State.BkColour);
+    if (mono) bg = ToMono(bg);
+    const int w = Extent(*f, text, n);
+    const int l = std::max(x, 0), r = std::min(x + w, fb->Width);
+    for (int row = std::max(y, 0); row < std::min(y + f->Height, fb->Height); ++row)
+      for (int col = l; col < r; ++col) fb->Pixels[static_cast<size_t>(row) * fb->Width + col] = bg;
+    note(x, y, x + w, y + f->Height);
+  }
+  uint32_t ink = ResolveColour(dc, dc->State.TextColour);
+  if (mono) ink = ToMono(ink);
+  const int baseline = y + f->Ascent;
+  int pen = x;
+  for (int i = 0; i < n; ++i) {
+    const auto& g = GlyphOf(*f, static_cast<uint8_t>(text[i]));
+    const int gx = pen + g.Left, gy = baseline - g.Top;
+    for (int row = 0; row < g.Rows; ++row) {
+      const int py = gy + row;
+      if (py < 0 || py >= fb->Height) continue;
+      uint32_t* out = &fb->Pixels[static_cast<size_t>(py) * fb->Width];
+      const uint8_t* cover = &g.Grey[static_cast<size_t>(row) * g.Width];
+      for (int col = 0; col < g.Width; ++col) {
+        const int px = gx + col, a = cover[col];
+        if (a == 0 || px < 0 || px >= fb->Width) continue;
+        if (mono) {
+          if (a >= 128) out[px] = ink;
+        } else if (a == 255) {
+          out[px] = ink;
+        } else {
+          out[px] = uint32_t(Blend(ink, out[px], 16, a)) << 16 |
+                    uint32_t(Blend(ink, out[px], 8, a)) << 8 | Blend(ink, out[px], 0, a);
+        }
+      }
+    }
+    note(gx, gy, gx + g.Width, gy + g.Rows);
+    pen += g.Advance;
+  }
+  NoteChanged(dc, left, top, right, bottom);
+  return TRUE;
+}
+
+BOOL GetTextExtentPoint(HDC dc, const char* text, int length, SIZE* size) {
+  SizedFace* f = DcFace(dc);
+  if (!f || !size) return FALSE;
+  size->cx = Extent(*f, text, TextLength(text, length));
+  size->cy = f->Height;
+  return TRUE;
+}
+
+BOOL GetTextMetrics(HDC dc, TEXTMETRIC* metrics) {
+  SizedFace* f = DcFace(dc);
+  if (!f || !metrics) return FALSE;
+  metrics->tmHeight = f->Height;
+  metrics->tmAscent = f->Ascent;
+  metrics->tmDescent = f->Descent;
+  metrics->tmAveCharWidth = GlyphOf(*f, 'x').Advance;
+  int widest = 0;
+  for (int c = 0x20; c < 0x100; ++c) widest = std::max(widest, GlyphOf(*f, static_cast<uint8_t>(c)).Advance);
+  metrics->tmMaxCharWidth = widest;
+  return TRUE;
+}
