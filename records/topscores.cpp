@@ -1,0 +1,74 @@
+// The top-score file of the main window: its path in the Windows directory, loading it at
+// start-up (or creating it), entering a finished game's totals, and writing it back.
+#include "records/topten.h"
+#include "shell/yacht_window.h"
+
+#include "platform/backend.h"
+#include "platform/files/atomic_write.h"
+
+#include <cstring>
+#include <fstream>
+#include <string>
+
+namespace {
+
+// Writes the whole table to the file at a DOS path. The old file is replaced only by a
+// complete new one, so a crash or a full disk during the write keeps the old list.
+bool WriteScoreFile(const char* dosPath, const TopScoreRecord table[records::TopScoreRecords]) {
+  records::TopScoreImage image = records::SerialiseTopScores(table);
+  auto host = plat::MapDosPath(dosPath);
+  bool ok = host && plat::WriteFileAtomically(*host, image.data(), image.size());
+  plat::Record("{\"file\":" + plat::JsonString(dosPath) +
+               ",\"bytes\":" + std::to_string(ok ? image.size() : 0) +
+               ",\"ok\":" + (ok ? "true" : "false") + "}");
+  return ok;
+}
+
+} // namespace
+
+void TYachtWindow::BuildScoreFilePath() {
+  UINT length = GetWindowsDirectory(ScoreFilePath, sizeof ScoreFilePath);
+  if (length == 0) {
+    MessageBox(nullptr, "function failed", "GetWindowsDirectory", MB_ICONEXCLAMATION);
+    ScoreFilePath[0] = 0;
+  } else if (length > sizeof ScoreFilePath) {
+    MessageBox(nullptr, "buffer is too small", "GetWindowsDirectory", MB_ICONEXCLAMATION);
+    ScoreFilePath[0] = 0;
+  }
+  // Without a directory the file goes to the root of the current drive, and so it does when the
+  // directory and the name would not fit the buffer: a cut path would name some other file.
+  std::string path(ScoreFilePath, strnlen(ScoreFilePath, sizeof ScoreFilePath));
+  if (path.empty() || path.back() != '\\')
+    path += '\\';
+  path += records::TopScoreFileName;
+  if (path.size() >= sizeof ScoreFilePath)
+    path = std::string("\\") + records::TopScoreFileName;
+  std::memcpy(ScoreFilePath, path.c_str(), path.size() + 1);
+}
+
+void TYachtWindow::LoadTopScores() {
+  records::ClearTopScores(TopScoreTable);
+  if (auto host = plat::MapDosPath(ScoreFilePath)) {
+    std::ifstream in(*host, std::ios::binary);
+    if (in.is_open()) {
+      records::TopScoreImage image{};
+      in.read(reinterpret_cast<char*>(image.data()), image.size());
+      records::ParseTopScores(image.data(), static_cast<size_t>(in.gcount()), TopScoreTable);
+      return;
+    }
+  }
+  // The window does not exist yet: the message has no owner.
+  if (!WriteScoreFile(ScoreFilePath, TopScoreTable))
+    MessageBox(nullptr, "Cannot write to file", "ERROR", MB_OK);
+}
+
+void TYachtWindow::UpdateTopTen() {
+  int16_t totals[NumSeats];
+  for (int seat = 0; seat < NumSeats; ++seat)
+    totals[seat] = ScoreSheets[seat].Total;
+  records::UpdateTopTenTable(TopScoreTable, totals, PlayerNames);
+}
+
+// A failed save says nothing: the list in memory keeps the new totals and goes to the file at
+// the next save that works.
+void TYachtWindow::SaveTopScores() { WriteScoreFile(ScoreFilePath, TopScoreTable); }
