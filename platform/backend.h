@@ -30,6 +30,8 @@ public:
   // Waits for host events (when wait is true) and turns them into posted input with PostInput.
   // Answers false when the host has nothing more to deliver (the script ended).
   virtual bool PumpEvents(bool wait) = 0;
+  // Wakes a PumpEvents that waits; may be called from any thread (a message was posted).
+  virtual void Wake() {}
 
   // Modal UI. Each runs until answered; the platform has disabled the owner meanwhile.
   virtual int MessageBox(Window* owner, const std::string& text, const std::string& caption,

@@ -11,3 +11,4 @@
 #include "platform/win/dialog.h"
 #include "platform/win/types.h"
 #include "platform/win/window.h"
+#include "platform/backend.h"

@@ -1,0 +1,114 @@
+// The twelve categories: their values from the dice, and the entering of a score.
+#include "shell/yacht_window.h"
+
+#include <string>
+
+int CategoryValue(int category, const int16_t faces[5]) {
+  int count[7] = {};
+  int sum = 0;
+  for (int i = 0; i < 5; ++i) {
+    if (faces[i] >= 1 && faces[i] <= 6) ++count[faces[i]];
+    sum += faces[i];
+  }
+  auto has = [&](std::initializer_list<int> fs) {
+    for (int f : fs)
+      if (count[f] == 0) return false;
+    return true;
+  };
+  switch (category) {
+  case CatYacht:
+    for (int f = 1; f <= 6; ++f)
+      if (count[f] == 5) return 50;
+    return 0;
+  case CatLargeStraight:
+    return has({2, 3, 4, 5, 6}) || has({1, 2, 3, 4, 5}) ? 30 : 0;
+  case CatSmallStraight:
+    return has({1, 2, 3, 4}) || has({2, 3, 4, 5}) || has({3, 4, 5, 6}) ? 15 : 0;
+  case CatFourOfAKind:
+    for (int f = 1; f <= 6; ++f)
+      if (count[f] >= 4) return sum;
+    return 0;
+  case CatFullHouse: {
+    bool three = false, two = false;
+    for (int f = 1; f <= 6; ++f) {
+      if (count[f] == 3) three = true;
+      if (count[f] == 2) two = true;
+    }
+    return three && two ? sum : 0;
+  }
+  case CatSixes: return 6 * count[6];
+  case CatFives: return 5 * count[5];
+  case CatFours: return 4 * count[4];
+  case CatThrees: return 3 * count[3];
+  case CatTwos: return 2 * count[2];
+  case CatOnes: return count[1];
+  case CatChoice: return sum;
+  default: return 0;
+  }
+}
+
+void TYachtWindow::ScoreCategory(int c) {
+  ScoreSheet& sheet = ScoreSheets[CurrentPlayer];
+  if (sheet.Scores[c] != -1 || MayScore == 0) return;
+  LastCategory = static_cast<int16_t>(c);
+  int16_t faces[5];
+  for (int i = 1; i <= NumDice; ++i) faces[i - 1] = Dice[i].Face;
+  int16_t v = static_cast<int16_t>(CategoryValue(c, faces));
+  sheet.Scores[c] = v;
+  CommitScore(v, static_cast<int16_t>(RowTop(c)));
+}
+
+void TYachtWindow::ScoreYacht() { ScoreCategory(CatYacht); }
+void TYachtWindow::ScoreLargeStraight() { ScoreCategory(CatLargeStraight); }
+void TYachtWindow::ScoreSmallStraight() { ScoreCategory(CatSmallStraight); }
+void TYachtWindow::ScoreFourOfAKind() { ScoreCategory(CatFourOfAKind); }
+void TYachtWindow::ScoreFullHouse() { ScoreCategory(CatFullHouse); }
+void TYachtWindow::ScoreSixes() { ScoreCategory(CatSixes); }
+void TYachtWindow::ScoreFives() { ScoreCategory(CatFives); }
+void TYachtWindow::ScoreFours() { ScoreCategory(CatFours); }
+void TYachtWindow::ScoreThrees() { ScoreCategory(CatThrees); }
+void TYachtWindow::ScoreTwos() { ScoreCategory(CatTwos); }
+void TYachtWindow::ScoreOnes() { ScoreCategory(CatOnes); }
+void TYachtWindow::ScoreChoice() { ScoreCategory(CatChoice); }
+
+void TYachtWindow::CommitScore(int16_t value, int16_t rowTop) {
+  ScoreSheet& sheet = ScoreSheets[CurrentPlayer];
+  PreviousTotals[CurrentPlayer] = sheet.Total;
+  sheet.Total = static_cast<int16_t>(sheet.Total + value);
+
+  HDC dc = GetDC(GetHandle());
+  HPALETTE oldPalette = SelectPalette(dc, GamePalette, FALSE);
+  RealizePalette(dc);
+  HFONT oldFont = SelectObject(dc, SheetFont);
+  int oldMode = SetBkMode(dc, TRANSPARENT);
+  COLORREF oldColour = SetTextColor(dc, PALETTERGB(0x6C, 0x2F, 0x42));
+  std::string text = std::to_string(value);
+  SIZE extent;
+  GetTextExtentPoint(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+  if (SoundOn) PlaySoundEffect(SoundPen, SoundMode::Async);
+  TextOut(dc, 575 - extent.cx, rowTop, text.c_str(), static_cast<int>(text.size()));
+  SetTextColor(dc, oldColour);
+  SetBkMode(dc, oldMode);
+  SelectObject(dc, oldFont);
+  SelectPalette(dc, oldPalette, FALSE);
+  ReleaseDC(GetHandle(), dc);
+  if (SoundOn) PauseMs(1000);
+
+  MayScore = 0;
+  DrawTotalLine(0);
+  if (AnyOpenCategory()) {
+    EndTurn();
+  } else {
+    GameInProgress = 0;
+    ShowGameOver();
+  }
+}
+
+Flag TYachtWindow::AnyOpenCategory() {
+  int first = GameMode == 0 ? 0 : 1;
+  int last = GameMode == 0 ? 1 : GameMode;
+  for (int s = first; s <= last; ++s)
+    for (int c = 1; c <= NumCategories; ++c)
+      if (ScoreSheets[s].Scores[c] == -1) return 1;
+  return 0;
+}

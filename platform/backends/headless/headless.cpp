@@ -1,0 +1,202 @@
+// The headless backend's script interpreter, scripted boxes and dialogs, and screenshots.
+#include "platform/backends/headless/headless.h"
+
+#include "platform/backends/headless_entry.h"
+#include "platform/gdi/png.h"
+#include "platform/sound/mmsystem.h"
+#include "platform/win/window.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+namespace plat {
+
+HeadlessBackend::HeadlessBackend(int64_t startSeconds) : StartSeconds(startSeconds) {}
+
+HeadlessBackend& InstallHeadlessBackend(int64_t startSeconds) {
+  auto backend = std::make_unique<HeadlessBackend>(startSeconds);
+  HeadlessBackend& ref = *backend;
+  SetBackend(std::move(backend));
+  return ref;
+}
+
+HWND HeadlessBackend::TargetWindow() {
+  if (Target) return Target();
+  if (auto* app = GetApplicationObject())
+    if (auto* main = app->GetMainWindow()) return main->GetHandle();
+  return nullptr;
+}
+
+static bool ParseInt(const std::string& s, long& out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  out = std::strtol(s.c_str(), &end, 10);
+  return end && *end == 0;
+}
+
+bool HeadlessBackend::RunLine(const std::string& raw) {
+  std::string line = raw;
+  if (auto hash = line.find('#'); hash != std::string::npos) line = line.substr(0, hash);
+  std::istringstream in(line);
+  std::string cmd;
+  if (!(in >> cmd)) return true; // blank or comment
+  auto fail = [&](const std::string& why) {
+    Error = "line " + std::to_string(LineNumber) + ": " + why + ": " + raw;
+    return false;
+  };
+  std::string rest;
+  std::getline(in, rest);
+  if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+  std::vector<std::string> args;
+  {
+    std::istringstream a(rest);
+    std::string w;
+    while (a >> w) args.push_back(w);
+  }
+  auto ints = [&](size_t n, long* out) {
+    if (args.size() != n) return false;
+    for (size_t i = 0; i < n; ++i)
+      if (!ParseInt(args[i], out[i])) return false;
+    return true;
+  };
+  HWND target = TargetWindow();
+  if (cmd == "click" || cmd == "move") {
+    long v[2];
+    if (!ints(2, v) || v[0] < -32768 || v[0] > 32767 || v[1] < -32768 || v[1] > 32767)
+      return fail("expected two coordinates");
+    PostInput(target, cmd == "click" ? WM_LBUTTONDOWN : WM_MOUSEMOVE, cmd == "click" ? 1 : 0,
+              MAKELPARAM(static_cast<int>(v[0]), static_cast<int>(v[1])));
+    Posted = true;
+  } else if (cmd == "menu") {
+    long v[1];
+    if (!ints(1, v) || v[0] < 0 || v[0] > 65535) return fail("expected a command number");
+    PostInput(target, WM_COMMAND, static_cast<WPARAM>(v[0]), 0);
+    Posted = true;
+  } else if (cmd == "keys") {
+    if (rest.empty()) return fail("expected text");
+    for (unsigned char c : rest) PostInput(target, WM_CHAR, c, MAKELPARAM(1, 0));
+    Posted = true;
+  } else if (cmd == "paint") {
+    if (!args.empty()) return fail("paint takes nothing");
+    if (target) InvalidateRect(target, nullptr, TRUE);
+    Posted = true;
+  } else if (cmd == "close") {
+    if (!args.empty()) return fail("close takes nothing");
+    PostInput(target, WM_CLOSE, 0, 0);
+    Posted = true;
+  } else if (cmd == "notify") {
+    if (!args.empty()) return fail("notify takes nothing");
+    MciDeliverEndOfPiece();
+    Posted = true;
+  } else if (cmd == "wait") {
+    long v[1];
+    if (!ints(1, v) || v[0] < 0) return fail("expected milliseconds");
+    Tick += static_cast<DWORD>(v[0]);
+  } else if (cmd == "answer") {
+    if (args.size() != 1) return fail("expected ok, yes, no or cancel");
+    const std::string& a = args[0];
+    if (a == "ok") Answers.push_back(IDOK);
+    else if (a == "yes") Answers.push_back(IDYES);
+    else if (a == "no") Answers.push_back(IDNO);
+    else if (a == "cancel") Answers.push_back(IDCANCEL);
+    else return fail("expected ok, yes, no or cancel");
+  } else if (cmd == "dialog") {
+    if (args.empty()) return fail("expected ok or cancel");
+    DialogAnswer d;
+    if (args[0] == "ok") {
+      d.Result = IDOK;
+      auto pos = rest.find("ok");
+      std::string value = rest.substr(pos + 2);
+      if (!value.empty() && value[0] == ' ') value.erase(0, 1);
+      if (!value.empty()) d.Value = value;
+    } else if (args[0] == "cancel") {
+      if (args.size() != 1) return fail("dialog cancel takes nothing more");
+      d.Result = IDCANCEL;
+    } else {
+      return fail("expected ok or cancel");
+    }
+    Dialogs.push_back(std::move(d));
+  } else if (cmd == "dump") {
+    if (!args.empty()) return fail("dump takes nothing");
+    Record(Dump ? Dump() : std::string("{\"state\":null}"));
+  } else if (cmd == "shot") {
+    if (args.size() != 1) return fail("expected a file name");
+    if (!WriteShot(args[0])) return fail("cannot write the screenshot");
+  } else {
+    return fail("unknown command");
+  }
+  return true;
+}
+
+bool HeadlessBackend::WriteShot(const std::string& file) {
+  HWND target = TargetWindow();
+  if (!target) return false;
+  std::filesystem::path p = file;
+  if (!ShotDirectory.empty() && p.is_relative()) p = std::filesystem::path(ShotDirectory) / p;
+  std::error_code ec;
+  if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path(), ec);
+  return WritePng(target->Client, p.string());
+}
+
+bool HeadlessBackend::PumpEvents(bool wait) {
+  if (Error) return false;
+  if (!wait) return true;
+  if (!Script) return false;
+  Posted = false;
+  std::string line;
+  while (!Posted) {
+    if (!std::getline(*Script, line)) return false;
+    ++LineNumber;
+    if (!RunLine(line)) return false;
+  }
+  return true;
+}
+
+int HeadlessBackend::MessageBox(Window*, const std::string&, const std::string&, UINT type) {
+  bool yesNo = (type & MB_TYPEMASK) == MB_YESNO;
+  int answer = yesNo ? IDNO : IDOK;
+  if (!Answers.empty()) {
+    answer = Answers.front();
+    Answers.pop_front();
+  }
+  // A box offers only its own buttons: a scripted answer it does not have falls back.
+  if (yesNo && answer != IDYES && answer != IDNO) answer = IDNO;
+  if ((type & MB_TYPEMASK) == MB_OK) answer = IDOK;
+  if ((type & MB_TYPEMASK) == MB_OKCANCEL && answer != IDOK) answer = IDCANCEL;
+  return answer;
+}
+
+void HeadlessBackend::RunDialog(Window*, DialogRun& run) {
+  DialogAnswer d;
+  if (!Dialogs.empty()) {
+    d = Dialogs.front();
+    Dialogs.pop_front();
+  }
+  run.Result = d.Result;
+  if (d.Result != IDOK || !d.Value) return;
+  const DialogItemTemplate* edit = nullptr;
+  for (const auto& item : run.Template->Items)
+    if (item.Kind == ControlKind::Edit) edit = &item;
+  if (edit) {
+    auto& state = run.Controls[edit->Id];
+    std::string text = *d.Value;
+    if (state.TextLimit >= 0 && text.size() > static_cast<size_t>(state.TextLimit))
+      text.resize(state.TextLimit); // the box takes no more than its limit
+    state.Text = text;
+    return;
+  }
+  long id = 0;
+  if (!ParseInt(*d.Value, id)) return;
+  for (const auto& item : run.Template->Items) {
+    if (item.Kind != ControlKind::AutoRadioButton || item.Id != id) continue;
+    if (item.Style & WS_DISABLED) return; // a disabled button cannot be chosen
+    for (auto& [cid, state] : run.Controls) {
+      for (const auto& other : run.Template->Items)
+        if (other.Id == cid && other.Kind == ControlKind::AutoRadioButton) state.Checked = false;
+    }
+    run.Controls[item.Id].Checked = true;
+  }
+}
+
+} // namespace plat

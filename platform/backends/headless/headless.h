@@ -1,0 +1,74 @@
+// The headless backend: a script instead of a user, a virtual clock, no display and no sound
+// card; the screenshots are the same framebuffer pixels a player sees.
+#pragma once
+
+#include "platform/backend.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <istream>
+#include <optional>
+#include <string>
+
+namespace plat {
+
+class HeadlessBackend : public Backend {
+public:
+  explicit HeadlessBackend(int64_t startSeconds);
+
+  // The script: read line by line whenever the program waits for input.
+  void SetScript(std::istream* script) { Script = script; }
+  // "dump" asks this for the program's state as a JSON object.
+  void SetDumpHandler(std::function<std::string()> dump) { Dump = std::move(dump); }
+  // The window that clicks, keys and commands go to (default: the application's main window).
+  void SetTarget(std::function<HWND()> target) { Target = std::move(target); }
+  // Set when a script line was malformed: the line number and a message.
+  const std::optional<std::string>& ScriptError() const { return Error; }
+  std::string ShotDirectory;
+
+  // Answers queued directly (tests without a script).
+  void QueueAnswer(int answer) { Answers.push_back(answer); }
+  struct DialogAnswer {
+    int Result = IDOK;
+    std::optional<std::string> Value;
+  };
+  void QueueDialog(DialogAnswer a) { Dialogs.push_back(std::move(a)); }
+  // Runs one script line (what PumpEvents does for each line); answers false with ScriptError
+  // set when it is malformed.
+  bool RunLine(const std::string& line);
+  bool WriteShot(const std::string& file);
+
+  void WindowCreated(Window& w) override {}
+  void WindowDestroyed(Window& w) override {}
+  void Present(Window& w) override { w.Dirty = RECT{}; }
+  bool PumpEvents(bool wait) override;
+  int MessageBox(Window* owner, const std::string& text, const std::string& caption,
+                 UINT type) override;
+  void RunDialog(Window* owner, DialogRun& run) override;
+  void SetCursor(const CursorObject* cursor) override {}
+  DWORD TickCount() override { return Tick; }
+  void WaitUntil(DWORD tick) override {
+    if (static_cast<int32_t>(tick - Tick) > 0) Tick = tick;
+  }
+  int64_t TimeSeconds() override { return StartSeconds + Tick / 1000; }
+  bool WinHelp(Window* owner, const std::string& hostPath, const std::string& dosName,
+               UINT command, DWORD data) override {
+    return true;
+  }
+
+private:
+  HWND TargetWindow();
+  int64_t StartSeconds;
+  DWORD Tick = 0;
+  std::istream* Script = nullptr;
+  int LineNumber = 0;
+  bool Posted = false;
+  std::deque<int> Answers;
+  std::deque<DialogAnswer> Dialogs;
+  std::function<std::string()> Dump;
+  std::function<HWND()> Target;
+  std::optional<std::string> Error;
+};
+
+} // namespace plat

@@ -1,0 +1,173 @@
+// DOS paths on the host file system: the drive map, case-insensitive lookup, and the file calls.
+#include "platform/files/dosfile.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <strings.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace plat {
+namespace {
+
+std::optional<fs::path>& RootOverride() {
+  static std::optional<fs::path> root;
+  return root;
+}
+
+std::map<const void*, std::string>& Origins() {
+  static std::map<const void*, std::string> origins;
+  return origins;
+}
+std::map<int, std::string>& OpenNames() {
+  static std::map<int, std::string> names;
+  return names;
+}
+
+bool ForbiddenChar(unsigned char c) {
+  return c < 0x20 || c == '<' || c == '>' || c == '"' || c == '|' || c == '?' || c == '*' ||
+         c == ':' || c == 0x7F;
+}
+
+// Finds an existing entry of dir whose name equals name without regard to case.
+fs::path Component(const fs::path& dir, const std::string& name) {
+  fs::path exact = dir / name;
+  std::error_code ec;
+  if (fs::exists(exact, ec)) return exact;
+  for (const auto& entry : fs::directory_iterator(dir, ec)) {
+    std::string n = entry.path().filename().string();
+    if (strcasecmp(n.c_str(), name.c_str()) == 0) return entry.path();
+  }
+  return exact;
+}
+
+} // namespace
+
+fs::path DriveCRoot() {
+  if (RootOverride()) return *RootOverride();
+  if (const char* env = std::getenv("DICEMERE_DRIVE_C"); env && *env) return fs::path(env);
+  fs::path base;
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+    base = xdg;
+  else if (const char* home = std::getenv("HOME"); home && *home)
+    base = fs::path(home) / ".local" / "share";
+  else
+    base = fs::temp_directory_path();
+  return base / "dicemere" / "drive_c";
+}
+
+void SetDriveCRoot(const fs::path& root) { RootOverride() = root; }
+
+std::optional<fs::path> MapDosPath(const std::string& dosPath) {
+  std::string p = dosPath;
+  fs::path base;
+  bool absolute = false;
+  if (p.size() >= 2 && p[1] == ':') {
+    char drive = static_cast<char>(std::toupper(static_cast<unsigned char>(p[0])));
+    if (drive != 'C') return std::nullopt; // the only drive there is
+    p = p.substr(2);
+    base = DriveCRoot();
+    absolute = !p.empty() && (p[0] == '\\' || p[0] == '/');
+    if (!absolute) base = DriveCRoot(); // the current directory of C: is its root
+  } else if (!p.empty() && (p[0] == '\\' || p[0] == '/')) {
+    base = DriveCRoot();
+    absolute = true;
+  } else {
+    base = fs::current_path();
+  }
+  // Split on either separator, refusing what DOS refuses and keeping ".." inside the drive.
+  std::vector<std::string> parts;
+  std::string cur;
+  auto flush = [&]() -> bool {
+    if (cur.empty() || cur == ".") {
+    } else if (cur == "..") {
+      if (!parts.empty()) parts.pop_back();
+      else if (absolute) {
+      } else parts.push_back(cur);
+    } else {
+      // Trailing dots and blanks are dropped, as DOS does; a name of only those is refused.
+      while (!cur.empty() && (cur.back() == '.' || cur.back() == ' ')) cur.pop_back();
+      if (cur.empty()) return false;
+      parts.push_back(cur);
+    }
+    cur.clear();
+    return true;
+  };
+  for (char ch : p) {
+    if (ch == '\\' || ch == '/') {
+      if (!flush()) return std::nullopt;
+    } else if (ForbiddenChar(static_cast<unsigned char>(ch))) {
+      return std::nullopt;
+    } else {
+      cur += ch;
+    }
+  }
+  if (!flush()) return std::nullopt;
+  fs::path result = base;
+  for (const auto& part : parts) result = part == ".." ? result / ".." : Component(result, part);
+  return result;
+}
+
+std::string BufferOrigin(const void* buffer) {
+  auto it = Origins().find(buffer);
+  return it == Origins().end() ? std::string() : it->second;
+}
+
+} // namespace plat
+
+UINT GetWindowsDirectory(char* buffer, UINT size) {
+  static const char dir[] = "C:\\WINDOWS";
+  // The Windows directory always exists on a working system; make it on first use.
+  std::error_code ec;
+  if (auto host = plat::MapDosPath(dir)) fs::create_directories(*host, ec);
+  UINT n = sizeof dir - 1;
+  if (!buffer || size <= n) return n + 1;
+  std::memcpy(buffer, dir, n + 1);
+  return n;
+}
+
+HFILE _lopen(const char* path, int mode) {
+  if (!path) return HFILE_ERROR;
+  auto host = plat::MapDosPath(path);
+  if (!host) return HFILE_ERROR;
+  int flags = (mode & 3) == OF_WRITE ? O_WRONLY : (mode & 3) == OF_READWRITE ? O_RDWR : O_RDONLY;
+  int fd = ::open(host->c_str(), flags | O_CLOEXEC);
+  if (fd < 0) return HFILE_ERROR;
+  plat::OpenNames()[fd] = path;
+  return fd;
+}
+
+long _hread(HFILE file, void* buffer, long count) {
+  if (file < 0 || !buffer || count < 0) return -1;
+  long total = 0;
+  auto* p = static_cast<char*>(buffer);
+  while (total < count) {
+    ssize_t n = ::read(file, p + total, static_cast<size_t>(count - total));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return total ? total : -1;
+    }
+    if (n == 0) break;
+    total += n;
+  }
+  auto it = plat::OpenNames().find(file);
+  if (it != plat::OpenNames().end()) plat::Origins()[buffer] = it->second;
+  return total;
+}
+
+UINT _lread(HFILE file, void* buffer, UINT count) {
+  long n = _hread(file, buffer, static_cast<long>(count));
+  return n < 0 ? static_cast<UINT>(-1) : static_cast<UINT>(n);
+}
+
+HFILE _lclose(HFILE file) {
+  if (file < 0) return HFILE_ERROR;
+  plat::OpenNames().erase(file);
+  return ::close(file) == 0 ? 0 : HFILE_ERROR;
+}

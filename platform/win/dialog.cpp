@@ -1,0 +1,85 @@
+// Dialogs: the transfer of a buffer into the template's controls and back, around the
+// backend's modal run.
+#include "platform/win/dialog.h"
+
+#include "platform/backend.h"
+#include "platform/res/resources.h"
+
+#include <cstring>
+
+TControl::TControl(TDialog* parent, int id) : Id(id) {
+  if (parent) parent->Controls.emplace_back(this);
+}
+
+TRadioButton::TRadioButton(TDialog* parent, int id, void*) : TControl(parent, id) {}
+
+void TRadioButton::SetData(const void* buffer, plat::ControlState& state) const {
+  uint16_t word;
+  std::memcpy(&word, buffer, 2);
+  state.Checked = word != 0;
+}
+
+void TRadioButton::GetData(void* buffer, const plat::ControlState& state) const {
+  uint16_t word = state.Checked ? 1 : 0;
+  std::memcpy(buffer, &word, 2);
+}
+
+TEdit::TEdit(TDialog* parent, int id, UINT textLength)
+    : TControl(parent, id), TextLength(textLength ? textLength : 1) {}
+
+void TEdit::SetData(const void* buffer, plat::ControlState& state) const {
+  const char* p = static_cast<const char*>(buffer);
+  size_t n = 0;
+  while (n + 1 < TextLength && p[n]) ++n;
+  state.Text.assign(p, n);
+  state.TextLimit = static_cast<int>(TextLength) - 1;
+}
+
+void TEdit::GetData(void* buffer, const plat::ControlState& state) const {
+  char* p = static_cast<char*>(buffer);
+  size_t n = std::min(state.Text.size(), static_cast<size_t>(TextLength - 1));
+  std::memcpy(p, state.Text.data(), n);
+  p[n] = 0;
+}
+
+TDialog::TDialog(TWindow* parent, TResId resId, TModule* module)
+    : Parent(parent), ResId(resId), Module(module) {}
+
+TDialog::~TDialog() = default;
+
+int TDialog::Execute() {
+  const plat::ResourceEntry* r = ResId.IsNumber()
+                                     ? plat::FindResource(plat::ResourceType::Dialog, ResId.Id)
+                                     : plat::FindResource(plat::ResourceType::Dialog, ResId.Name);
+  int id = ResId.IsNumber() ? ResId.Id : 0;
+  if (!r) {
+    plat::Record("{\"dialog\":" + std::to_string(id) + ",\"result\":-1}");
+    return -1;
+  }
+  plat::DialogRun run;
+  run.Template = static_cast<const plat::DialogTemplate*>(r->Data);
+  for (const auto& item : run.Template->Items) run.Controls[item.Id];
+  if (TransferBuffer) {
+    const char* p = static_cast<const char*>(TransferBuffer);
+    for (const auto& c : Controls) {
+      c->SetData(p, run.Controls[c->GetId()]);
+      p += c->TransferSize();
+    }
+  }
+  HWND owner = Parent ? Parent->GetHandle() : nullptr;
+  bool wasEnabled = owner && owner->Enabled;
+  if (owner) owner->Enabled = false;
+  plat::TheBackend().RunDialog(owner, run);
+  if (owner && wasEnabled && !owner->Destroyed) owner->Enabled = true;
+  if (run.Result == IDOK && TransferBuffer) {
+    char* p = static_cast<char*>(TransferBuffer);
+    for (const auto& c : Controls) {
+      c->GetData(p, run.Controls[c->GetId()]);
+      p += c->TransferSize();
+    }
+  }
+  plat::Record("{\"dialog\":" + std::to_string(run.Template->Id) +
+               ",\"result\":" + std::to_string(run.Result) + "}");
+  plat::RunModalLoop([] { return true; });
+  return run.Result;
+}

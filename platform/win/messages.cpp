@@ -1,0 +1,181 @@
+// The message queue, its dispatch, invalidation and the modal loop: one thread, one handler at a
+// time; paints are made when nothing else waits; input to a disabled window is dropped.
+#include "platform/backend.h"
+#include "platform/win/window.h"
+
+#include <algorithm>
+#include <deque>
+#include <mutex>
+
+namespace plat {
+namespace {
+
+struct Queue {
+  std::mutex Lock; // PostMessage may come from the audio thread
+  std::deque<MSG> Messages;
+  std::vector<Window*> Windows;
+  bool Quit = false;
+  int QuitCode = 0;
+};
+Queue& Q() {
+  static Queue q;
+  return q;
+}
+
+bool IsInput(UINT message) {
+  return message == WM_LBUTTONDOWN || message == WM_MOUSEMOVE || message == WM_CHAR ||
+         message == WM_COMMAND || message == WM_CLOSE;
+}
+
+bool EmptyRect(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
+
+// Takes the first waiting message that passes the filter, or a paint when none does.
+bool Take(MSG& msg, bool allowInput) {
+  {
+    std::lock_guard<std::mutex> lock(Q().Lock);
+    auto& m = Q().Messages;
+    for (auto it = m.begin(); it != m.end(); ++it) {
+      if (!allowInput && IsInput(it->message)) continue;
+      msg = *it;
+      m.erase(it);
+      return true;
+    }
+  }
+  for (Window* w : Q().Windows) {
+    if (!w->Destroyed && !EmptyRect(w->Invalid)) {
+      msg = MSG{w, WM_PAINT, 0, 0};
+      return true;
+    }
+  }
+  return false;
+}
+
+void PresentAll() {
+  if (!HasBackend()) return;
+  for (Window* w : Q().Windows)
+    if (!w->Destroyed && !EmptyRect(w->Dirty)) TheBackend().Present(*w);
+}
+
+} // namespace
+
+void RegisterWindow(Window* w) { Q().Windows.push_back(w); }
+void UnregisterWindow(Window* w) {
+  auto& v = Q().Windows;
+  v.erase(std::remove(v.begin(), v.end(), w), v.end());
+  std::lock_guard<std::mutex> lock(Q().Lock);
+  auto& m = Q().Messages;
+  m.erase(std::remove_if(m.begin(), m.end(), [w](const MSG& x) { return x.hwnd == w; }), m.end());
+}
+
+const std::vector<Window*>& AllWindows() { return Q().Windows; }
+int QuitCode() { return Q().QuitCode; }
+bool QuitRequested() { return Q().Quit; }
+
+void ResetMessageQueue() {
+  std::lock_guard<std::mutex> lock(Q().Lock);
+  Q().Messages.clear();
+  Q().Windows.clear();
+  Q().Quit = false;
+  Q().QuitCode = 0;
+}
+
+bool GetMessage(MSG& msg) {
+  for (;;) {
+    if (Q().Quit) return false;
+    if (Take(msg, true)) return true;
+    PresentAll();
+    if (!TheBackend().PumpEvents(true)) {
+      // The host has nothing more to give: whatever is still queued is handled, then the end.
+      if (Take(msg, true)) return true;
+      return false;
+    }
+  }
+}
+
+bool PeekMessage(MSG& msg) { return Take(msg, true); }
+
+void DispatchMessage(const MSG& msg) {
+  Window* w = msg.hwnd;
+  if (!w || w->Destroyed || !w->Owner) return;
+  auto& v = Q().Windows;
+  if (std::find(v.begin(), v.end(), w) == v.end()) return;
+  w->Owner->HandleMessage(msg);
+}
+
+void PostInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!window || window->Destroyed || !window->Enabled) return;
+  PostMessage(window, message, wParam, lParam);
+}
+
+void RunModalLoop(const std::function<bool()>& done) {
+  for (;;) {
+    MSG msg;
+    while (Take(msg, false)) DispatchMessage(msg);
+    if (done()) return;
+    PresentAll();
+    if (!TheBackend().PumpEvents(true)) return;
+  }
+}
+
+void PostQuit(int code) {
+  Q().Quit = true;
+  Q().QuitCode = code;
+}
+
+} // namespace plat
+
+BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  {
+    std::lock_guard<std::mutex> lock(plat::Q().Lock);
+    plat::Q().Messages.push_back(MSG{window, message, wParam, lParam});
+  }
+  if (plat::HasBackend()) plat::TheBackend().Wake();
+  return TRUE;
+}
+
+LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!window || window->Destroyed || !window->Owner) return 0;
+  return window->Owner->HandleMessage(MSG{window, message, wParam, lParam});
+}
+
+void PostQuitMessage(int exitCode) { plat::PostQuit(exitCode); }
+
+BOOL InvalidateRect(HWND w, const RECT* rect, BOOL erase) {
+  if (!w || w->Destroyed) return FALSE;
+  RECT r = rect ? *rect : RECT{0, 0, w->Client.Width, w->Client.Height};
+  r.left = std::max(r.left, 0);
+  r.top = std::max(r.top, 0);
+  r.right = std::min(r.right, w->Client.Width);
+  r.bottom = std::min(r.bottom, w->Client.Height);
+  if (plat::EmptyRect(r)) return TRUE;
+  if (plat::EmptyRect(w->Invalid)) {
+    w->Invalid = r;
+  } else {
+    w->Invalid.left = std::min(w->Invalid.left, r.left);
+    w->Invalid.top = std::min(w->Invalid.top, r.top);
+    w->Invalid.right = std::max(w->Invalid.right, r.right);
+    w->Invalid.bottom = std::max(w->Invalid.bottom, r.bottom);
+  }
+  if (erase) w->InvalidErase = true;
+  if (plat::HasBackend()) plat::TheBackend().Wake();
+  return TRUE;
+}
+
+BOOL UpdateWindow(HWND w) {
+  if (!w || w->Destroyed || plat::EmptyRect(w->Invalid)) return TRUE;
+  plat::DispatchMessage(MSG{w, WM_PAINT, 0, 0});
+  return TRUE;
+}
+
+BOOL IsWindow(HWND w) {
+  auto& v = plat::Q().Windows;
+  return w && !w->Destroyed && std::find(v.begin(), v.end(), w) != v.end();
+}
+
+BOOL GetClientRect(HWND w, RECT* rect) {
+  if (!w || !rect) return FALSE;
+  *rect = RECT{0, 0, w->Client.Width, w->Client.Height};
+  return TRUE;
+}
+
+DWORD GetTickCount() { return plat::TheBackend().TickCount(); }

@@ -1,0 +1,25 @@
+# The Debian packages the build, the game and the tests need; installed with apt-get when missing.
+DICEMERE_PACKAGES=(
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev libgl-dev
+  libsdl2-dev libsdl2-mixer-dev libfluidsynth-dev timgm6mb-soundfont
+  libfreetype-dev libfontconfig-dev fonts-liberation fonts-liberation2 fonts-dejavu-core
+  libpng-dev zlib1g-dev libmspack-dev mscompress
+  libgtest-dev libbenchmark-dev
+  xvfb xauth xdotool imagemagick x11-utils desktop-file-utils sox
+)
+
+ensure_packages() {
+  local missing=()
+  local p
+  for p in "${DICEMERE_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}" >&2
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >&2
+  fi
+}

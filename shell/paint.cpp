@@ -1,0 +1,253 @@
+// The palette, the pictures and the painting of the board.
+#include "shell/board_dc.h"
+#include "shell/yacht_window.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+struct Label {
+  const char* Text;
+  int Length;
+};
+constexpr Label Labels[NumCategories + 1] = {
+    {"", 0},
+    {"Yacht __________", 16},
+    {"Large Straight ___", 18},
+    {"Small Straight ___", 18},
+    {"Four of a Kind __", 17},
+    {"Full House _____", 16},
+    {"Sixes __________", 16},
+    {"Fives __________", 16},
+    {"Fours  _________", 16},
+    {"Threes  ________", 16},
+    {"Twos __________", 15},
+    {"Ones __________", 15},
+    {"Choice ________", 15},
+};
+
+constexpr COLORREF LabelColour = PALETTERGB(58, 25, 47);
+constexpr COLORREF ScoreColour = PALETTERGB(108, 47, 66);
+constexpr COLORREF ParchmentColour = PALETTERGB(243, 218, 201);
+
+// Draws the rectangle (x, y, w, h) of the table picture at the same place.
+void DrawTablePart(HDC dc, const TDib& table, int x, int y, int w, int h) {
+  StretchDIBits(dc, x, y, w, h, x, table.Height() - y - h, w, h, table.GetBits(), table.GetInfo(),
+                DIB_PAL_COLORS, SRCCOPY);
+}
+
+// A window context with the palette selected and realised, and the sheet font in transparent
+// mode: what the sheet's writing operations share.
+struct SheetDC {
+  explicit SheetDC(TYachtWindow& w) : Window(w) {
+    Dc = GetDC(w.GetHandle());
+    OldPalette = SelectPalette(Dc, w.GamePalette, FALSE);
+    RealizePalette(Dc);
+    OldFont = SelectObject(Dc, w.SheetFont);
+    OldMode = SetBkMode(Dc, TRANSPARENT);
+    OldColour = GetTextColourPlaceholder();
+  }
+  ~SheetDC() {
+    SetTextColor(Dc, OldColour);
+    SetBkMode(Dc, OldMode);
+    SelectObject(Dc, OldFont);
+    SelectPalette(Dc, OldPalette, FALSE);
+    ReleaseDC(Window.GetHandle(), Dc);
+  }
+  COLORREF GetTextColourPlaceholder() {
+    COLORREF c = SetTextColor(Dc, 0);
+    SetTextColor(Dc, c);
+    return c;
+  }
+  int Width(const std::string& s) {
+    SIZE size;
+    GetTextExtentPoint(Dc, s.c_str(), static_cast<int>(s.size()), &size);
+    return size.cx;
+  }
+  void Write(int x, int y, const std::string& s, COLORREF colour) {
+    SetTextColor(Dc, colour);
+    TextOut(Dc, x, y, s.c_str(), static_cast<int>(s.size()));
+  }
+  TYachtWindow& Window;
+  HDC Dc;
+  HPALETTE OldPalette;
+  HFONT OldFont;
+  int OldMode;
+  COLORREF OldColour;
+};
+
+} // namespace
+
+HPALETTE TYachtWindow::BuildGamePalette(const RGBQUAD* colours, int count) {
+  LOGPALETTE logical;
+  logical.palVersion = 0x300;
+  logical.palNumEntries = 256;
+  HDC screen = GetDC(nullptr);
+  int n = GetDeviceCaps(screen, NUMCOLORS);
+  GetSystemPaletteEntries(screen, 0, 256, logical.palPalEntry);
+  int h = n / 2;
+  for (int i = 0; i < h; ++i) logical.palPalEntry[i].peFlags = 0;
+  for (int i = h; i <= count - h - 1; ++i) {
+    const RGBQUAD& c = colours[i - h];
+    PALETTEENTRY& e = logical.palPalEntry[i];
+    bool reserved = false;
+    for (int k = 256 - h; k <= 255; ++k) {
+      const PALETTEENTRY& s = logical.palPalEntry[k];
+      if (s.peRed == c.rgbRed && s.peGreen == c.rgbGreen && s.peBlue == c.rgbBlue) reserved = true;
+    }
+    e.peRed = c.rgbRed;
+    e.peGreen = c.rgbGreen;
+    e.peBlue = c.rgbBlue;
+    e.peFlags = reserved ? PC_RESERVED : PC_NOCOLLAPSE;
+  }
+  for (int i = 256 - h; i <= 255 && h > 0; ++i) logical.palPalEntry[i].peFlags = 0;
+  ReleaseDC(nullptr, screen);
+  return CreatePalette(&logical);
+}
+
+bool TYachtWindow::MapToGamePalette(TDib& picture) {
+  TPalette wrapper(GamePalette, NoAutoDelete);
+  return picture.ChangeModeToPal(wrapper);
+}
+
+void TYachtWindow::LoadPictures() {
+  HINSTANCE instance = GetModule() ? GetModule()->GetInstance() : nullptr;
+  DiePicture = std::make_unique<TDib>(instance, TResId("BITMAP_1"));
+  DieMask = std::make_unique<TDib>(instance, TResId("BITMAP_6"));
+  CupPicture = std::make_unique<TDib>(instance, TResId("BITMAP_7"));
+  CupMask = std::make_unique<TDib>(instance, TResId("BITMAP_8"));
+  {
+    TDib patch(instance, TResId("BITMAP_2"));
+    for (int i = 1; i <= DiceRoom; ++i) DieBackgrounds[i] = std::make_unique<TBitmap>(patch);
+  }
+  {
+    TDib patch(instance, TResId("BITMAP_2"));
+    for (int p = 1; p <= NumPlaces; ++p) PlaceBackgrounds[p] = std::make_unique<TBitmap>(patch);
+  }
+  {
+    TDib patch(instance, TResId("BITMAP_3"));
+    CupBackground = std::make_unique<TBitmap>(patch);
+  }
+  HandOverPicture = std::make_unique<TDib>(instance, TResId("BITMAP_4"));
+  MapToGamePalette(*DiePicture);
+  MapToGamePalette(*DieMask);
+  MapToGamePalette(*CupPicture);
+  MapToGamePalette(*CupMask);
+  MapToGamePalette(*HandOverPicture);
+}
+
+HFONT TYachtWindow::CreateSheetFont() {
+  LOGFONT lf;
+  lf.lfHeight = 30;
+  lf.lfWidth = 0;
+  lf.lfEscapement = 0;
+  lf.lfOrientation = 0;
+  lf.lfWeight = FW_BOLD;
+  lf.lfItalic = 1;
+  lf.lfUnderline = 0;
+  lf.lfStrikeOut = 0;
+  lf.lfCharSet = ANSI_CHARSET;
+  lf.lfOutPrecision = 0;
+  lf.lfClipPrecision = 0;
+  lf.lfQuality = PROOF_QUALITY;
+  lf.lfPitchAndFamily = VARIABLE_PITCH | FF_ROMAN;
+  std::strcpy(lf.lfFaceName, "Times New Roman");
+  return CreateFontIndirect(&lf);
+}
+
+void TYachtWindow::Paint(HDC dc, bool, RECT&) {
+  {
+    BoardDC b(*this, dc);
+    StretchDIBits(dc, 0, 0, 632, 434, 0, 0, 632, 434, TablePicture->GetBits(),
+                  TablePicture->GetInfo(), DIB_PAL_COLORS, SRCCOPY);
+    if (PicturesPending) {
+      PicturesPending = 0;
+      StepDelay = 50;
+      LoadPictures();
+      for (int p = 1; p <= NumPlaces; ++p)
+        b.Save(PlaceBackgrounds[p].get(), TablePlaces[p].X, TablePlaces[p].Y, 50, 50);
+      HMENU menu = GetMenu(GetHandle());
+      CheckMenuItem(GetSubMenu(menu, 2), CM_SOUNDON, MF_BYCOMMAND | MF_CHECKED);
+      CheckMenuItem(GetSubMenu(menu, 2), CM_SOUNDOFF, MF_BYCOMMAND | MF_UNCHECKED);
+      CheckMenuItem(GetSubMenu(menu, 3), CM_MUSICON, MF_BYCOMMAND | MF_CHECKED);
+      CheckMenuItem(GetSubMenu(menu, 3), CM_MUSICOFF, MF_BYCOMMAND | MF_UNCHECKED);
+      DrawMenuBar(GetHandle());
+      PlayMusic(true);
+    }
+    HFONT oldFont = SelectObject(dc, SheetFont);
+    int oldMode = SetBkMode(dc, TRANSPARENT);
+    COLORREF oldColour = SetTextColor(dc, LabelColour);
+    for (int c = 1; c <= NumCategories; ++c)
+      TextOut(dc, 335, RowTop(c), Labels[c].Text, Labels[c].Length);
+    b.Save(CupBackground.get(), 30, 274, 100, 150);
+    DrawCup(dc, 30, 274);
+    SelectObject(dc, oldFont);
+    SetBkMode(dc, oldMode);
+    SetTextColor(dc, oldColour);
+  }
+  Initialising = 0;
+  SetCursor(LoadCursor(nullptr, IDC_ARROW));
+  if (GameInProgress) {
+    ShowDiceOnTable(0);
+    DrawSheetValues(0);
+    DrawTotalLine(0);
+    if (HandOverPending) {
+      DrawHandOverPicture();
+      SetCursor(HandOverCursor);
+    }
+    DrawRollsLeft();
+  }
+}
+
+void TYachtWindow::DrawSheetValues(Flag erase) {
+  if (erase) {
+    HDC dc = GetDC(GetHandle());
+    HPALETTE old = SelectPalette(dc, GamePalette, FALSE);
+    RealizePalette(dc);
+    DrawTablePart(dc, *TablePicture, 550, 75, 45, 289);
+    SelectPalette(dc, old, FALSE);
+    ReleaseDC(GetHandle(), dc);
+    return;
+  }
+  SheetDC s(*this);
+  const ScoreSheet& sheet = ScoreSheets[CurrentPlayer];
+  for (int c = 1; c <= NumCategories; ++c) {
+    std::string text = std::to_string(sheet.Scores[c]);
+    int w = s.Width(text);
+    if (sheet.Scores[c] != -1) s.Write(575 - w, RowTop(c), text, ScoreColour);
+  }
+}
+
+void TYachtWindow::DrawTotalLine(Flag erase) {
+  if (erase) {
+    HDC dc = GetDC(GetHandle());
+    HPALETTE old = SelectPalette(dc, GamePalette, FALSE);
+    RealizePalette(dc);
+    DrawTablePart(dc, *TablePicture, 335, 375, 258, 37);
+    SelectPalette(dc, old, FALSE);
+    ReleaseDC(GetHandle(), dc);
+    return;
+  }
+  SheetDC s(*this);
+  int seat = CurrentPlayer;
+  std::string label = seat == 0 ? std::string("Computer") : std::string(NameEntry[seat - 1], strnlen(NameEntry[seat - 1], NameSize));
+  label += "'s Total:";
+  s.Write(335, 375, label, ScoreColour);
+  int L = s.Width(label);
+  std::string previous = std::to_string(PreviousTotals[seat]);
+  std::string total = std::to_string(ScoreSheets[seat].Total);
+  int w1 = s.Width(previous), w2 = s.Width(total);
+  s.Write(375 + L - w1, 375, previous, ParchmentColour);
+  s.Write(375 + L - w2, 375, total, ScoreColour);
+}
+
+void TYachtWindow::DrawHandOverPicture() {
+  if (!HandOverPicture) return;
+  HDC dc = GetDC(GetHandle());
+  HPALETTE old = SelectPalette(dc, GamePalette, FALSE);
+  StretchDIBits(dc, 55, 317, 50, 50, 0, 0, 50, 50, HandOverPicture->GetBits(),
+                HandOverPicture->GetInfo(), DIB_PAL_COLORS, SRCCOPY);
+  SelectPalette(dc, old, FALSE);
+  ReleaseDC(GetHandle(), dc);
+}

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Sets up a fresh Debian 12 machine (the packages, when missing), builds everything with the
+# sanitizers on, and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")"
+. ./scripts/packages.sh
+ensure_packages
+
+build=build
+cmake -S . -B "$build" -G Ninja -DDICEMERE_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j "$(nproc)"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)"

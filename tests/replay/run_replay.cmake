@@ -1,0 +1,43 @@
+# Runs one replay script with dm-replay and compares its output with NAME.expected. On a
+# difference the actual output is written beside the expected one as NAME.actual.
+# A script's first lines may carry options for dm-replay: "#! --seed 7 --computer-trace".
+get_filename_component(dir ${SCRIPT} DIRECTORY)
+get_filename_component(name ${SCRIPT} NAME_WE)
+set(expected ${dir}/${name}.expected)
+set(actual ${dir}/${name}.actual)
+
+file(REMOVE_RECURSE ${WORKDIR})
+file(MAKE_DIRECTORY ${WORKDIR}/drive_c)
+file(MAKE_DIRECTORY ${WORKDIR}/shots)
+
+set(options "")
+file(STRINGS ${SCRIPT} lines)
+foreach(line ${lines})
+  if(line MATCHES "^#! (.*)$")
+    separate_arguments(more UNIX_COMMAND "${CMAKE_MATCH_1}")
+    list(APPEND options ${more})
+  endif()
+endforeach()
+
+execute_process(
+  COMMAND ${REPLAY} ${options} --drive-c ${WORKDIR}/drive_c --shots ${WORKDIR}/shots ${SCRIPT}
+  WORKING_DIRECTORY ${DIST}
+  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+
+set(out "${out}exit ${rc}\n")
+if(err)
+  string(REGEX REPLACE "\n$" "" err "${err}")
+  set(out "${out}stderr ${err}\n")
+endif()
+
+if(NOT EXISTS ${expected})
+  file(WRITE ${actual} "${out}")
+  message(FATAL_ERROR "no expected output for ${name}; actual output written to ${actual}")
+endif()
+file(READ ${expected} want)
+if(NOT want STREQUAL out)
+  file(WRITE ${actual} "${out}")
+  execute_process(COMMAND diff -u ${expected} ${actual} OUTPUT_VARIABLE diff)
+  message(FATAL_ERROR "replay ${name} differs from its expected output:\n${diff}")
+endif()
+file(REMOVE ${actual})

@@ -1,0 +1,84 @@
+// A game on the headless backend for tests: the real window, created and painted once, with
+// its effects collected instead of printed.
+#pragma once
+
+#include "platform/backends/headless/headless.h"
+#include "platform/backends/headless_entry.h"
+#include "shell/yacht_window.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+class GameFixture : public ::testing::Test {
+protected:
+  void SetUp() override { Start(1); }
+  void TearDown() override {
+    App.reset();
+    plat::ResetMessageQueue();
+    plat::SetRecorder(nullptr);
+    std::error_code ec;
+    std::filesystem::remove_all(Drive, ec);
+  }
+
+  void Start(int64_t seconds) {
+    App.reset();
+    plat::ResetMessageQueue();
+    Drive = std::filesystem::temp_directory_path() /
+            ("dm-test-" + std::to_string(::getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(Drive);
+    plat::SetDriveCRoot(Drive);
+    Backend = &plat::InstallHeadlessBackend(seconds);
+    Effects.clear();
+    plat::SetRecorder([this](const std::string& line) { Effects.push_back(line); });
+    RegisterGameResources();
+    App = std::make_unique<TYachtApp>();
+    App->InitMainWindow();
+    W = static_cast<TYachtWindow*>(App->GetMainWindow());
+    W->Create();
+    Pump();
+  }
+
+  // Handles every waiting message and paint, as the loop would between two inputs.
+  void Pump() {
+    MSG msg;
+    while (plat::PeekMessage(msg)) plat::DispatchMessage(msg);
+  }
+
+  void Click(int x, int y) {
+    POINT p{x, y};
+    W->EvLButtonDown(1, p);
+    Pump();
+  }
+  void Command(UINT id) {
+    PostMessage(W->GetHandle(), WM_COMMAND, id, 0);
+    Pump();
+  }
+  // A new game with the given seating: 101 one player, 102 against the computer, 103 to 105
+  // two to four players; every name dialog confirmed.
+  void NewGame(int seating) {
+    Backend->QueueDialog({IDOK, std::nullopt});
+    Backend->QueueDialog({IDOK, std::to_string(seating)});
+    for (int i = 0; i < 4; ++i) Backend->QueueDialog({IDOK, std::nullopt});
+    Command(CM_PLAYNEWGAME);
+  }
+  bool Saw(const std::string& fragment) const {
+    for (const auto& e : Effects)
+      if (e.find(fragment) != std::string::npos) return true;
+    return false;
+  }
+  int DiceInCup() const {
+    int n = 0;
+    for (int i = 1; i <= NumDice; ++i) n += W->Dice[i].InCup;
+    return n;
+  }
+
+  std::filesystem::path Drive;
+  plat::HeadlessBackend* Backend = nullptr;
+  std::unique_ptr<TYachtApp> App;
+  TYachtWindow* W = nullptr;
+  std::vector<std::string> Effects;
+};

@@ -1,0 +1,160 @@
+// dm-replay: runs the real game (or the installer) on the headless backend from a script and
+// prints one JSON line per observable effect.
+//
+//   dm-replay [--seed N] [--shots DIR] [--drive-c DIR] [--palette-display] [--computer-trace]
+//             [--installer] [SCRIPT]
+//
+// Script lines (# starts a comment): click X Y, move X Y, menu N, keys TEXT, paint, close,
+// notify, wait MS, answer ok|yes|no|cancel, dialog ok [VALUE], dialog cancel, dump, shot FILE.
+#include "computer/trace.h"
+#include "platform/backends/headless/headless.h"
+#include "platform/backends/headless_entry.h"
+#include "shell/yacht_window.h"
+
+#ifdef DM_HAVE_INSTALLER
+#include "installer/install_main.h"
+#endif
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string Name(const char* field) {
+  return plat::JsonString(std::string(field, strnlen(field, NameSize)));
+}
+
+std::string DumpState(const TYachtWindow& w) {
+  std::ostringstream o;
+  auto flag = [](int v) { return std::to_string(v); };
+  o << "{\"state\":{";
+  o << "\"GameMode\":" << w.GameMode << ",\"CurrentPlayer\":" << w.CurrentPlayer
+    << ",\"GameInProgress\":" << flag(w.GameInProgress) << ",\"GameSetUp\":" << flag(w.GameSetUp)
+    << ",\"HandOverPending\":" << flag(w.HandOverPending) << ",\"RollCount\":" << w.RollCount
+    << ",\"PreviousRollCount\":" << w.PreviousRollCount << ",\"CupCount\":" << w.CupCount
+    << ",\"MayScore\":" << flag(w.MayScore) << ",\"LastCategory\":" << w.LastCategory
+    << ",\"ComputerTurnInProgress\":" << flag(w.ComputerTurnInProgress)
+    << ",\"SoundOn\":" << flag(w.SoundOn) << ",\"MusicOn\":" << flag(w.MusicOn);
+  o << ",\"PlayerNames\":[";
+  for (int s = 0; s < NumSeats; ++s) o << (s ? "," : "") << Name(w.PlayerNames[s]);
+  o << "],\"NameEntry\":[";
+  for (int s = 0; s < 4; ++s) o << (s ? "," : "") << Name(w.NameEntry[s]);
+  o << "],\"ScoreSheets\":[";
+  for (int s = 0; s < NumSeats; ++s) {
+    o << (s ? "," : "") << "{\"Scores\":[";
+    for (int c = 1; c <= NumCategories; ++c) o << (c > 1 ? "," : "") << w.ScoreSheets[s].Scores[c];
+    o << "],\"Total\":" << w.ScoreSheets[s].Total << "}";
+  }
+  o << "],\"PreviousTotals\":[";
+  for (int s = 0; s < NumSeats; ++s) o << (s ? "," : "") << w.PreviousTotals[s];
+  o << "],\"Dice\":[";
+  for (int i = 1; i <= NumDice; ++i) {
+    const Die& d = w.Dice[i];
+    o << (i > 1 ? "," : "") << "{\"Face\":" << d.Face << ",\"Place\":" << d.Place
+      << ",\"InCup\":" << d.InCup << ",\"ToRoll\":" << w.ToRoll[i] << "}";
+  }
+  o << "],\"Occupied\":[";
+  for (int p = 1; p <= NumPlaces; ++p) o << (p > 1 ? "," : "") << w.TablePlaces[p].Occupied;
+  o << "]}}";
+  return o.str();
+}
+
+int Usage() {
+  std::cerr << "usage: dm-replay [--seed N] [--shots DIR] [--drive-c DIR] [--palette-display]\n"
+               "                 [--computer-trace] [--installer] [SCRIPT]\n";
+  return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  long seed = 1;
+  std::string shots, script, driveC;
+  bool installer = false, paletteDisplay = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+    if (a == "--seed") {
+      const char* v = value();
+      char* end = nullptr;
+      if (!v || (seed = std::strtol(v, &end, 10), *end) || seed < 0) return Usage();
+    } else if (a == "--shots") {
+      const char* v = value();
+      if (!v) return Usage();
+      shots = v;
+    } else if (a == "--drive-c") {
+      const char* v = value();
+      if (!v) return Usage();
+      driveC = v;
+    } else if (a == "--computer-trace") {
+      ComputerTraceOn = true;
+    } else if (a == "--installer") {
+      installer = true;
+    } else if (a == "--palette-display") {
+      paletteDisplay = true;
+    } else if (!a.empty() && a[0] == '-' && a != "-") {
+      return Usage();
+    } else if (script.empty()) {
+      script = a;
+    } else {
+      return Usage();
+    }
+  }
+
+  std::ifstream file;
+  std::istream* in = &std::cin;
+  if (!script.empty() && script != "-") {
+    file.open(script);
+    if (!file) {
+      std::cerr << "dm-replay: cannot open " << script << "\n";
+      return 2;
+    }
+    in = &file;
+  }
+  if (!driveC.empty()) plat::SetDriveCRoot(driveC);
+  plat::SetDisplayStaticColours(paletteDisplay ? 20 : -1);
+
+  // The start-up seed is the low 16 bits of the clock's seconds: start the clock at N.
+  plat::HeadlessBackend& backend = plat::InstallHeadlessBackend(seed);
+  backend.SetScript(in);
+  backend.ShotDirectory = shots;
+  plat::SetRecorder([](const std::string& line) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+  });
+
+  int status = 0;
+  try {
+    if (installer) {
+#ifdef DM_HAVE_INSTALLER
+      status = InstallerMain();
+#else
+      std::cerr << "dm-replay: this build has no installer\n";
+      return 2;
+#endif
+    } else {
+      RegisterGameResources();
+      TYachtApp app;
+      backend.SetDumpHandler([&app]() {
+        auto* w = dynamic_cast<TYachtWindow*>(app.GetMainWindow());
+        return w ? DumpState(*w) : std::string("{\"state\":null}");
+      });
+      status = app.Run();
+      backend.SetDumpHandler(nullptr);
+    }
+  } catch (const TXGdi& e) {
+    std::fflush(stdout);
+    std::cerr << "dm-replay: a picture could not be made: " << e.why() << "\n";
+    return 1;
+  }
+  std::fflush(stdout);
+  if (backend.ScriptError()) {
+    std::cerr << "dm-replay: " << *backend.ScriptError() << "\n";
+    return 2;
+  }
+  return status;
+}
