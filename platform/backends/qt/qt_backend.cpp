@@ -1,0 +1,330 @@
+// The desktop backend's windows, menus, input, pointers and clock.
+#include "platform/backends/qt/qt_backend.h"
+
+#include "platform/backends/qt/help_viewer.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QBitmap>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QThread>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <thread>
+
+namespace plat::qt {
+
+namespace {
+
+constexpr uint32_t White = 0xFFFFFFFFu;
+
+QString Latin1(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())); }
+
+bool Empty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
+
+LPARAM PointParam(const QPointF& p) {
+  return MAKELPARAM(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y())));
+}
+
+QtBackend* Self = nullptr;
+
+} // namespace
+
+// ---- the client area ------------------------------------------------------------------------
+
+ClientWidget::ClientWidget(Window& w, QWidget* parent) : QWidget(parent), Win(w) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+  setMinimumSize(1, 1);
+  Shown = QImage(std::max(1, w.Client.Width), std::max(1, w.Client.Height), QImage::Format_RGB32);
+  Shown.fill(White);
+  TakePixels(RECT{0, 0, w.Client.Width, w.Client.Height});
+}
+
+void ClientWidget::TakePixels(const RECT& r) {
+  const Framebuffer& fb = Win.Client;
+  int left = std::max(0, r.left), top = std::max(0, r.top);
+  int right = std::min({r.right, fb.Width, Shown.width()});
+  int bottom = std::min({r.bottom, fb.Height, Shown.height()});
+  if (left >= right || top >= bottom) return;
+  for (int y = top; y < bottom; ++y) {
+    const uint32_t* src = fb.Pixels.data() + static_cast<size_t>(y) * fb.Width;
+    auto* dst = reinterpret_cast<uint32_t*>(Shown.scanLine(y));
+    for (int x = left; x < right; ++x) dst[x] = src[x] | 0xFF000000u;
+  }
+}
+
+void ClientWidget::paintEvent(QPaintEvent* e) {
+  QPainter p(this);
+  // Whole scale factors stay crisp: each framebuffer pixel becomes a block of screen pixels.
+  p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  const QRect area = e->rect();
+  const QRect image = area.intersected(Shown.rect());
+  if (!image.isEmpty()) p.drawImage(image, Shown, image);
+  // Beyond the framebuffer (a resize not followed yet): the window background.
+  QRegion rest = QRegion(area).subtracted(QRegion(Shown.rect()));
+  for (const QRect& r : rest) p.fillRect(r, Qt::white);
+}
+
+void ClientWidget::mousePressEvent(QMouseEvent* e) {
+  setFocus(Qt::MouseFocusReason);
+  if (e->button() == Qt::LeftButton)
+    PostInput(&Win, WM_LBUTTONDOWN, 0x0001, PointParam(e->position()));
+}
+
+void ClientWidget::mouseMoveEvent(QMouseEvent* e) {
+  WPARAM keys = (e->buttons() & Qt::LeftButton) ? 0x0001 : 0;
+  PostInput(&Win, WM_MOUSEMOVE, keys, PointParam(e->position()));
+}
+
+void ClientWidget::keyPressEvent(QKeyEvent* e) {
+  const QString text = e->text();
+  if (text.isEmpty()) {
+    QWidget::keyPressEvent(e);
+    return;
+  }
+  for (QChar c : text) {
+    char16_t u = c.unicode();
+    if (u > 0xFF) continue; // the game's texts are single Latin-1 bytes
+    PostInput(&Win, WM_CHAR, u, MAKELPARAM(1, 0));
+  }
+}
+
+void ClientWidget::resizeEvent(QResizeEvent*) { ResizePending = true; }
+
+// ---- the frame ------------------------------------------------------------------------------
+
+FrameWidget::FrameWidget(Window& w) : Win(w) {
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  setWindowTitle(Latin1(w.Title));
+  if (w.Icon && !w.Icon->Pixels.empty()) {
+    const IconObject& ico = *w.Icon;
+    QImage img(ico.Width, ico.Height, QImage::Format_ARGB32);
+    for (int y = 0; y < ico.Height; ++y)
+      for (int x = 0; x < ico.Width; ++x)
+        img.setPixel(x, y, ico.Pixels[static_cast<size_t>(y) * ico.Width + x]);
+    setWindowIcon(QIcon(QPixmap::fromImage(img)));
+  }
+  if (w.Menu) BuildMenu();
+  Client = new ClientWidget(w, this);
+  setCentralWidget(Client);
+  Client->setCursor(Self ? Self->ClientCursor() : QCursor(Qt::ArrowCursor));
+  int menuHeight = w.Menu ? menuBar()->sizeHint().height() : 0;
+  resize(w.Client.Width, w.Client.Height + menuHeight);
+  move(w.X, w.Y);
+}
+
+void FrameWidget::BuildMenu() {
+  QMenuBar* bar = menuBar();
+  bar->clear();
+  Actions.clear();
+  for (MenuItem& item : Win.Menu->Items) {
+    if (item.Popup) {
+      QMenu* menu = bar->addMenu(Latin1(item.Text));
+      for (MenuItem& sub : item.Popup->Items) {
+        if (sub.Popup) continue; // nested popups: none in this program's menus
+        QAction* a = menu->addAction(Latin1(sub.Text));
+        Actions.emplace_back(a, &sub);
+      }
+    } else {
+      Actions.emplace_back(bar->addAction(Latin1(item.Text)), &item);
+    }
+  }
+  HWND hwnd = &Win;
+  for (auto& [action, item] : Actions) {
+    MenuItem* it = item;
+    QAction* a = action;
+    QObject::connect(a, &QAction::triggered, this, [this, hwnd, a, it] {
+      // The mark moves only when the program says so (CheckMenuItem and DrawMenuBar).
+      if (a->isCheckable()) a->setChecked(it->Checked);
+      PostInput(hwnd, WM_COMMAND, it->Id, 0);
+    });
+  }
+  RefreshMenu();
+}
+
+void FrameWidget::RefreshMenu() {
+  for (auto& [action, item] : Actions) {
+    // Only checked items are checkable, so that unchecked ones show no empty box.
+    action->setCheckable(item->Checked);
+    action->setChecked(item->Checked);
+    action->setEnabled(!item->Grayed);
+    action->setText(Latin1(item->Text));
+  }
+}
+
+void FrameWidget::closeEvent(QCloseEvent* e) {
+  // The program decides: WM_CLOSE asks CanClose, and the window goes when it is destroyed.
+  e->ignore();
+  PostInput(&Win, WM_CLOSE, 0, 0);
+}
+
+FrameWidget* QtBackend::FrameOf(const Window* w) {
+  return w ? static_cast<FrameWidget*>(w->BackendData) : nullptr;
+}
+
+QWidget* WidgetOf(const Window* w) { return QtBackend::FrameOf(w); }
+
+// ---- the backend ----------------------------------------------------------------------------
+
+QtBackend::QtBackend() {
+  Self = this;
+  Clock.start();
+  Dispatcher = QAbstractEventDispatcher::instance();
+  QObject::connect(qApp, &QCoreApplication::aboutToQuit, [this] { Quitting = true; });
+}
+
+QtBackend::~QtBackend() {
+  for (Window* w : AllWindows()) {
+    delete FrameOf(w);
+    w->BackendData = nullptr;
+  }
+  if (Self == this) Self = nullptr;
+}
+
+void QtBackend::WindowCreated(Window& w) {
+  // Hidden windows (the music's notification window) only receive messages.
+  if (!w.Visible) return;
+  auto* f = new FrameWidget(w);
+  w.BackendData = f;
+  f->show();
+  f->Client->setFocus();
+}
+
+void QtBackend::WindowDestroyed(Window& w) {
+  FrameWidget* f = FrameOf(&w);
+  w.BackendData = nullptr;
+  if (!f) return;
+  f->hide();
+  delete f;
+}
+
+void QtBackend::Present(Window& w) {
+  FrameWidget* f = FrameOf(&w);
+  RECT d = w.Dirty;
+  w.Dirty = RECT{};
+  if (!f || Empty(d)) return;
+  f->Client->TakePixels(d);
+  // Synchronous: animations draw frame after frame inside one handler.
+  f->Client->repaint(QRect(d.left, d.top, d.right - d.left, d.bottom - d.top));
+}
+
+void QtBackend::MenuChanged(Window& w) {
+  if (FrameWidget* f = FrameOf(&w)) f->RefreshMenu();
+}
+
+void QtBackend::TitleChanged(Window& w) {
+  if (FrameWidget* f = FrameOf(&w)) f->setWindowTitle(Latin1(w.Title));
+}
+
+void QtBackend::ApplyPendingResizes() {
+  for (Window* w : AllWindows()) {
+    FrameWidget* f = FrameOf(w);
+    if (!f || !f->Client->ResizePending || w->Destroyed) continue;
+    ClientWidget* c = f->Client;
+    c->ResizePending = false;
+    int nw = std::max(1, c->width()), nh = std::max(1, c->height());
+    Framebuffer& fb = w->Client;
+    int ow = fb.Width, oh = fb.Height;
+    if (nw == ow && nh == oh) continue;
+    std::vector<uint32_t> pixels(static_cast<size_t>(nw) * nh, 0x00FFFFFFu);
+    for (int y = 0; y < std::min(oh, nh); ++y)
+      std::copy_n(fb.Pixels.begin() + static_cast<ptrdiff_t>(y) * ow, std::min(ow, nw),
+                  pixels.begin() + static_cast<ptrdiff_t>(y) * nw);
+    fb.Pixels = std::move(pixels);
+    fb.Width = nw;
+    fb.Height = nh;
+    QImage shown(nw, nh, QImage::Format_RGB32);
+    shown.fill(White);
+    {
+      QPainter p(&shown);
+      p.drawImage(0, 0, c->Shown);
+    }
+    c->Shown = shown;
+    // Only the uncovered parts need painting, as with a class without redraw-on-size styles.
+    if (nw > ow) {
+      RECT r{ow, 0, nw, nh};
+      InvalidateRect(w, &r, TRUE);
+    }
+    if (nh > oh) {
+      RECT r{0, oh, std::min(ow, nw), nh};
+      InvalidateRect(w, &r, TRUE);
+    }
+  }
+}
+
+bool QtBackend::PumpEvents(bool wait) {
+  QCoreApplication::processEvents(wait ? QEventLoop::WaitForMoreEvents : QEventLoop::AllEvents);
+  ApplyPendingResizes();
+  return !Quitting;
+}
+
+void QtBackend::Wake() {
+  if (QAbstractEventDispatcher* d = Dispatcher.load()) d->wakeUp();
+}
+
+QCursor QtBackend::CursorFor(const CursorObject* c) {
+  if (!c) return QCursor(Qt::BlankCursor);
+  if (c->Shape == CursorObject::Kind::Arrow) return QCursor(Qt::ArrowCursor);
+  if (c->Shape == CursorObject::Kind::Wait) return QCursor(Qt::WaitCursor);
+  auto found = Cursors.find(c);
+  if (found != Cursors.end()) return found->second;
+  const int w = c->Width, h = c->Height, stride = (w + 7) / 8;
+  const size_t need = static_cast<size_t>(stride) * h;
+  if (c->AndMask.size() < need || c->XorMask.size() < need) return QCursor(Qt::ArrowCursor);
+  // Qt's pair: bitmap 1 is black, mask 1 is drawn. AND 1 XOR 1 (the inverted screen) cannot be
+  // shown by X11: it is left transparent.
+  std::vector<uchar> bits(need), mask(need);
+  for (size_t i = 0; i < need; ++i) {
+    uint8_t a = c->AndMask[i], x = c->XorMask[i];
+    mask[i] = static_cast<uchar>(~a);
+    bits[i] = static_cast<uchar>(~a & ~x);
+  }
+  QBitmap bitmap = QBitmap::fromData(QSize(w, h), bits.data(), QImage::Format_Mono);
+  QBitmap maskBitmap = QBitmap::fromData(QSize(w, h), mask.data(), QImage::Format_Mono);
+  QCursor cursor(bitmap, maskBitmap, c->HotX, c->HotY);
+  Cursors.emplace(c, cursor);
+  return cursor;
+}
+
+void QtBackend::SetCursor(const CursorObject* cursor) {
+  Current = CursorFor(cursor);
+  for (Window* w : AllWindows())
+    if (FrameWidget* f = FrameOf(w)) f->Client->setCursor(Current);
+}
+
+DWORD QtBackend::TickCount() { return static_cast<DWORD>(Clock.elapsed()); }
+
+void QtBackend::WaitUntil(DWORD tick) {
+  for (Window* w : AllWindows())
+    if (!w->Destroyed && !Empty(w->Dirty)) Present(*w);
+  // Sleep in slices, answering the window system meanwhile (exposure, pings, the pointer's
+  // shape) without taking any input: the program handles nothing during a pause.
+  using namespace std::chrono;
+  for (;;) {
+    int32_t left = static_cast<int32_t>(tick - TickCount());
+    if (left <= 0) return;
+    std::this_thread::sleep_for(milliseconds(std::min<int32_t>(left, 50)));
+    if (left > 50) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  }
+}
+
+int64_t QtBackend::TimeSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
+
+bool QtBackend::WinHelp(Window* owner, const std::string& hostPath, const std::string& dosName,
+                        UINT command, DWORD data) {
+  return WinHelpQt(WidgetOf(owner), hostPath, dosName, command, data);
+}
+
+} // namespace plat::qt

@@ -1,0 +1,99 @@
+// The desktop backend: a Qt window per platform window that shows its framebuffer, a native
+// menu bar, message boxes and dialogs built from the templates, pointers and the real clock.
+#pragma once
+
+#include "platform/backend.h"
+#include "platform/win/window.h"
+
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QMainWindow>
+#include <QPointer>
+#include <QWidget>
+
+#include <atomic>
+#include <map>
+#include <vector>
+
+class QAbstractEventDispatcher;
+class QAction;
+
+namespace plat::qt {
+
+// The client area: shows the copy of the framebuffer that was last presented and turns mouse
+// and keyboard input into posted messages.
+class ClientWidget : public QWidget {
+public:
+  ClientWidget(Window& w, QWidget* parent);
+  Window& Win;
+  QImage Shown; // what the screen should show, in logical pixels
+  // Copies a rectangle of the framebuffer into Shown.
+  void TakePixels(const RECT& r);
+  // A size the window manager gave us that the framebuffer has not followed yet: applied
+  // between handlers only, so that no drawing sees its surface change under it.
+  bool ResizePending = false;
+
+protected:
+  void paintEvent(QPaintEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+};
+
+// The top-level window: menu bar, client area, and the close box turned into WM_CLOSE.
+class FrameWidget : public QMainWindow {
+public:
+  explicit FrameWidget(Window& w);
+  Window& Win;
+  ClientWidget* Client = nullptr;
+  std::vector<std::pair<QAction*, MenuItem*>> Actions; // the menu's command items
+  void BuildMenu();
+  void RefreshMenu();
+
+protected:
+  void closeEvent(QCloseEvent* e) override;
+};
+
+class QtBackend : public Backend {
+public:
+  QtBackend();
+  ~QtBackend() override;
+
+  void WindowCreated(Window& w) override;
+  void WindowDestroyed(Window& w) override;
+  void Present(Window& w) override;
+  void MenuChanged(Window& w) override;
+  void TitleChanged(Window& w) override;
+  bool PumpEvents(bool wait) override;
+  void Wake() override;
+  int MessageBox(Window* owner, const std::string& text, const std::string& caption,
+                 UINT type) override;
+  void RunDialog(Window* owner, DialogRun& run) override;
+  void SetCursor(const CursorObject* cursor) override;
+  DWORD TickCount() override;
+  void WaitUntil(DWORD tick) override;
+  int64_t TimeSeconds() override;
+  bool WinHelp(Window* owner, const std::string& hostPath, const std::string& dosName,
+               UINT command, DWORD data) override;
+
+  // The cursor the client areas show (set by the program, kept across mouse moves).
+  const QCursor& ClientCursor() const { return Current; }
+  static FrameWidget* FrameOf(const Window* w);
+
+private:
+  void ApplyPendingResizes();
+  QCursor CursorFor(const CursorObject* cursor);
+
+  QElapsedTimer Clock;
+  std::atomic<QAbstractEventDispatcher*> Dispatcher{nullptr};
+  std::map<const CursorObject*, QCursor> Cursors;
+  QCursor Current{Qt::ArrowCursor};
+  bool Quitting = false;
+};
+
+// The Qt widget of a platform window (its frame), or null for a hidden one.
+QWidget* WidgetOf(const Window* w);
+
+} // namespace plat::qt
