@@ -1,0 +1,618 @@
+// The help text format: a line-based parser with fixed limits, the shipping checks, the search
+// and the rich-text rendering. Nothing here depends on a window system.
+#include "platform/help/helpfile.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+namespace plat::help {
+namespace {
+
+constexpr const char* Signature = "#dmhelp 1";
+constexpr const char* Replacement = "\xEF\xBF\xBD";
+
+bool IsSpace(char c) { return c == ' ' || c == '\t'; }
+bool IsAlnum(unsigned char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c >= 0x80;
+}
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+std::string LowerAscii(std::string s) {
+  for (char& c : s) c = Lower(c);
+  return s;
+}
+
+std::string Trim(const std::string& s) {
+  std::size_t a = 0, b = s.size();
+  while (a < b && IsSpace(s[a])) ++a;
+  while (b > a && IsSpace(s[b - 1])) --b;
+  return s.substr(a, b - a);
+}
+
+bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+std::vector<std::string> Split(const std::string& s, char sep) {
+  std::vector<std::string> parts;
+  std::string cur;
+  for (char c : s) {
+    if (c == sep) {
+      parts.push_back(Trim(cur));
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  parts.push_back(Trim(cur));
+  return parts;
+}
+
+bool ValidId(const std::string& id) {
+  if (id.empty() || id.size() > MaxIdBytes) return false;
+  for (unsigned char c : id)
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_')) return false;
+  return true;
+}
+
+// Replaces every byte that does not start or continue a well-formed UTF-8 sequence (overlong
+// forms, surrogates and code points past U+10FFFF included) with U+FFFD, so that everything
+// downstream handles valid text only. Answers whether the line was clean.
+bool CleanUtf8(std::string& s) {
+  std::string out;
+  out.reserve(s.size());
+  bool clean = true;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    std::size_t len = 0;
+    uint32_t cp = 0;
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+      ++i;
+      continue;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      len = 2;
+      cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      len = 3;
+      cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      len = 4;
+      cp = c & 0x07;
+    }
+    bool ok = len != 0 && i + len <= s.size();
+    for (std::size_t k = 1; ok && k < len; ++k) {
+      unsigned char d = static_cast<unsigned char>(s[i + k]);
+      if ((d & 0xC0) != 0x80) ok = false;
+      cp = (cp << 6) | (d & 0x3F);
+    }
+    if (ok && ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
+               (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))))
+      ok = false;
+    if (ok) {
+      out.append(s, i, len);
+      i += len;
+    } else {
+      out += Replacement;
+      ++i;
+      clean = false;
+    }
+  }
+  s = std::move(out);
+  return clean;
+}
+
+class Parser {
+public:
+  explicit Parser(HelpFile& file) : File(file) {}
+
+  void Error(int line, std::string message) {
+    if (File.Errors.size() < MaxErrors) File.Errors.push_back({line, std::move(message)});
+  }
+
+  // Running text with escapes, *bold*, _italic_ and [[id|links]].
+  std::vector<Inline> ParseInline(const std::string& s, int line) {
+    std::vector<Inline> out;
+    std::string text;
+    auto flush = [&] {
+      if (!text.empty()) out.push_back({Inline::Text, std::move(text), {}});
+      text.clear();
+    };
+    // Finds the closing marker of an emphasis: unescaped, not followed by a word character.
+    auto closing = [&](std::size_t from, char marker) -> std::size_t {
+      for (std::size_t j = from; j < s.size(); ++j) {
+        if (s[j] == '\\') {
+          ++j;
+          continue;
+        }
+        if (s[j] == marker && j > from && !IsSpace(s[j - 1]) &&
+            (j + 1 == s.size() || !IsAlnum(static_cast<unsigned char>(s[j + 1]))))
+          return j;
+      }
+      return std::string::npos;
+    };
+    auto unescape = [](const std::string& t) {
+      std::string r;
+      for (std::size_t j = 0; j < t.size(); ++j) {
+        if (t[j] == '\\' && j + 1 < t.size()) ++j;
+        r += t[j];
+      }
+      return r;
+    };
+    std::size_t i = 0;
+    while (i < s.size()) {
+      char c = s[i];
+      if (c == '\\') {
+        if (i + 1 < s.size()) text += s[i + 1];
+        i += 2;
+        continue;
+      }
+      if (c == '[' && i + 1 < s.size() && s[i + 1] == '[') {
+        std::size_t end = s.find("]]", i + 2);
+        if (end == std::string::npos) {
+          Error(line, "a link is not closed with ]]");
+          text += "[[";
+          i += 2;
+          continue;
+        }
+        std::string inner = s.substr(i + 2, end - i - 2);
+        std::size_t bar = inner.find('|');
+        std::string target = Trim(bar == std::string::npos ? inner : inner.substr(0, bar));
+        std::string shown = bar == std::string::npos ? std::string() : Trim(inner.substr(bar + 1));
+        if (!ValidId(target)) {
+          Error(line, "a link names no valid topic id: \"" + target + "\"");
+          text += shown.empty() ? target : shown;
+        } else {
+          flush();
+          out.push_back({Inline::Link, unescape(shown), target});
+        }
+        i = end + 2;
+        continue;
+      }
+      if ((c == '*' || c == '_') && (i == 0 || !IsAlnum(static_cast<unsigned char>(s[i - 1]))) &&
+          i + 1 < s.size() && !IsSpace(s[i + 1])) {
+        std::size_t end = closing(i + 1, c);
+        if (end != std::string::npos) {
+          flush();
+          out.push_back({c == '*' ? Inline::Bold : Inline::Italic,
+                         unescape(s.substr(i + 1, end - i - 1)), {}});
+          i = end + 1;
+          continue;
+        }
+      }
+      text += c;
+      ++i;
+    }
+    flush();
+    return out;
+  }
+
+  std::optional<Example> ParseExample(const std::string& line, int number) {
+    // {example: F F F F F | Category = N, Category = N}
+    std::string inner = Trim(line.substr(9, line.size() - 10));
+    std::size_t bar = inner.find('|');
+    if (bar == std::string::npos) {
+      Error(number, "an example needs \"dice | Category = points\"");
+      return std::nullopt;
+    }
+    Example ex;
+    ex.Line = number;
+    std::string dice = inner.substr(0, bar);
+    int count = 0;
+    for (std::size_t i = 0; i < dice.size(); ++i) {
+      if (IsSpace(dice[i])) continue;
+      if (dice[i] < '1' || dice[i] > '6' || (i + 1 < dice.size() && !IsSpace(dice[i + 1])) ||
+          count == 5) {
+        Error(number, "an example needs exactly five dice, each 1 to 6");
+        return std::nullopt;
+      }
+      ex.Faces[count++] = dice[i] - '0';
+    }
+    if (count != 5) {
+      Error(number, "an example needs exactly five dice, each 1 to 6");
+      return std::nullopt;
+    }
+    for (const std::string& part : Split(inner.substr(bar + 1), ',')) {
+      std::size_t eq = part.find('=');
+      std::string name = Trim(eq == std::string::npos ? part : part.substr(0, eq));
+      std::string value = eq == std::string::npos ? std::string() : Trim(part.substr(eq + 1));
+      bool digits = !value.empty() && value.size() <= 3 &&
+                    std::all_of(value.begin(), value.end(), [](char d) { return d >= '0' && d <= '9'; });
+      if (name.empty() || !digits) {
+        Error(number, "an example's score reads \"Category = points\"");
+        return std::nullopt;
+      }
+      ex.Values.push_back({name, std::stoi(value)});
+    }
+    return ex;
+  }
+
+  void StartTopic(const std::string& header, int line) {
+    if (File.Topics.size() >= MaxTopics) {
+      Error(line, "too many topics; the rest of the file is left out");
+      Full = true;
+      return;
+    }
+    std::vector<std::string> fields = Split(header, '|');
+    Topic t;
+    t.Line = line;
+    t.Id = fields[0];
+    if (!ValidId(t.Id)) {
+      Error(line, "a topic id is 1 to 40 of a-z, 0-9, - and _: \"" + t.Id + "\"");
+      Skipping = true;
+      return;
+    }
+    if (File.Find(t.Id)) {
+      Error(line, "topic id \"" + t.Id + "\" is used twice");
+      Skipping = true;
+      return;
+    }
+    t.Title = fields.size() > 1 ? fields[1] : std::string();
+    if (t.Title.empty()) {
+      Error(line, "topic \"" + t.Id + "\" has no title");
+      t.Title = t.Id;
+    }
+    if (fields.size() > 2)
+      for (const std::string& k : Split(fields[2], ','))
+        if (!k.empty() && t.Keywords.size() < MaxKeywordsPerTopic) t.Keywords.push_back(k);
+    if (fields.size() > 3 && !fields[3].empty()) {
+      const std::string& n = fields[3];
+      if (n.size() <= 9 && std::all_of(n.begin(), n.end(), [](char d) { return d >= '0' && d <= '9'; }))
+        t.Context = std::stoul(n);
+      else
+        Error(line, "a context number is 1 to 9 digits");
+    }
+    if (fields.size() > 4) Error(line, "a topic line has at most four fields");
+    File.Topics.push_back(std::move(t));
+    Skipping = false;
+  }
+
+  void AddBlock(Block b, int line) {
+    Topic& t = File.Topics.back();
+    if (t.Blocks.size() >= MaxBlocksPerTopic) {
+      if (t.Blocks.size() == MaxBlocksPerTopic) Error(line, "too many paragraphs in one topic");
+      return;
+    }
+    t.Blocks.push_back(std::move(b));
+  }
+
+  void FlushParagraph() {
+    if (Pending.empty()) return;
+    Block b;
+    b.Type = PendingType;
+    b.Text = ParseInline(Pending, PendingLine);
+    Pending.clear();
+    AddBlock(std::move(b), PendingLine);
+  }
+
+  void Line(std::string line, int number) {
+    if (Full) return;
+    if (line.size() > MaxLineBytes) {
+      Error(number, "line longer than " + std::to_string(MaxLineBytes) + " bytes, cut");
+      line.resize(MaxLineBytes);
+      // A cut may split a multi-byte character; CleanUtf8 below mends that.
+    }
+    if (!CleanUtf8(line)) Error(number, "not UTF-8 text");
+    if (StartsWith(line, "##")) return; // a comment
+    std::string trimmed = Trim(line);
+    if (StartsWith(trimmed, "#topic") && (trimmed.size() == 6 || IsSpace(trimmed[6]))) {
+      FlushParagraph();
+      StartTopic(Trim(trimmed.substr(6)), number);
+      return;
+    }
+    if (StartsWith(trimmed, "#title") && (trimmed.size() == 6 || IsSpace(trimmed[6]))) {
+      if (!File.Topics.empty() || Skipping)
+        Error(number, "#title belongs before the first topic");
+      else
+        File.Title = Trim(trimmed.substr(6));
+      return;
+    }
+    if (!trimmed.empty() && trimmed[0] == '#') {
+      Error(number, "unknown line \"" + trimmed.substr(0, 20) + "\"");
+      return;
+    }
+    if (Skipping) return;
+    if (File.Topics.empty()) {
+      if (!trimmed.empty()) Error(number, "text before the first topic");
+      return;
+    }
+    if (trimmed.empty()) {
+      FlushParagraph();
+      return;
+    }
+    if (StartsWith(trimmed, "{example:")) {
+      FlushParagraph();
+      if (trimmed.back() != '}') {
+        Error(number, "an example is closed with } on its line");
+        return;
+      }
+      if (auto ex = ParseExample(trimmed, number)) {
+        Block b;
+        b.Type = Block::ExampleBlock;
+        b.Ex = std::move(*ex);
+        AddBlock(std::move(b), number);
+      }
+      return;
+    }
+    Block::Kind kind = Block::Paragraph;
+    std::string body = trimmed;
+    if (StartsWith(trimmed, "= ")) {
+      kind = Block::Heading;
+      body = Trim(trimmed.substr(2));
+    } else if (StartsWith(trimmed, "- ")) {
+      kind = Block::Item;
+      body = Trim(trimmed.substr(2));
+    } else if (trimmed == ">" || StartsWith(trimmed, "> ")) {
+      kind = Block::Note;
+      body = Trim(trimmed.substr(1));
+    }
+    // Headings and items are one line each; notes and paragraphs run on over lines of their kind.
+    bool joins = (kind == Block::Paragraph || kind == Block::Note) && !Pending.empty() &&
+                 PendingType == kind;
+    if (!joins) {
+      FlushParagraph();
+      PendingType = kind;
+      PendingLine = number;
+    }
+    if (!Pending.empty()) Pending += ' ';
+    Pending += body;
+    if (kind == Block::Heading || kind == Block::Item) FlushParagraph();
+  }
+
+  void Finish() { FlushParagraph(); }
+
+private:
+  HelpFile& File;
+  std::string Pending;
+  Block::Kind PendingType = Block::Paragraph;
+  int PendingLine = 0;
+  bool Skipping = false; // inside a topic whose header was refused
+  bool Full = false;
+};
+
+std::string Escape(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    switch (c) {
+    case '&': out += "&amp;"; break;
+    case '<': out += "&lt;"; break;
+    case '>': out += "&gt;"; break;
+    case '"': out += "&quot;"; break;
+    default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string LinkText(const HelpFile* file, const Inline& in) {
+  if (!in.Content.empty()) return in.Content;
+  if (file)
+    if (auto t = file->Find(in.Target)) return file->Topics[*t].Title;
+  return in.Target;
+}
+
+std::string InlinesPlain(const std::vector<Inline>& text, const HelpFile* file) {
+  std::string out;
+  for (const Inline& in : text) out += in.Type == Inline::Link ? LinkText(file, in) : in.Content;
+  return out;
+}
+
+std::string ExamplePlain(const Example& ex) {
+  std::string out;
+  for (int f : ex.Faces) out += std::to_string(f) + ' ';
+  for (std::size_t i = 0; i < ex.Values.size(); ++i)
+    out += (i ? ", " : "") + ex.Values[i].Category + ' ' + std::to_string(ex.Values[i].Points);
+  return out;
+}
+
+std::string InlinesHtml(const HelpFile& file, const std::vector<Inline>& text) {
+  std::string out;
+  for (const Inline& in : text) {
+    switch (in.Type) {
+    case Inline::Text: out += Escape(in.Content); break;
+    case Inline::Bold: out += "<b>" + Escape(in.Content) + "</b>"; break;
+    case Inline::Italic: out += "<i>" + Escape(in.Content) + "</i>"; break;
+    case Inline::Link:
+      // A link to a topic that is not there shows as plain words.
+      if (file.Find(in.Target))
+        out += "<a href=\"topic:" + in.Target + "\">" + Escape(LinkText(&file, in)) + "</a>";
+      else
+        out += Escape(LinkText(&file, in));
+      break;
+    }
+  }
+  return out;
+}
+
+std::string ExampleHtml(const Example& ex) {
+  // Die faces U+2680 to U+2685, followed by the numbers for a reader whose font lacks them.
+  std::string dice, numbers;
+  for (int f : ex.Faces) {
+    dice += "\xE2\x9A";
+    dice += static_cast<char>(0x80 + f - 1);
+    numbers += (numbers.empty() ? "" : " ") + std::to_string(f);
+  }
+  std::string values;
+  for (std::size_t i = 0; i < ex.Values.size(); ++i)
+    values += std::string(i ? "<br>" : "") + Escape(ex.Values[i].Category) + ": <b>" +
+              std::to_string(ex.Values[i].Points) + "</b>" +
+              (ex.Values[i].Points == 1 ? " point" : " points");
+  return "<table class=\"example\" cellspacing=\"0\" cellpadding=\"6\"><tr>"
+         "<td class=\"dice\"><span class=\"faces\">" + dice + "</span><br><span class=\"numbers\">" +
+         numbers + "</span></td><td class=\"values\">" + values + "</td></tr></table>\n";
+}
+
+} // namespace
+
+std::optional<std::size_t> HelpFile::Find(const std::string& id) const {
+  for (std::size_t i = 0; i < Topics.size(); ++i)
+    if (Topics[i].Id == id) return i;
+  return std::nullopt;
+}
+
+std::optional<std::size_t> HelpFile::FindContext(unsigned long context) const {
+  for (std::size_t i = 0; i < Topics.size(); ++i)
+    if (Topics[i].Context && *Topics[i].Context == context) return i;
+  return std::nullopt;
+}
+
+HelpFile Parse(const std::string& input) {
+  HelpFile file;
+  file.Title = "Help";
+  Parser parser(file);
+  std::string text = input;
+  if (text.size() > MaxFileBytes) {
+    parser.Error(0, "file larger than " + std::to_string(MaxFileBytes) + " bytes, cut");
+    text.resize(MaxFileBytes);
+  }
+  if (StartsWith(text, "\xEF\xBB\xBF")) text.erase(0, 3);
+  std::size_t pos = 0;
+  int number = 0;
+  while (pos < text.size()) {
+    std::size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(pos, end - pos);
+    pos = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    ++number;
+    if (number == 1) {
+      file.Signed = Trim(line) == Signature;
+      if (!file.Signed) {
+        parser.Error(1, std::string("the first line is not \"") + Signature + "\"");
+        // Not a help file: there is nothing worth reading further.
+        return file;
+      }
+      continue;
+    }
+    parser.Line(std::move(line), number);
+  }
+  if (number == 0) parser.Error(0, "empty file");
+  parser.Finish();
+  if (file.Signed && file.Topics.empty()) parser.Error(number, "no topic");
+  return file;
+}
+
+std::optional<HelpFile> Load(const std::string& hostPath) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(hostPath, ec)) return std::nullopt;
+  std::ifstream in(hostPath, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string text;
+  char buffer[16384];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    text.append(buffer, static_cast<std::size_t>(in.gcount()));
+    if (text.size() > MaxFileBytes) return std::nullopt;
+  }
+  if (in.bad()) return std::nullopt;
+  return Parse(text);
+}
+
+std::vector<ParseError> Check(const HelpFile& file) {
+  std::vector<ParseError> problems;
+  if (file.Topics.empty()) return problems;
+  std::vector<bool> reached(file.Topics.size(), false);
+  std::vector<std::size_t> queue{0};
+  reached[0] = true;
+  for (std::size_t q = 0; q < queue.size(); ++q) {
+    const Topic& t = file.Topics[queue[q]];
+    for (const Block& b : t.Blocks)
+      for (const Inline& in : b.Text) {
+        if (in.Type != Inline::Link) continue;
+        auto target = file.Find(in.Target);
+        if (!target) {
+          problems.push_back({t.Line, "topic \"" + t.Id + "\" links to \"" + in.Target +
+                                          "\", which is no topic"});
+        } else if (!reached[*target]) {
+          reached[*target] = true;
+          queue.push_back(*target);
+        }
+      }
+  }
+  for (std::size_t i = 0; i < file.Topics.size(); ++i)
+    if (!reached[i])
+      problems.push_back({file.Topics[i].Line, "topic \"" + file.Topics[i].Id +
+                                                   "\" cannot be reached from the contents"});
+  return problems;
+}
+
+std::vector<std::size_t> Search(const HelpFile& file, const std::string& query) {
+  std::vector<std::string> words;
+  std::string cur;
+  std::string q = LowerAscii(query.substr(0, 200));
+  for (char c : q) {
+    if (IsAlnum(static_cast<unsigned char>(c))) {
+      cur += c;
+    } else if (!cur.empty()) {
+      words.push_back(cur);
+      cur.clear();
+    }
+  }
+  if (!cur.empty()) words.push_back(cur);
+  if (words.size() > 10) words.resize(10);
+  if (words.empty()) return {};
+
+  std::vector<std::pair<int, std::size_t>> ranked;
+  for (std::size_t i = 0; i < file.Topics.size(); ++i) {
+    const Topic& t = file.Topics[i];
+    std::string title = LowerAscii(t.Title);
+    std::string keywords;
+    for (const std::string& k : t.Keywords) keywords += LowerAscii(k) + '\n';
+    std::string text = LowerAscii(PlainText(t));
+    int score = 0;
+    bool all = true;
+    for (const std::string& w : words) {
+      if (title.find(w) != std::string::npos) score += 100;
+      else if (keywords.find(w) != std::string::npos) score += 10;
+      else if (text.find(w) != std::string::npos) score += 1;
+      else all = false;
+    }
+    if (all) ranked.push_back({score, i});
+  }
+  std::stable_sort(ranked.begin(), ranked.end(),
+                   [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::vector<std::size_t> out;
+  for (const auto& r : ranked) out.push_back(r.second);
+  return out;
+}
+
+std::string PlainText(const Topic& topic) {
+  std::string out;
+  for (const Block& b : topic.Blocks) {
+    out += b.Type == Block::ExampleBlock ? ExamplePlain(b.Ex) : InlinesPlain(b.Text, nullptr);
+    out += '\n';
+  }
+  return out;
+}
+
+std::string RenderHtml(const HelpFile& file, std::size_t index) {
+  if (index >= file.Topics.size()) return {};
+  const Topic& t = file.Topics[index];
+  std::string out = "<html><body>\n<h1>" + Escape(t.Title) + "</h1>\n";
+  bool inList = false;
+  for (const Block& b : t.Blocks) {
+    if (b.Type != Block::Item && inList) {
+      out += "</ul>\n";
+      inList = false;
+    }
+    switch (b.Type) {
+    case Block::Paragraph: out += "<p>" + InlinesHtml(file, b.Text) + "</p>\n"; break;
+    case Block::Heading: out += "<h2>" + InlinesHtml(file, b.Text) + "</h2>\n"; break;
+    case Block::Item:
+      if (!inList) out += "<ul>\n";
+      inList = true;
+      out += "<li>" + InlinesHtml(file, b.Text) + "</li>\n";
+      break;
+    case Block::Note:
+      out += "<table class=\"note\" width=\"100%\" cellspacing=\"0\" cellpadding=\"8\"><tr><td>" +
+             InlinesHtml(file, b.Text) + "</td></tr></table>\n";
+      break;
+    case Block::ExampleBlock: out += ExampleHtml(b.Ex); break;
+    }
+  }
+  if (inList) out += "</ul>\n";
+  return out + "</body></html>\n";
+}
+
+} // namespace plat::help
