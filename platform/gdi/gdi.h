@@ -246,6 +246,9 @@ namespace plat {
 void SetDisplayStaticColours(int count);
 int DisplayStaticColours();
 
+// The family name of the face a font resolved to ("Liberation Serif"); empty when none.
+std::string ResolvedFontFamily(HFONT font);
+
 // The 32-bit pixels (0x00RRGGBB) a window's context draws into; owned by the window.
 struct Framebuffer {
   int Width = 0;

@@ -230,6 +230,10 @@ FontObject* DefaultFont() {
 
 } // namespace plat
 
+// fontconfig loses a few bytes while it parses its configuration files, once per process; the
+// leak checker of sanitized builds is told so that it reports only leaks of our own.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 using namespace plat;
 
 HFONT CreateFontIndirect(const LOGFONT* logical) {
@@ -316,6 +320,12 @@ BOOL GetTextExtentPoint(HDC dc, const char* text, int length, SIZE* size) {
   size->cx = Extent(*f, text, TextLength(text, length));
   size->cy = f->Height;
   return TRUE;
+}
+
+std::string plat::ResolvedFontFamily(HFONT font) {
+  if (!IsLiveObject(font)) return {};
+  SizedFace* f = FaceOf(font);
+  return f && f->Face && f->Face->family_name ? f->Face->family_name : "";
 }
 
 BOOL GetTextMetrics(HDC dc, TEXTMETRIC* metrics) {

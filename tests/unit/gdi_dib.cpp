@@ -1,0 +1,360 @@
+// Pictures: run-length decoding against stored pixels, damaged data, the source rectangle's
+// rows, palette-index colour tables, header checks, mapping onto a palette.
+#include "platform/gdi/picture.h"
+#include "tests/unit/gdi_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace gditest;
+
+namespace {
+
+// Draws a whole picture 1:1 at 0,0 of a fresh window and answers the window's pixels.
+std::vector<uint32_t> Draw(const TDib& dib, int w, int h, UINT usage = DIB_RGB_COLORS) {
+  TestWindow win(w, h, 0xABCDEF);
+  HDC dc = GetDC(win.Handle());
+  StretchDIBits(dc, 0, 0, dib.Width(), dib.Height(), 0, 0, dib.Width(), dib.Height(),
+                dib.GetBits(), dib.GetInfo(), usage, SRCCOPY);
+  ReleaseDC(win.Handle(), dc);
+  return win.W.Client.Pixels;
+}
+
+// Rows of colour numbers, top first, for an 8 x 4 picture exercising every kind of RLE8 code:
+// runs, literal runs (odd length with padding, even length), a move, end of line, end of picture.
+const std::vector<std::vector<uint8_t>> RleRows = {
+    {0, 0, 0, 4, 4, 0, 0, 0}, // top row: reached by a move
+    {0, 0, 0, 0, 0, 0, 0, 0},
+    {7, 8, 9, 0, 0, 6, 6, 6},
+    {5, 5, 5, 1, 2, 3, 4, 9}, // bottom row: stored first
+};
+const std::vector<uint8_t> Rle8Stream = {
+    3, 5, 0, 4, 1, 2, 3, 4, 1, 9, 0, 0,       // bottom row: run, literal 4, run, end of line
+    0, 3, 7, 8, 9, 0, 0, 2, 2, 0, 3, 6, 0, 0, // literal 3 (padded), move right 2, run
+    0, 2, 3, 1, 2, 4, 0, 1,                   // move 3 right and 1 up, run of 2, end
+};
+
+TEST(GdiDib, RunLengthPictureEqualsTheSamePictureStoredPlain) {
+  const auto table = Distinct(256);
+  auto plainFile = MakeBmp(8, 4, 8, table, PackRows(RleRows, 8));
+  auto rleFile = MakeBmp(8, 4, 8, table, Rle8Stream, BI_RLE8);
+  TDib plain(plainFile.data(), plainFile.size()), rle(rleFile.data(), rleFile.size());
+  const auto expected = Draw(plain, 8, 4);
+  EXPECT_EQ(Draw(rle, 8, 4), expected);
+  // And the plain one is the picture meant, top row first.
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 8; ++x) {
+      const RGBQUAD q = table[RleRows[y][x]];
+      ASSERT_EQ(expected[y * 8 + x], Pix(q.rgbRed, q.rgbGreen, q.rgbBlue)) << x << "," << y;
+    }
+}
+
+TEST(GdiDib, FourBitRunLengthPictureEqualsPlain) {
+  const std::vector<std::vector<uint8_t>> rows = {{0, 0, 0xA, 0xB, 0xC, 0, 0},
+                                                  {1, 2, 1, 2, 1, 3, 3}};
+  const std::vector<uint8_t> stream = {5, 0x12, 2, 0x33, 0, 0,        // alternating run, run
+                                       0, 2, 2, 0, 0, 3, 0xAB, 0xC0, 0, 1}; // move, literal 3
+  const auto table = Distinct(16);
+  auto plainFile = MakeBmp(7, 2, 4, table, PackRows(rows, 4));
+  auto rleFile = MakeBmp(7, 2, 4, table, stream, BI_RLE4);
+  TDib plain(plainFile.data(), plainFile.size()), rle(rleFile.data(), rleFile.size());
+  EXPECT_EQ(Draw(rle, 7, 2), Draw(plain, 7, 2));
+}
+
+TEST(GdiDib, DamagedRunLengthDataStopsCleanly) {
+  // Each stream is given exactly its own bytes, so reading one byte too far is caught.
+  const std::vector<std::vector<uint8_t>> streams = {
+      {0, 10, 1, 2, 3},               // literal run announcing more bytes than there are
+      {3, 5, 0, 2},                   // a move without its two bytes
+      {3, 5, 0, 2, 7},                // a move with one
+      {255, 7, 255, 7, 0, 0, 255, 1}, // runs far wider than the picture
+      {0, 2, 200, 200, 4, 4},         // a move far outside the picture, then a run
+      {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 3}, // more lines than the picture has
+      {0, 255, 1},                    // long literal run cut short
+      {7},                            // a lone byte
+  };
+  for (const auto& s : streams) {
+    auto file = MakeBmp(6, 3, 8, Distinct(256), s, BI_RLE8);
+    TDib dib(file.data(), file.size());
+    std::vector<uint8_t> exact(dib.GetInfoHeader()->biSizeImage);
+    ASSERT_EQ(exact.size(), s.size());
+    Draw(dib, 6, 3);
+  }
+  // Random bytes, both depths, drawn with their header's size straight from a heap buffer.
+  uint32_t seed = 12345;
+  auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  for (int round = 0; round < 300; ++round) {
+    const size_t n = 1 + next() % 64;
+    auto bits = std::make_unique<uint8_t[]>(n);
+    for (size_t i = 0; i < n; ++i) bits[i] = static_cast<uint8_t>(next() % 4 ? next() : next() % 3);
+    struct {
+      BITMAPINFOHEADER h;
+      WORD table[256];
+    } info{};
+    info.h.biWidth = 1 + next() % 20;
+    info.h.biHeight = 1 + next() % 20;
+    const bool four = round % 2;
+    info.h.biBitCount = four ? 4 : 8;
+    info.h.biCompression = four ? BI_RLE4 : BI_RLE8;
+    info.h.biSizeImage = static_cast<DWORD>(n);
+    TestWindow win(24, 24);
+    HDC dc = GetDC(win.Handle());
+    StretchDIBits(dc, 2, 2, info.h.biWidth, info.h.biHeight, 0, 0, info.h.biWidth,
+                  info.h.biHeight, bits.get(), reinterpret_cast<const BITMAPINFO*>(&info),
+                  DIB_PAL_COLORS, SRCCOPY);
+    ReleaseDC(win.Handle(), dc);
+  }
+}
+
+TEST(GdiDib, SourceRowsCountFromTheStoredFirstRow) {
+  // Rows 0..5 top to bottom, each its own colour; draw h rows starting at row t.
+  std::vector<std::vector<uint8_t>> rows;
+  for (int r = 0; r < 6; ++r) rows.push_back({static_cast<uint8_t>(r), static_cast<uint8_t>(r)});
+  const auto table = Distinct(256);
+  struct Case {
+    bool BottomUp;
+    int Top, Rows;
+  } cases[] = {{true, 0, 6}, {true, 1, 2}, {true, 4, 2}, {false, 0, 3}, {false, 2, 4}};
+  for (const Case& c : cases) {
+    auto file = MakeBmp(2, c.BottomUp ? 6 : -6, 8, table, PackRows(rows, 8, c.BottomUp));
+    TDib dib(file.data(), file.size());
+    TestWindow win(2, 6, 0);
+    HDC dc = GetDC(win.Handle());
+    const int srcY = c.BottomUp ? 6 - c.Top - c.Rows : c.Top;
+    StretchDIBits(dc, 0, 0, 2, c.Rows, 0, srcY, 2, c.Rows, dib.GetBits(), dib.GetInfo(),
+                  DIB_RGB_COLORS, SRCCOPY);
+    ReleaseDC(win.Handle(), dc);
+    for (int y = 0; y < c.Rows; ++y) {
+      const RGBQUAD q = table[c.Top + y];
+      EXPECT_EQ(win.At(1, y), Pix(q.rgbRed, q.rgbGreen, q.rgbBlue))
+          << (c.BottomUp ? "bottom-up" : "top-down") << " top " << c.Top << " row " << y;
+    }
+    for (int y = c.Rows; y < 6; ++y) EXPECT_EQ(win.At(0, y), 0u) << "drew past its rows";
+  }
+}
+
+TEST(GdiDib, StretchingPicksTheNearestSourcePixel) {
+  const auto table = Distinct(256);
+  auto file = MakeBmp(2, 2, 8, table, PackRows({{1, 2}, {3, 4}}, 8));
+  TDib dib(file.data(), file.size());
+  TestWindow win(4, 4, 0);
+  HDC dc = GetDC(win.Handle());
+  StretchDIBits(dc, 0, 0, 4, 4, 0, 0, 2, 2, dib.GetBits(), dib.GetInfo(), DIB_RGB_COLORS, SRCCOPY);
+  ReleaseDC(win.Handle(), dc);
+  const int expected[4][4] = {{1, 1, 2, 2}, {1, 1, 2, 2}, {3, 3, 4, 4}, {3, 3, 4, 4}};
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) {
+      const RGBQUAD q = table[expected[y][x]];
+      EXPECT_EQ(win.At(x, y), Pix(q.rgbRed, q.rgbGreen, q.rgbBlue)) << x << "," << y;
+    }
+}
+
+TEST(GdiDib, PaletteIndexTableGoesThroughTheSelectedPaletteOnBothDisplays) {
+  LOGPALETTE lp;
+  lp.palNumEntries = 4;
+  const uint32_t colours[4] = {Pix(10, 20, 30), Pix(200, 100, 50), Pix(1, 2, 3), Pix(250, 250, 5)};
+  for (int i = 0; i < 4; ++i)
+    lp.palPalEntry[i] = PALETTEENTRY{static_cast<BYTE>(colours[i] >> 16),
+                                     static_cast<BYTE>(colours[i] >> 8),
+                                     static_cast<BYTE>(colours[i]), 0};
+  HPALETTE pal = CreatePalette(&lp);
+  // A 4-colour picture whose colour k is palette entry 3 - k.
+  struct {
+    BITMAPINFOHEADER h;
+    WORD table[4];
+  } info{};
+  info.h.biWidth = 4;
+  info.h.biHeight = 1;
+  info.h.biBitCount = 8;
+  info.h.biClrUsed = 4;
+  info.table[0] = 3, info.table[1] = 2, info.table[2] = 1, info.table[3] = 0;
+  const uint8_t bits[4] = {0, 1, 2, 3};
+  for (int mode : {-1, 20}) {
+    DisplayMode display(mode);
+    TestWindow win(4, 1, 0);
+    HDC dc = GetDC(win.Handle());
+    HPALETTE old = SelectPalette(dc, pal, FALSE);
+    EXPECT_EQ(RealizePalette(dc), 4u);
+    StretchDIBits(dc, 0, 0, 4, 1, 0, 0, 4, 1, bits, reinterpret_cast<const BITMAPINFO*>(&info),
+                  DIB_PAL_COLORS, SRCCOPY);
+    EXPECT_EQ(SelectPalette(dc, old, FALSE), pal);
+    ReleaseDC(win.Handle(), dc);
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(win.At(x, 0), colours[3 - x]) << "mode " << mode;
+  }
+  EXPECT_TRUE(DeleteObject(pal));
+}
+
+TEST(GdiDib, HeadersThatCannotBeReadAreRefused) {
+  const auto table = Distinct(256);
+  const auto good = MakeBmp(4, 2, 8, table, std::vector<uint8_t>(8, 1));
+  auto with = [&](auto change) {
+    auto f = good;
+    change(f);
+    return f;
+  };
+  auto header = [](std::vector<uint8_t>& f) { return reinterpret_cast<BITMAPINFOHEADER*>(&f[14]); };
+  auto fileHeader = [](std::vector<uint8_t>& f) { return reinterpret_cast<BITMAPFILEHEADER*>(&f[0]); };
+  const std::vector<std::pair<const char*, std::vector<uint8_t>>> bad = {
+      {"empty", {}},
+      {"only a file header", std::vector<uint8_t>(good.begin(), good.begin() + 14)},
+      {"wrong magic", with([](auto& f) { f[0] = 'X'; })},
+      {"short info header", with([&](auto& f) { header(f)->biSize = 12; })},
+      {"huge info header", with([&](auto& f) { header(f)->biSize = 100000; })},
+      {"zero width", with([&](auto& f) { header(f)->biWidth = 0; })},
+      {"negative width", with([&](auto& f) { header(f)->biWidth = -4; })},
+      {"zero height", with([&](auto& f) { header(f)->biHeight = 0; })},
+      {"enormous", with([&](auto& f) { header(f)->biWidth = 30000, header(f)->biHeight = 30000; })},
+      {"16 bits", with([&](auto& f) { header(f)->biBitCount = 16; })},
+      {"two planes", with([&](auto& f) { header(f)->biPlanes = 2; })},
+      {"RLE8 at 4 bits", with([&](auto& f) { header(f)->biCompression = BI_RLE8, header(f)->biBitCount = 4; })},
+      {"top-down RLE", with([&](auto& f) { header(f)->biCompression = BI_RLE8, header(f)->biHeight = -2; })},
+      {"unknown compression", with([&](auto& f) { header(f)->biCompression = 3; })},
+      {"more colours than the depth holds", with([&](auto& f) { header(f)->biClrUsed = 300; })},
+      {"bits offset past the end", with([&](auto& f) { fileHeader(f)->bfOffBits = 100000; })},
+      {"bits offset inside the table", with([&](auto& f) { fileHeader(f)->bfOffBits = 60; })},
+      {"pixel data cut short", std::vector<uint8_t>(good.begin(), good.end() - 1)},
+      {"RLE without data", MakeBmp(4, 2, 8, table, {}, BI_RLE8)},
+  };
+  for (const auto& [why, file] : bad)
+    EXPECT_THROW(TDib(file.data(), file.size()), TXGdi) << why;
+
+  // What the readable ones answer.
+  TDib dib(good.data(), good.size());
+  EXPECT_EQ(dib.Width(), 4);
+  EXPECT_EQ(dib.Height(), 2);
+  EXPECT_EQ(dib.BitsPixel(), 8);
+  EXPECT_EQ(dib.NumColors(), 256);
+  EXPECT_EQ(dib.Usage(), DIB_RGB_COLORS);
+  auto small = MakeBmp(3, 1, 4, Distinct(5), {0x01, 0x20, 0, 0}, BI_RGB, 5);
+  EXPECT_EQ(TDib(small.data(), small.size()).NumColors(), 5);
+  auto deep = MakeBmp(2, 1, 24, {}, {1, 2, 3, 4, 5, 6, 0, 0});
+  TDib rgb(deep.data(), deep.size());
+  EXPECT_EQ(Draw(rgb, 2, 1), (std::vector<uint32_t>{Pix(3, 2, 1), Pix(6, 5, 4)}));
+  // A run-length size larger than the data there is trimmed to it.
+  auto longer = MakeBmp(8, 4, 8, table, Rle8Stream, BI_RLE8);
+  reinterpret_cast<BITMAPINFOHEADER*>(&longer[14])->biSizeImage = 5000;
+  EXPECT_EQ(TDib(longer.data(), longer.size()).GetInfoHeader()->biSizeImage, Rle8Stream.size());
+}
+
+TEST(GdiDib, MissingResourceRaises) {
+  EXPECT_THROW(TDib(nullptr, TResId("NO_SUCH_PICTURE")), TXGdi);
+  EXPECT_THROW(TDib(nullptr, TResId(31999)), TXGdi);
+}
+
+// A palette built the way the game builds its palette on a 256-colour display: the ten low
+// static colours, then the picture's table entries 0 to 235, then the ten high static colours.
+HPALETTE GameLikePalette(const std::vector<RGBQUAD>& table, bool paletteDisplay) {
+  PALETTEENTRY system[256];
+  GetSystemPaletteEntries(nullptr, 0, 256, system);
+  LOGPALETTE lp;
+  lp.palNumEntries = 256;
+  const int h = paletteDisplay ? 10 : 0;
+  for (int i = 0; i < 256; ++i) {
+    if (i < h || i >= 256 - h) lp.palPalEntry[i] = system[i];
+    else lp.palPalEntry[i] = {table[i - h].rgbRed, table[i - h].rgbGreen, table[i - h].rgbBlue, 4};
+  }
+  return CreatePalette(&lp);
+}
+
+std::vector<RGBQUAD> SharedTable() {
+  PALETTEENTRY system[256];
+  GetSystemPaletteEntries(nullptr, 0, 256, system);
+  std::vector<RGBQUAD> t(256);
+  for (int i = 0; i < 256; ++i)
+    t[i] = i < 10 || i >= 246 ? Quad(system[i].peRed, system[i].peGreen, system[i].peBlue)
+                              : Quad(i, 255 - i, (i * 7) & 0xFF);
+  return t;
+}
+
+TEST(GdiDib, MappingOntoThePaletteFindsTheFirstEqualEntry) {
+  const auto shared = SharedTable();
+  const std::vector<RGBQUAD> vga = {
+      Quad(0, 0, 0),       Quad(128, 0, 0),   Quad(0, 128, 0),   Quad(128, 128, 0),
+      Quad(0, 0, 128),     Quad(128, 0, 128), Quad(0, 128, 128), Quad(192, 192, 192),
+      Quad(128, 128, 128), Quad(255, 0, 0),   Quad(0, 255, 0),   Quad(255, 255, 0),
+      Quad(0, 0, 255),     Quad(255, 0, 255), Quad(0, 255, 255), Quad(255, 255, 255)};
+  for (bool paletteDisplay : {false, true}) {
+    SCOPED_TRACE(paletteDisplay ? "palette display" : "true colour");
+    TPalette palette(GameLikePalette(shared, paletteDisplay), AutoDelete);
+
+    auto maskFile = MakeBmp(8, 1, 1, {Quad(0, 0, 0), Quad(255, 255, 255)}, {0x0F, 0, 0, 0});
+    TDib mask(maskFile.data(), maskFile.size());
+    ASSERT_TRUE(mask.ChangeModeToPal(palette));
+    EXPECT_EQ(mask.Usage(), DIB_PAL_COLORS);
+    EXPECT_EQ(mask.GetIndex(0), 0);
+    EXPECT_EQ(mask.GetIndex(1), 255);
+    // The same bytes, read as words, are what a drawing call sees.
+    const auto* words = reinterpret_cast<const WORD*>(mask.GetInfo()->bmiColors);
+    EXPECT_EQ(words[0], 0);
+    EXPECT_EQ(words[1], 255);
+    const std::vector<uint8_t> before(reinterpret_cast<const uint8_t*>(mask.GetInfo()),
+                                      reinterpret_cast<const uint8_t*>(mask.GetInfo()) + 48);
+    EXPECT_FALSE(mask.ChangeModeToPal(palette));
+    EXPECT_TRUE(std::equal(before.begin(), before.end(),
+                           reinterpret_cast<const uint8_t*>(mask.GetInfo())));
+
+    auto cupFile = MakeBmp(2, 1, 4, vga, {0x0F, 0, 0, 0});
+    TDib cup(cupFile.data(), cupFile.size());
+    ASSERT_TRUE(cup.ChangeModeToPal(palette));
+    EXPECT_EQ(cup.GetIndex(0), 0);
+    EXPECT_EQ(cup.GetIndex(15), 255);
+    EXPECT_EQ(cup.GetIndex(1), 1);   // (128, 0, 0)
+    EXPECT_EQ(cup.GetIndex(9), 249); // (255, 0, 0)
+    EXPECT_EQ(cup.GetIndex(8), 248); // (128, 128, 128)
+
+    // A colour the palette lacks keeps its own number.
+    auto oddFile = MakeBmp(1, 1, 8, {Quad(1, 2, 3), Quad(0, 0, 0), Quad(255, 255, 255)},
+                           {0, 0, 0, 0}, BI_RGB, 3);
+    TDib odd(oddFile.data(), oddFile.size());
+    odd.ChangeModeToPal(palette);
+    EXPECT_EQ(odd.GetIndex(0), 0);
+    EXPECT_EQ(odd.GetIndex(1), 0);
+    EXPECT_EQ(odd.GetIndex(2), 255);
+    EXPECT_EQ(odd.GetColor(0).rgbBlue, 3); // the loaded colours stay readable
+
+    // The picture's own colours 10 to 235 land on their palette entries.
+    auto tableFile = MakeBmp(1, 1, 8, shared, {0, 0, 0, 0});
+    TDib table(tableFile.data(), tableFile.size());
+    table.ChangeModeToPal(palette);
+    EXPECT_EQ(table.GetIndex(10), paletteDisplay ? 20 : 10);
+    EXPECT_EQ(table.GetIndex(235), paletteDisplay ? 245 : 235);
+    EXPECT_EQ(table.GetIndex(240), 240); // missing from the palette display's palette
+  }
+}
+
+TEST(GdiDib, ScreenBitmapOfAPictureHoldsItsOwnColours) {
+  const auto table = Distinct(256);
+  auto file = MakeBmp(3, 2, 8, table, PackRows({{1, 2, 3}, {4, 5, 6}}, 8));
+  TDib dib(file.data(), file.size());
+  auto check = [&](HBITMAP b, auto colourOf) {
+    BITMAP info;
+    ASSERT_EQ(GetObject(b, sizeof info, &info), static_cast<int>(sizeof info));
+    EXPECT_EQ(info.bmWidth, 3);
+    EXPECT_EQ(info.bmHeight, 2);
+    HDC mem = CreateCompatibleDC(nullptr);
+    HBITMAP old = SelectObject(mem, b);
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 3; ++x) EXPECT_EQ(GetPixel(mem, x, y), colourOf(1 + x + 3 * y));
+    SelectObject(mem, old);
+    DeleteDC(mem);
+  };
+  auto own = [&](int k) { return RGB(table[k].rgbRed, table[k].rgbGreen, table[k].rgbBlue); };
+  TBitmap before(dib);
+  EXPECT_EQ(before.Width(), 3);
+  check(before, own);
+
+  // Once mapped: through the given palette, or in the loaded colours without one.
+  LOGPALETTE lp;
+  lp.palNumEntries = 256;
+  for (int i = 0; i < 256; ++i) lp.palPalEntry[i] = {table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue, 0};
+  lp.palPalEntry[3] = {9, 9, 9, 0}; // colour 3 is found nowhere, keeps its number: shows (9,9,9)
+  TPalette palette(CreatePalette(&lp), AutoDelete);
+  ASSERT_TRUE(dib.ChangeModeToPal(palette));
+  TBitmap through(dib, &palette);
+  check(through, [&](int k) { return k == 3 ? RGB(9, 9, 9) : own(k); });
+  TBitmap plain(dib);
+  check(plain, own);
+}
+
+} // namespace
