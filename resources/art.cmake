@@ -35,3 +35,14 @@ dm_resource(dm Cursor "CURSOR_2" ${DM_ART_DIR}/hand.cur)
 dm_resource(dm Cursor "CURSOR_3" ${DM_ART_DIR}/roll.cur)
 dm_resource(dm Cursor "#4" ${DM_ART_DIR}/next.cur)
 dm_resource(dm Icon "ICON_1" ${DM_ART_DIR}/dm.ico)
+
+# Not part of the game: `cmake --build <dir> --target art_preview` renders every picture,
+# pointer and the icon to PNG, with boards composed as the game draws them, into art-preview/.
+find_package(PNG REQUIRED)
+add_executable(dm_art_preview EXCLUDE_FROM_ALL art/preview.cpp)
+target_link_libraries(dm_art_preview PRIVATE dm_art_lib PNG::PNG)
+add_custom_target(art_preview
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/art-preview
+  COMMAND dm_art_preview ${DM_ART_DIR} ${CMAKE_BINARY_DIR}/art-preview
+  DEPENDS dm_art_preview ${DM_ART_OUTPUTS}
+  COMMENT "Rendering the art to PNG in art-preview/")

@@ -107,6 +107,7 @@ const float SinT = 0.22f, CosT = 0.9755f, TopY = 11.f;
 const float Bottom = 131.5f, HollowBottom = 90.f, Wall = 2.6f;
 
 float Profile(float h) {
+  h = std::max(h, 0.f);
   if (h < 70) return 46 - 6 * std::pow(h / 70, 1.5f);
   if (h < 100) {
     float u = (h - 70) / 30;
@@ -129,19 +130,20 @@ float CupField(float X, float h, float z) {
 
 Rgb Environment(float rx, float ry, float rz) {
   float up = -ry;
-  Rgb room{58, 50, 50};
-  Rgb ceiling = Rgb{196, 198, 206} * (0.55f + 0.45f * Clamp01(up));
-  Rgb table{92, 36, 28};
-  Rgb c = up > 0 ? Mix(room, ceiling, SmoothStep(0.0f, 0.45f, up))
-                 : Mix(room, table, SmoothStep(0.0f, 0.25f, -up));
-  // A tall window to the upper left gives the bright streak of a polished cylinder.
-  float wx = -0.62f, wy = -0.45f, wz = 0.64f;
-  float dot = rx * wx + ry * wy + rz * wz;
-  float win = std::exp(-(1 - dot) * 9);
-  c = c + Rgb{255, 252, 244} * (1.1f * win);
+  // A dim room around the horizon, a light ceiling above, the red table far below.
+  Rgb room{104, 98, 100};
+  Rgb ceiling = Rgb{206, 208, 214} * (0.6f + 0.4f * Clamp01(up));
+  Rgb table{96, 40, 31};
+  Rgb c = up > 0 ? Mix(room, ceiling, SmoothStep(0.05f, 0.5f, up))
+                 : Mix(room, table, SmoothStep(0.3f, 0.7f, -up));
+  // A tall window to the left gives the bright streak of a polished cylinder.
+  float wl = std::sqrt(0.62f * 0.62f + 0.77f * 0.77f);
+  float side = (rx * -0.62f + rz * 0.77f) / wl;
+  float streak = std::exp(-(1 - side) * 14) * SmoothStep(-0.6f, -0.1f, up + 0.1f);
+  c = Mix(c, Rgb{255, 252, 246}, Clamp01(1.2f * streak));
   // A softer light from the right.
-  float dot2 = rx * 0.8f + ry * -0.2f + rz * 0.55f;
-  c = c + Rgb{150, 150, 160} * (0.45f * std::exp(-(1 - dot2) * 4));
+  float side2 = rx * 0.82f + rz * 0.57f;
+  c = c + Rgb{120, 120, 130} * (0.5f * std::exp(-(1 - side2) * 5));
   return c;
 }
 
@@ -174,7 +176,7 @@ Image PaintCup() {
     float nx = CupField(X + e, h, z) - CupField(X - e, h, z);
     float nh = CupField(X, h + e, z) - CupField(X, h - e, z);
     float nz = CupField(X, h, z + e) - CupField(X, h, z - e);
-    float l = std::sqrt(nx * nx + nh * nh + nz * nz);
+    float l = std::max(1e-6f, std::sqrt(nx * nx + nh * nh + nz * nz));
     nx /= l; nh /= l; nz /= l;
     // Reflect the view ray.
     float dx = 0, dh = SinT, dz = -CosT;

@@ -210,6 +210,7 @@ Indexed Reduce(const Image& img, const SharedTable& t, bool diffuse) {
         float d = Dist(want, ToRgb(t.Table[e]));
         if (d < bd) { bd = d; best = e; }
       }
+      if (best < 0) throw std::runtime_error("a pixel without a colour");
       out.Px[i] = uint8_t(best);
       if (!diffuse) continue;
       Rgb err = want - ToRgb(t.Table[best]);

@@ -1,7 +1,9 @@
 // The four pointers and the program's icon, drawn from simple shapes on a 32 x 32 grid.
 #include "pointers.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 
 namespace art {
@@ -99,29 +101,57 @@ void SmallDie(Grid& g, int x, int y, int n) {
 
 } // namespace
 
+// Shapes as signed distances (negative inside), so that each can be drawn with a ring.
+using Shape = std::function<float(float, float)>;
+
+Shape Capsule(float x0, float y0, float x1, float y1, float r) {
+  return [=](float x, float y) {
+    float dx = x1 - x0, dy = y1 - y0;
+    float t = std::clamp(((x - x0) * dx + (y - y0) * dy) / (dx * dx + dy * dy), 0.f, 1.f);
+    return std::hypot(x - (x0 + t * dx), y - (y0 + t * dy)) - r;
+  };
+}
+Shape Oval(float cx, float cy, float rx, float ry) {
+  return [=](float x, float y) {
+    float k = std::hypot((x - cx) / rx, (y - cy) / ry);
+    return (k - 1) * std::min(rx, ry);
+  };
+}
+Shape Union(Shape a, Shape b) {
+  return [=](float x, float y) { return std::min(a(x, y), b(x, y)); };
+}
+
+// Draws a shape filled with one colour and ringed with another, over what is there; pixels
+// exactly on a shape's edge count as inside.
+void Layer(Grid& g, const Shape& s, uint8_t fill, uint8_t ring, float ringWidth = 1.0f) {
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      float d = s(x + 0.5f, y + 0.5f);
+      if (d <= 0) g.P[y][x] = fill;
+      else if (d <= ringWidth) g.P[y][x] = ring;
+    }
+}
+
 // A white hand holding a black fountain pen; the nib, at the hot spot (4, 26), points to the
-// lower left where it writes.
+// lower left where it writes. The pen runs along x + y = 30.
 Grid32 PenPointer() {
   Grid g;
-  // The barrel, from behind the hand up to the top right.
-  g.Stroke(12, 18, 27, 3, 5.2f, Black);
-  g.Stroke(14, 14, 25, 3, 1.0f, White); // the shine along the lacquer
-  // The nib: a pointed white blade with its slit.
-  g.Polygon({{4, 27}, {7.5f, 19.5f}, {11.5f, 23.5f}}, White);
-  g.Stroke(5.5f, 25.5f, 8.5f, 22.5f, 0.9f, Black);
-  // The grip section, black, between nib and fingers.
-  g.Stroke(9, 21.5f, 12, 18.5f, 5, Black);
-  // The hand: the back of it to the lower right, the wrist leaving at the corner.
-  g.Ellipse(22, 21, 7.5f, 6.5f, White);
-  g.Polygon({{22, 27}, {29, 18}, {32, 26}, {32, 32}, {26, 32}}, White);
-  // Index finger lying on the pen, thumb under it, the curled fingers below.
-  g.Stroke(12.5f, 17, 20, 14.5f, 4.2f, White);
-  g.Stroke(12, 23.5f, 19, 25, 4, White);
-  g.Stroke(17, 28, 23, 27.5f, 3.6f, White);
-  g.Outline();
-  // Creases between the fingers.
-  g.Stroke(15, 20.5f, 19.5f, 22, 0.9f, Black);
-  g.Stroke(17.5f, 26.2f, 21.5f, 26.0f, 0.9f, Black);
+  // The barrel, black with a white rim so it shows on dark ground too.
+  Layer(g, Capsule(12, 18, 26.5f, 3.5f, 2.1f), Black, White);
+  // The back of the hand and the wrist, leaving at the lower right.
+  Layer(g, Union(Oval(22, 21, 7, 6), Capsule(24, 24, 32, 32, 4.6f)), White, Black);
+  // The middle finger curled under the pen.
+  Layer(g, Capsule(12.5f, 23.5f, 19, 25.5f, 2.2f), White, Black);
+  // The nib: a pointed blade with its slit.
+  Layer(g, [](float x, float y) {
+    float a = (x - y + 22) / 1.4142f;    // along the pen, from the tip
+    float p = (x + y - 30.5f) / 1.4142f; // across it
+    if (a < 0) return std::hypot(a, p);
+    return std::max(std::fabs(p) - a * 0.36f, a - 8.5f);
+  }, White, Black);
+  for (int i = 0; i < 3; ++i) g.Set(6 + i, 23 - i, Black);
+  // The index finger lying along the pen, its tip just above the nib.
+  Layer(g, Capsule(12.5f, 18.5f, 21, 15, 2.3f), White, Black);
   g.Set(4, 26, Black); // the tip itself
   return g.P;
 }
@@ -129,21 +159,17 @@ Grid32 PenPointer() {
 // A hand holding a die between thumb and fingers, the die at the top left on the hot spot.
 Grid32 DiePointer() {
   Grid g;
-  // Palm and wrist, towards the lower right.
-  g.Ellipse(20, 19, 8.5f, 8, White);
-  g.Polygon({{18, 24}, {28, 15}, {32, 22}, {32, 32}, {22, 32}}, White);
-  // Fingers reaching over the die from the right, thumb from below.
-  g.Stroke(10, 3.5f, 20, 7, 4.2f, White);
-  g.Stroke(11, 8, 22, 12, 4.2f, White);
-  g.Stroke(3.5f, 12, 9, 20, 4.4f, White);
-  g.Outline();
-  g.Stroke(12, 6, 19, 8.8f, 0.9f, Black);
-  g.Stroke(13, 10.5f, 20, 13.8f, 0.9f, Black);
-  g.Stroke(7, 16, 11, 20, 0.9f, Black);
-  // The die, a corner at the hot spot, showing five.
-  g.Rect(0, 0, 11, 11, Black);
-  g.Rect(1, 1, 10, 10, White);
-  for (auto [x, y] : {std::pair{3, 3}, {7, 3}, {5, 5}, {3, 7}, {7, 7}}) g.Rect(x, y, x + 1, y + 1, Black);
+  // The back of the hand and the wrist, towards the lower right.
+  Layer(g, Union(Oval(20, 19, 7, 7), Capsule(23, 23, 32, 32, 5)), White, Black);
+  // Two fingers reaching to the die's right side, the thumb to its lower side.
+  Layer(g, Capsule(13, 3.5f, 21, 10, 2.1f), White, Black);
+  Layer(g, Capsule(13, 9, 21.5f, 14, 2.1f), White, Black);
+  Layer(g, Capsule(4, 14, 12, 21, 2.3f), White, Black);
+  // The die on top, a corner at the hot spot, showing five.
+  g.Rect(0, 0, 13, 13, Black);
+  g.Rect(1, 1, 12, 12, White);
+  for (auto [x, y] : {std::pair{3, 3}, {9, 3}, {6, 6}, {3, 9}, {9, 9}})
+    g.Rect(x, y, x + 1, y + 1, Black);
   return g.P;
 }
 
@@ -151,24 +177,21 @@ Grid32 DiePointer() {
 // down to the right, and two dice showing four. The hot spot is its top left corner.
 Grid32 CardPointer(const char* word) {
   Grid g;
-  g.Rect(1, 0, 27, 30, White);
-  g.Outline();
-  // The roll along the left edge: a tube with its end showing at the top.
-  g.Rect(0, 1, 5, 30, Black);
-  g.Rect(1, 2, 4, 29, White);
-  g.Rect(3, 2, 3, 29, Black);
-  g.Set(1, 0, Black);
-  g.Rect(0, 0, 5, 0, Black);
-  g.Set(2, 1, Black);
-  g.Set(0, 0, Black);
-  int x = 8, y = 3;
+  g.Rect(0, 0, 23, 26, Black);
+  g.Rect(1, 1, 22, 25, White);
+  // The roll along the left edge: a tube, its end curling at the top and bottom.
+  g.Rect(4, 1, 4, 25, Black);
+  g.Rect(2, 2, 2, 24, Black);
+  g.Set(3, 1, Black);
+  g.Set(3, 25, Black);
+  int x = 7, y = 2;
   for (const char* p = word; *p; ++p) {
     int w = Letter(g, *p, x, y, Black);
     x += w + 1;
     y += 3;
   }
-  SmallDie(g, 8, 21, 8);
-  SmallDie(g, 18, 21, 8);
+  SmallDie(g, 7, 18, 7);
+  SmallDie(g, 15, 18, 7);
   return g.P;
 }
 
