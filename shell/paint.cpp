@@ -208,6 +208,17 @@ void TYachtWindow::DrawSheetValues(Flag erase) {
     DrawTablePart(dc, *TablePicture, 550, 75, 45, 289);
     SelectPalette(dc, old, FALSE);
     ReleaseDC(GetHandle(), dc);
+    // Mended: two-digit scores start a few pixels left of that column and left their first
+    // strokes behind on the next seat's sheet; wipe each written number's own box as well.
+    // The numbers on the sheet are still those of the current seat here.
+    SheetDC s(*this);
+    const ScoreSheet& sheet = ScoreSheets[CurrentPlayer];
+    for (int c = 1; c <= NumCategories; ++c) {
+      if (sheet.Scores[c] == -1) continue;
+      int w = s.Width(std::to_string(sheet.Scores[c]));
+      int left = 575 - w - 3; // the italic's overhang
+      if (left < 550) DrawTablePart(s.Dc, *TablePicture, left, RowTop(c), 550 - left, 30);
+    }
     return;
   }
   SheetDC s(*this);

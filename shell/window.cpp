@@ -115,6 +115,8 @@ TYachtWindow::~TYachtWindow() {
   // Normally everything went when the window was destroyed; a window that never was (a test,
   // a failed start) lets go of it here.
   ReleaseResources();
+  if (GamePalette) DeleteObject(GamePalette);
+  GamePalette = nullptr;
 }
 
 bool TYachtWindow::Find(const MSG& msg, LRESULT& result) {

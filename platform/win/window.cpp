@@ -62,6 +62,8 @@ TWindow::~TWindow() {
     plat::UnregisterWindow(h);
     if (!h->Destroyed && plat::HasBackend()) plat::TheBackend().WindowDestroyed(*h);
     h->Owner = nullptr;
+    delete h->Menu;
+    delete h->Icon;
     delete h;
   }
 }

@@ -139,15 +139,42 @@ bool HeadlessBackend::WriteShot(const std::string& file) {
   return WritePng(target->Client, p.string());
 }
 
+bool HeadlessBackend::NextLine(std::string& line) {
+  if (!Lookahead.empty()) {
+    line = Lookahead.front();
+    Lookahead.pop_front();
+    return true;
+  }
+  if (!Script || !std::getline(*Script, line)) return false;
+  ++LineNumber;
+  return true;
+}
+
+void HeadlessBackend::ReadAheadAnswers(bool forDialog) {
+  if (!Script || Error) return;
+  std::string line;
+  while (std::getline(*Script, line)) {
+    ++LineNumber;
+    std::istringstream in(line.substr(0, line.find('#')));
+    std::string cmd;
+    in >> cmd;
+    if (!cmd.empty() && cmd != "answer" && cmd != "dialog") {
+      Lookahead.push_back(line);
+      return;
+    }
+    if (!RunLine(line)) return;
+    if (forDialog ? !Dialogs.empty() : !Answers.empty()) return;
+  }
+}
+
 bool HeadlessBackend::PumpEvents(bool wait) {
   if (Error) return false;
   if (!wait) return true;
-  if (!Script) return false;
+  if (!Script && Lookahead.empty()) return false;
   Posted = false;
   std::string line;
   while (!Posted) {
-    if (!std::getline(*Script, line)) return false;
-    ++LineNumber;
+    if (!NextLine(line)) return false;
     if (!RunLine(line)) return false;
   }
   return true;
@@ -156,6 +183,7 @@ bool HeadlessBackend::PumpEvents(bool wait) {
 int HeadlessBackend::MessageBox(Window*, const std::string&, const std::string&, UINT type) {
   bool yesNo = (type & MB_TYPEMASK) == MB_YESNO;
   int answer = yesNo ? IDNO : IDOK;
+  if (Answers.empty()) ReadAheadAnswers(false);
   if (!Answers.empty()) {
     answer = Answers.front();
     Answers.pop_front();
@@ -169,6 +197,7 @@ int HeadlessBackend::MessageBox(Window*, const std::string&, const std::string&,
 
 void HeadlessBackend::RunDialog(Window*, DialogRun& run) {
   DialogAnswer d;
+  if (Dialogs.empty()) ReadAheadAnswers(true);
   if (!Dialogs.empty()) {
     d = Dialogs.front();
     Dialogs.pop_front();

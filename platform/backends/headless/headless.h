@@ -52,6 +52,7 @@ public:
     if (static_cast<int32_t>(tick - Tick) > 0) Tick = tick;
   }
   int64_t TimeSeconds() override { return StartSeconds + Tick / 1000; }
+  bool HasAudioOutput() override { return false; }
   bool WinHelp(Window* owner, const std::string& hostPath, const std::string& dosName,
                UINT command, DWORD data) override {
     return true;
@@ -59,6 +60,11 @@ public:
 
 private:
   HWND TargetWindow();
+  bool NextLine(std::string& line);
+  // A box or dialog with nothing scripted for it takes the answer and dialog lines that follow
+  // in the script, so that a script may give them after the command that opens the box.
+  void ReadAheadAnswers(bool forDialog);
+  std::deque<std::string> Lookahead;
   int64_t StartSeconds;
   DWORD Tick = 0;
   std::istream* Script = nullptr;
