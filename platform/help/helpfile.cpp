@@ -439,9 +439,11 @@ std::string ExampleHtml(const Example& ex) {
     values += std::string(i ? "<br>" : "") + Escape(ex.Values[i].Category) + ": <b>" +
               std::to_string(ex.Values[i].Points) + "</b>" +
               (ex.Values[i].Points == 1 ? " point" : " points");
-  return "<table class=\"example\" cellspacing=\"0\" cellpadding=\"6\"><tr>"
+  // The last, empty column takes the spare width, so that the dice keep a snug frame.
+  return "<table class=\"example\" width=\"100%\" cellspacing=\"0\" cellpadding=\"6\"><tr>"
          "<td class=\"dice\"><span class=\"faces\">" + dice + "</span><br><span class=\"numbers\">" +
-         numbers + "</span></td><td class=\"values\">" + values + "</td></tr></table>\n";
+         numbers + "</span></td><td class=\"values\">" + values +
+         "</td><td width=\"100%\"></td></tr></table>\n";
 }
 
 } // namespace

@@ -1,0 +1,268 @@
+// The help file parser: the shipped help, the markup, damaged input, the checks, the search and
+// the rendering.
+#include "platform/help/helpfile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+using namespace plat::help;
+
+namespace {
+
+std::string ShippedText() {
+  std::ifstream in(std::string(DM_SOURCE_DIR) + "/resources/help/dm_help.txt", std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+bool HasError(const HelpFile& f, const std::string& part) {
+  for (const auto& e : f.Errors)
+    if (e.Message.find(part) != std::string::npos) return true;
+  return false;
+}
+
+const char* const Small = "#dmhelp 1\r\n"
+                          "#title Test Help\r\n"
+                          "#topic contents | Contents | index, start | 7\r\n"
+                          "First line\r\n"
+                          "goes on. See [[rules]] and [[rules|the rules]].\r\n"
+                          "\r\n"
+                          "= A heading\r\n"
+                          "- one *bold* item\r\n"
+                          "- _italic_ and \\*literal\\* and file_name_here\r\n"
+                          "> a note\r\n"
+                          "> on two lines\r\n"
+                          "{example: 3 3 3 5 5 | Full House = 19, Threes = 9}\r\n"
+                          "#topic rules | The Rules | dice\r\n"
+                          "Back to [[contents]].\r\n";
+
+} // namespace
+
+TEST(HelpParser, ShippedHelpHasNoFaultAndCoversTheGame) {
+  HelpFile f = Parse(ShippedText());
+  for (const auto& e : f.Errors) ADD_FAILURE() << "line " << e.Line << ": " << e.Message;
+  for (const auto& e : Check(f)) ADD_FAILURE() << "line " << e.Line << ": " << e.Message;
+  ASSERT_TRUE(f.Valid());
+  EXPECT_EQ(f.Topics[f.Contents()].Id, "contents");
+  EXPECT_EQ(f.Title, "Dicemere Help");
+
+  // The topics a player looks for, and the texts they must find there exactly as the game
+  // shows them.
+  struct Need {
+    const char* Topic;
+    const char* Text;
+  };
+  const Need needs[] = {
+      {"starting", "Play new game"},        {"starting", "Play again"},
+      {"turn", "NEXT"},                     {"computer", "hourglass"},
+      {"oops", "Give me back my dice!"},    {"oops", "I clicked the wrong category!"},
+      {"sound", "Sound off"},               {"sound", "Music off"},
+      {"totals", "dmkel30a.dat"},           {"totals", "Windows directory"},
+      {"pointers", "ROLL"},                 {"installing", "C:\\dicemr"},
+      {"surprises", "no bonus"},            {"full-house", "sum of all five dice"},
+  };
+  for (const Need& n : needs) {
+    auto t = f.Find(n.Topic);
+    ASSERT_TRUE(t) << n.Topic;
+    EXPECT_NE(PlainText(f.Topics[*t]).find(n.Text), std::string::npos) << n.Topic << ": " << n.Text;
+  }
+}
+
+TEST(HelpParser, ReadsTopicsBlocksAndRunningText) {
+  HelpFile f = Parse(Small);
+  EXPECT_TRUE(f.Errors.empty()) << f.Errors[0].Message;
+  ASSERT_EQ(f.Topics.size(), 2u);
+  EXPECT_EQ(f.Title, "Test Help");
+  const Topic& c = f.Topics[0];
+  EXPECT_EQ(c.Title, "Contents");
+  EXPECT_EQ(c.Keywords, (std::vector<std::string>{"index", "start"}));
+  EXPECT_EQ(c.Context, 7ul);
+  EXPECT_EQ(f.FindContext(7), 0u);
+  EXPECT_FALSE(f.Topics[1].Context);
+
+  ASSERT_EQ(c.Blocks.size(), 6u);
+  EXPECT_EQ(c.Blocks[0].Type, Block::Paragraph);
+  EXPECT_EQ(c.Blocks[1].Type, Block::Heading);
+  EXPECT_EQ(c.Blocks[2].Type, Block::Item);
+  EXPECT_EQ(c.Blocks[3].Type, Block::Item);
+  EXPECT_EQ(c.Blocks[4].Type, Block::Note);
+  EXPECT_EQ(c.Blocks[5].Type, Block::ExampleBlock);
+
+  // Lines of a paragraph join with one space; links keep their target and words.
+  const auto& p = c.Blocks[0].Text;
+  ASSERT_EQ(p.size(), 5u);
+  EXPECT_EQ(p[0].Content, "First line goes on. See ");
+  EXPECT_EQ(p[1].Type, Inline::Link);
+  EXPECT_EQ(p[1].Target, "rules");
+  EXPECT_EQ(p[1].Content, "");
+  EXPECT_EQ(p[3].Content, "the rules");
+
+  const auto& item = c.Blocks[3].Text;
+  EXPECT_EQ(item[0].Type, Inline::Italic);
+  EXPECT_EQ(item[0].Content, "italic");
+  EXPECT_EQ(item[1].Content, " and *literal* and file_name_here");
+  EXPECT_EQ(c.Blocks[2].Text[1].Type, Inline::Bold);
+  EXPECT_EQ(PlainText(c).find("a note on two lines") != std::string::npos, true);
+
+  const Example& ex = c.Blocks[5].Ex;
+  EXPECT_EQ(std::vector<int>(ex.Faces, ex.Faces + 5), (std::vector<int>{3, 3, 3, 5, 5}));
+  ASSERT_EQ(ex.Values.size(), 2u);
+  EXPECT_EQ(ex.Values[0].Category, "Full House");
+  EXPECT_EQ(ex.Values[0].Points, 19);
+  EXPECT_EQ(ex.Values[1].Category, "Threes");
+  EXPECT_EQ(ex.Values[1].Points, 9);
+  EXPECT_TRUE(Check(f).empty());
+}
+
+TEST(HelpParser, DamagedInputIsReportedAndShownAround) {
+  struct Case {
+    const char* Name;
+    std::string Text;
+    bool Valid;
+    const char* Error; // part of the expected message, or empty for none
+  };
+  const std::string head = "#dmhelp 1\n#topic a | A\n";
+  const Case cases[] = {
+      {"empty", "", false, "empty file"},
+      {"no signature", "#topic a | A\ntext\n", false, "first line"},
+      {"binary", std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10), false, "first line"},
+      {"no topic", "#dmhelp 1\n", false, "no topic"},
+      {"text before a topic", "#dmhelp 1\nstray\n#topic a | A\n", true, "before the first topic"},
+      {"bad id", "#dmhelp 1\n#topic Bad Id! | X\n#topic a | A\n", true, "topic id"},
+      {"duplicate id", head + "#topic a | Again\n", true, "used twice"},
+      {"no title", "#dmhelp 1\n#topic a\n", true, "no title"},
+      {"bad context", "#dmhelp 1\n#topic a | A | k | 12x\n", true, "context number"},
+      {"unknown line", head + "#include other\n", true, "unknown line"},
+      {"late title", head + "#title Late\n", true, "#title"},
+      {"unclosed link", head + "see [[b|there\n", true, "not closed"},
+      {"link to a bad id", head + "see [[B A D]]\n", true, "no valid topic id"},
+      {"four dice", head + "{example: 1 2 3 4 | Choice = 10}\n", true, "five dice"},
+      {"six dice", head + "{example: 1 2 3 4 5 6 | Choice = 21}\n", true, "five dice"},
+      {"face seven", head + "{example: 1 2 3 4 7 | Choice = 17}\n", true, "five dice"},
+      {"two-digit face", head + "{example: 11 2 3 4 5 | Choice = 15}\n", true, "five dice"},
+      {"no scores", head + "{example: 1 2 3 4 5}\n", true, "dice | Category"},
+      {"bad points", head + "{example: 1 2 3 4 5 | Choice = many}\n", true, "Category = points"},
+      {"unclosed example", head + "{example: 1 2 3 4 5 | Choice = 15\n", true, "closed with }"},
+      {"not UTF-8", head + "caf\xe9 \xc0\xaf \xed\xa0\x80\n", true, "UTF-8"},
+      {"long line", head + std::string(MaxLineBytes + 10, 'x') + "\n", true, "longer than"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    HelpFile f = Parse(c.Text);
+    EXPECT_EQ(f.Valid(), c.Valid);
+    EXPECT_TRUE(HasError(f, c.Error)) << (f.Errors.empty() ? "no error" : f.Errors[0].Message);
+  }
+
+  // What is left is still fit to show: a bad link shows its words, bad bytes become U+FFFD, a
+  // long line is cut to the limit.
+  HelpFile f = Parse(head + "see [[B A D|the words]] caf\xe9\n");
+  EXPECT_EQ(PlainText(f.Topics[0]), "see the words caf\xEF\xBF\xBD\n");
+  HelpFile cut = Parse(head + std::string(MaxLineBytes + 10, 'x') + "\n");
+  EXPECT_EQ(PlainText(cut.Topics[0]).size(), MaxLineBytes + 1);
+}
+
+TEST(HelpParser, ShippingCheckFindsDanglingLinksAndLostTopics) {
+  HelpFile f = Parse("#dmhelp 1\n#topic contents | C\nsee [[gone]] and [[b]]\n"
+                     "#topic b | B\n[[contents]]\n#topic lost | Lost\n[[b]]\n");
+  EXPECT_TRUE(f.Errors.empty());
+  auto problems = Check(f);
+  ASSERT_EQ(problems.size(), 2u);
+  EXPECT_NE(problems[0].Message.find("\"gone\""), std::string::npos);
+  EXPECT_NE(problems[1].Message.find("\"lost\" cannot be reached"), std::string::npos);
+}
+
+TEST(HelpParser, LimitsHoldForHugeFiles) {
+  // Many topics: the surplus is refused, not kept.
+  std::string many = "#dmhelp 1\n";
+  for (std::size_t i = 0; i < MaxTopics + 20; ++i) many += "#topic t" + std::to_string(i) + " | T\n";
+  HelpFile f = Parse(many);
+  EXPECT_EQ(f.Topics.size(), MaxTopics);
+  EXPECT_TRUE(HasError(f, "too many topics"));
+
+  // A text past the size limit is cut; a file past it is not read at all.
+  std::string big = "#dmhelp 1\n#topic a | A\n" + std::string(MaxFileBytes, 'y');
+  HelpFile g = Parse(big);
+  EXPECT_TRUE(HasError(g, "larger than"));
+  auto dir = std::filesystem::temp_directory_path() / ("help-big-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "big.hlp", std::ios::binary) << big;
+  EXPECT_FALSE(Load((dir / "big.hlp").string()));
+  EXPECT_FALSE(Load(dir.string())); // a directory is no file
+  EXPECT_FALSE(Load((dir / "none.hlp").string()));
+  std::filesystem::remove_all(dir);
+}
+
+TEST(HelpParser, SurvivesMangledCopiesOfTheShippedHelp) {
+  // Cheap in-process fuzzing: flips, cuts and splices of the real file. The sanitizers of the
+  // test build catch any read outside a buffer.
+  const std::string base = ShippedText();
+  ASSERT_FALSE(base.empty());
+  uint32_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) & 0xFFFFFF;
+  };
+  const char specials[] = "[]|*_\\{}#=->\n\r:,\x80\xff";
+  for (int round = 0; round < 300; ++round) {
+    std::string s = base.substr(0, next() % (base.size() + 1));
+    if (s.size() < 10) s = base.substr(0, 10);
+    for (int k = 0, n = 1 + next() % 40; k < n; ++k) {
+      std::size_t at = next() % s.size();
+      switch (next() % 3) {
+      case 0: s[at] = specials[next() % (sizeof specials - 1)]; break;
+      case 1: s.erase(at, next() % 30); break;
+      default: s.insert(at, base.substr(next() % base.size(), next() % 60)); break;
+      }
+      if (s.empty()) s = "#";
+    }
+    HelpFile f = Parse(s);
+    Check(f);
+    Search(f, "full house");
+    for (std::size_t t = 0; t < f.Topics.size(); ++t) RenderHtml(f, t);
+  }
+}
+
+TEST(HelpParser, SearchRanksTitleThenKeywordThenText) {
+  HelpFile f = Parse("#dmhelp 1\n"
+                     "#topic contents | Contents\nnothing here\n"
+                     "#topic text | Other | misc\nThe word Straight is in the text.\n"
+                     "#topic key | Another | straight, run\nplain\n"
+                     "#topic title | Large Straight | run\nplain\n");
+  EXPECT_EQ(Search(f, "STRAIGHT"), (std::vector<std::size_t>{3, 2, 1}));
+  EXPECT_EQ(Search(f, "straight run"), (std::vector<std::size_t>{3, 2})); // every word must match
+  EXPECT_EQ(Search(f, "large  straight!"), (std::vector<std::size_t>{3}));
+  EXPECT_TRUE(Search(f, "yacht").empty());
+  EXPECT_TRUE(Search(f, "  ...  ").empty());
+
+  HelpFile shipped = Parse(ShippedText());
+  auto found = Search(shipped, "full house");
+  ASSERT_FALSE(found.empty());
+  EXPECT_EQ(shipped.Topics[found[0]].Id, "full-house");
+  found = Search(shipped, "wrong category");
+  ASSERT_FALSE(found.empty());
+  EXPECT_EQ(shipped.Topics[found[0]].Id, "oops");
+}
+
+TEST(HelpParser, RendersEscapedHtmlWithTopicLinks) {
+  HelpFile f = Parse("#dmhelp 1\n#topic contents | A <b> & \"c\"\n"
+                     "x <script> & [[rules]], [[rules|own words]], [[missing|plain]]\n"
+                     "- one\n- two\nafter\n"
+                     "{example: 1 2 3 4 5 | Large Straight = 30}\n"
+                     "#topic rules | The Rules\n");
+  std::string html = RenderHtml(f, 0);
+  EXPECT_NE(html.find("<h1>A &lt;b&gt; &amp; &quot;c&quot;</h1>"), std::string::npos);
+  EXPECT_NE(html.find("x &lt;script&gt; &amp; "), std::string::npos);
+  EXPECT_EQ(html.find("<script>"), std::string::npos);
+  EXPECT_NE(html.find("<a href=\"topic:rules\">The Rules</a>"), std::string::npos);
+  EXPECT_NE(html.find("<a href=\"topic:rules\">own words</a>"), std::string::npos);
+  EXPECT_EQ(html.find("topic:missing"), std::string::npos);
+  EXPECT_NE(html.find("plain"), std::string::npos);
+  EXPECT_NE(html.find("<ul>\n<li>one</li>\n<li>two</li>\n</ul>\n<p>after</p>"), std::string::npos);
+  EXPECT_NE(html.find("Large Straight: <b>30</b> points"), std::string::npos);
+  EXPECT_NE(html.find("1 2 3 4 5"), std::string::npos);
+  EXPECT_EQ(RenderHtml(f, 99), "");
+}
