@@ -57,10 +57,10 @@ int main(int argc, char** argv) {
     Image table = PaintTable(), die = PaintDie(), cup = PaintCup(), marker = PaintHandOver();
     // Own colours per material; with the game's five colours they fill entries 10 to 245.
     std::array<int, MaterialCount> budget{};
-    budget[Marble] = 88;
-    budget[Paper] = 70;
+    budget[Marble] = 82;
+    budget[Paper] = 66;
     budget[Ivory] = 24;
-    budget[Metal] = 30;
+    budget[Metal] = 40;
     budget[Button] = 19;
     SharedTable t = BuildSharedTable({&table, &die, &cup, &marker}, budget, GameColours);
 

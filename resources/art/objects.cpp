@@ -133,17 +133,18 @@ Rgb Environment(float rx, float ry, float rz) {
   // A dim room around the horizon, a light ceiling above, the red table far below.
   Rgb room{104, 98, 100};
   Rgb ceiling = Rgb{206, 208, 214} * (0.6f + 0.4f * Clamp01(up));
-  Rgb table{96, 40, 31};
+  Rgb table{92, 58, 54};
   Rgb c = up > 0 ? Mix(room, ceiling, SmoothStep(0.05f, 0.5f, up))
                  : Mix(room, table, SmoothStep(0.3f, 0.7f, -up));
   // A tall window to the left gives the bright streak of a polished cylinder.
-  float wl = std::sqrt(0.62f * 0.62f + 0.77f * 0.77f);
-  float side = (rx * -0.62f + rz * 0.77f) / wl;
-  float streak = std::exp(-(1 - side) * 14) * SmoothStep(-0.6f, -0.1f, up + 0.1f);
-  c = Mix(c, Rgb{255, 252, 246}, Clamp01(1.2f * streak));
+  // Only the horizontal direction counts: the window reaches from the floor to the ceiling.
+  float hl = std::max(1e-6f, std::sqrt(rx * rx + rz * rz));
+  float side = (rx * -0.62f + rz * 0.78f) / (hl * 0.9964f);
+  float streak = std::exp(-(1 - side) * 16) * SmoothStep(-0.85f, -0.5f, up);
+  c = Mix(c, Rgb{255, 253, 248}, Clamp01(1.5f * streak));
   // A softer light from the right.
-  float side2 = rx * 0.82f + rz * 0.57f;
-  c = c + Rgb{120, 120, 130} * (0.5f * std::exp(-(1 - side2) * 5));
+  float side2 = (rx * 0.82f + rz * 0.57f) / hl;
+  c = c + Rgb{120, 120, 130} * (0.5f * std::exp(-(1 - side2) * 6));
   return c;
 }
 
@@ -184,7 +185,7 @@ Image PaintCup() {
     float rx = dx - 2 * dn * nx, rh = dh - 2 * dn * nh, rz = dz - 2 * dn * nz;
     Rgb env = Environment(rx, rh, rz);
     float diffuse = Clamp01(0.35f + 0.65f * (-0.55f * nx - 0.5f * nh + 0.67f * nz));
-    Rgb metal = env * 0.62f + Rgb{150, 148, 150} * (0.38f * diffuse);
+    Rgb metal = env * 0.8f + Rgb{150, 148, 150} * (0.22f * diffuse);
     metal = metal * Rgb{236, 234, 238};
     bool inside = Len(X, z) < Profile(h) - Wall * 0.5f && h < HollowBottom + 0.5f && h > 0.3f;
     if (inside) metal = metal * (0.35f + 0.4f * Clamp01(1 - h / HollowBottom));

@@ -21,38 +21,44 @@ using namespace board;
 const Noise WarpA(101), WarpB(102), Base(103), Veins(104), Fine(105), Dark(106), Grain(107);
 
 Rgb MarbleAt(float x, float y) {
-  // Fold the plane so that the veins wander like those of a real slab.
-  float wx = x + 60 * WarpA.Fbm(x * 0.0045f, y * 0.0045f, 4);
-  float wy = y + 60 * WarpB.Fbm(x * 0.0045f + 31, y * 0.0045f + 17, 4);
+  // The stone was laid down in beds running across the slab: stretch the pattern along them,
+  // then fold it so that the veins wander as in a real slab.
+  const float ca = 0.906f, sa = 0.423f; // beds at 25 degrees
+  float u = (x * ca + y * sa) * 0.62f, v = -x * sa + y * ca;
+  float wu = u + 55 * WarpA.Fbm(u * 0.005f, v * 0.005f, 4);
+  float wv = v + 55 * WarpB.Fbm(u * 0.005f + 31, v * 0.005f + 17, 4);
 
-  const Rgb deep{84, 28, 23}, mid{122, 47, 35}, warm{148, 70, 50};
-  float t = Base.Fbm(wx * 0.006f, wy * 0.006f, 5);
+  const Rgb deep{82, 27, 22}, mid{120, 45, 34}, warm{150, 70, 50};
+  float t = Base.Fbm(wu * 0.007f, wv * 0.007f, 5);
   Rgb c = t < 0 ? Mix(mid, deep, SmoothStep(0, 0.45f, -t)) : Mix(mid, warm, SmoothStep(0, 0.5f, t));
-  // Clouds of lighter, pinker stone.
-  float cloud = SmoothStep(0.15f, 0.55f, Base.Fbm(wx * 0.011f + 50, wy * 0.011f, 4));
-  c = Mix(c, Rgb{168, 96, 78}, 0.45f * cloud);
+  // Clouds of lighter, pinker stone, and darker nodules.
+  float cloud = SmoothStep(0.1f, 0.55f, Base.Fbm(wu * 0.012f + 50, wv * 0.012f, 4));
+  c = Mix(c, Rgb{170, 98, 80}, 0.4f * cloud);
+  float nod = SmoothStep(0.25f, 0.6f, Grain.Fbm(wu * 0.02f + 7, wv * 0.02f - 3, 3));
+  c = Mix(c, Rgb{74, 24, 20}, 0.35f * nod);
 
-  // The main network of pale veins.
-  float r = Veins.Ridged(wx * 0.0055f, wy * 0.0055f, 3);
-  float v = SmoothStep(0.78f, 0.95f, r);
-  float fade = 0.55f + 0.45f * SmoothStep(-0.3f, 0.4f, Veins.Fbm(x * 0.01f + 9, y * 0.01f, 3));
-  c = Mix(c, Rgb{214, 168, 146}, 0.8f * v * fade);
-  // Halo around the veins, where the stone is bleached.
-  c = Mix(c, Rgb{170, 100, 80}, 0.25f * SmoothStep(0.6f, 0.85f, r) * fade);
+  // The main pale veins: long, branching, wider in places.
+  float r = Veins.Ridged(wu * 0.0042f, wv * 0.0042f, 3);
+  float width = 0.035f + 0.05f * SmoothStep(-0.4f, 0.6f, Veins.Fbm(x * 0.012f + 9, y * 0.012f, 2));
+  float v1 = SmoothStep(0.96f - width * 2.2f, 0.985f - width * 0.5f, r);
+  float fade = 0.45f + 0.55f * SmoothStep(-0.35f, 0.35f, Veins.Fbm(x * 0.007f + 3, y * 0.007f, 3));
+  // A bleached halo around them first, then the vein itself.
+  c = Mix(c, Rgb{166, 94, 76}, 0.35f * SmoothStep(0.7f, 0.92f, r) * fade);
+  c = Mix(c, Rgb{218, 176, 156}, 0.85f * v1 * fade);
 
   // Fine white veinlets that come and go.
-  float f = 1 - std::fabs(Fine.Fbm(wx * 0.022f, wy * 0.022f, 2));
-  float fv = SmoothStep(0.955f, 0.995f, f) *
-             SmoothStep(0.0f, 0.35f, Fine.Fbm(x * 0.008f + 70, y * 0.008f, 3));
-  c = Mix(c, Rgb{236, 208, 192}, 0.75f * fv);
+  float f = 1 - std::fabs(Fine.Fbm(wu * 0.02f, wv * 0.02f, 2));
+  float fv = SmoothStep(0.965f, 0.995f, f) *
+             SmoothStep(0.05f, 0.4f, Fine.Fbm(x * 0.007f + 70, y * 0.007f, 3));
+  c = Mix(c, Rgb{238, 214, 198}, 0.7f * fv);
 
   // Dark seams.
-  float d = 1 - std::fabs(Dark.Fbm(wx * 0.009f + 13, wy * 0.009f - 7, 3));
-  float dv = SmoothStep(0.93f, 0.99f, d) * SmoothStep(-0.1f, 0.3f, Dark.Fbm(x * 0.006f, y * 0.006f + 40, 2));
-  c = Mix(c, Rgb{52, 17, 15}, 0.7f * dv);
+  float d = 1 - std::fabs(Dark.Fbm(wu * 0.008f + 13, wv * 0.008f - 7, 3));
+  float dv = SmoothStep(0.94f, 0.992f, d) * SmoothStep(-0.1f, 0.3f, Dark.Fbm(x * 0.006f, y * 0.006f + 40, 2));
+  c = Mix(c, Rgb{50, 16, 14}, 0.6f * dv);
 
   // Grain of the stone.
-  float g = Grain.At(x * 0.6f, y * 0.6f) * 4 + Grain.At(x * 0.23f + 5, y * 0.23f) * 3;
+  float g = Grain.At(x * 0.6f, y * 0.6f) * 3.5f + Grain.At(x * 0.23f + 5, y * 0.23f) * 3;
   c = c + Rgb{g, g * 0.7f, g * 0.6f};
 
   // Polish: a broad sheen from the upper left, darker towards the edges of the slab.
@@ -101,7 +107,7 @@ Rgb PaperAt(float x, float y, float fromTear) {
   // Age: browner towards the torn edge and the borders of the sheet.
   float border = std::min({fromTear * 1.4f, float(Width - 1) - x, y, float(Height - 1) - y});
   float age = (1 - SmoothStep(0, 40, border)) * (0.7f + 0.3f * Mottle.At(x * 0.05f, y * 0.05f));
-  c = Mix(c, Rgb{206, 166, 132}, 0.55f * age);
+  c = Mix(c, Rgb{206, 166, 132}, 0.55f * age * tex);
   // A few old stains, away from the writing.
   float s = StainAt(x, y, 612, 22, 34) + 0.8f * StainAt(x, y, 322, 428, 46) +
             0.6f * StainAt(x, y, 628, 300, 22);
