@@ -49,6 +49,9 @@ public:
   // The help viewer: answers false when the file cannot be shown (after telling the user).
   virtual bool WinHelp(Window* owner, const std::string& hostPath, const std::string& dosName,
                        UINT command, DWORD data) = 0;
+
+  // Whether sound goes to the host's audio device; a backend without one only records it.
+  virtual bool HasAudioOutput() { return true; }
 };
 
 Backend& TheBackend();

@@ -3,6 +3,8 @@
 
 #include "platform/win/types.h"
 
+#include <cstddef>
+
 // sndPlaySound flags.
 constexpr UINT SND_SYNC = 0x0000;
 constexpr UINT SND_ASYNC = 0x0001;
@@ -49,6 +51,10 @@ constexpr MCIERROR MCIERR_CANNOT_LOAD_DRIVER = MCIERR_BASE + 10;
 constexpr MCIERROR MCIERR_INVALID_FILE = MCIERR_BASE + 40;
 constexpr MCIERROR MCIERR_FILE_NOT_FOUND = MCIERR_BASE + 19;
 constexpr MCIERROR MCIERR_DEVICE_NOT_READY = MCIERR_BASE + 20;
+constexpr MCIERROR MCIERR_UNSUPPORTED_FUNCTION = MCIERR_BASE + 18;
+constexpr MCIERROR MCIERR_OUTOFRANGE = MCIERR_BASE + 26;
+constexpr MCIERROR MCIERR_NULL_PARAMETER_BLOCK = MCIERR_BASE + 41;
+constexpr MCIERROR MCIERR_SEQ_PORT_INUSE = MCIERR_BASE + 81;
 
 struct MCI_OPEN_PARMS {
   DWORD dwCallback = 0;
@@ -70,6 +76,13 @@ struct MCI_GENERIC_PARMS {
 
 MCIERROR mciSendCommand(MCIDEVICEID device, UINT command, DWORD flags, void* params);
 BOOL mciGetErrorString(MCIERROR error, char* buffer, UINT length);
+
+namespace plat {
+// The game's sound buffers are fixed-size blocks that a file may fill only in part: the caller
+// says how many bytes of the block at p hold what was read, and sndPlaySound reads no further,
+// whatever the WAV header inside announces. A block the platform was never told about is silent.
+void SetSoundBufferExtent(const void* p, size_t bytesValid);
+} // namespace plat
 
 namespace plat {
 // Turns a window into the 32-bit callback value of an MCI parameter block, and back.

@@ -1,0 +1,102 @@
+// SDL2_mixer as the output of both the effects and the music.
+#include "platform/sound/audio.h"
+
+#include "platform/backend.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+
+namespace plat::audio {
+namespace {
+
+enum class State { Untried, Open, Unavailable };
+State TheState = State::Untried;
+int TheFrequency = 44100;
+Mix_Chunk* Current = nullptr;
+std::atomic<MusicSource> Source{nullptr};
+
+void MusicHook(void*, Uint8* stream, int len) {
+  MusicSource s = Source.load();
+  if (!s) {
+    std::memset(stream, 0, static_cast<size_t>(len));
+    return;
+  }
+  s(reinterpret_cast<int16_t*>(stream), len / 4);
+}
+
+void CloseAtExit() {
+  if (TheState != State::Open) return;
+  Mix_HookMusic(nullptr, nullptr);
+  Mix_HaltChannel(-1);
+  if (Current) Mix_FreeChunk(Current);
+  Current = nullptr;
+  Mix_CloseAudio();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  TheState = State::Unavailable;
+}
+
+bool Wanted() {
+  if (const char* env = std::getenv("DICEMERE_AUDIO"); env && *env) return std::strcmp(env, "0") != 0;
+  return HasBackend() && TheBackend().HasAudioOutput();
+}
+
+} // namespace
+
+bool Available() {
+  if (TheState == State::Untried) {
+    TheState = State::Unavailable;
+    if (!Wanted()) return false;
+    // Quietly silent when there is no device: the game never mentions its sound hardware.
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      return false;
+    }
+    int freq = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&freq, &format, &channels);
+    if (format != AUDIO_S16SYS || channels != 2) {
+      Mix_CloseAudio();
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      return false;
+    }
+    TheFrequency = freq;
+    Mix_AllocateChannels(1);
+    Mix_HookMusic(MusicHook, nullptr);
+    TheState = State::Open;
+    std::atexit(CloseAtExit);
+  }
+  return TheState == State::Open;
+}
+
+int Frequency() { return TheFrequency; }
+
+bool PlayEffect(const std::vector<uint8_t>& wavImage, bool loop) {
+  if (!Available()) return false;
+  StopEffect();
+  SDL_RWops* rw = SDL_RWFromConstMem(wavImage.data(), static_cast<int>(wavImage.size()));
+  if (!rw) return false;
+  Current = Mix_LoadWAV_RW(rw, 1); // converted into memory of its own
+  if (!Current) return false;
+  return Mix_PlayChannel(0, Current, loop ? -1 : 0) == 0;
+}
+
+void StopEffect() {
+  if (TheState != State::Open) return;
+  Mix_HaltChannel(0);
+  if (Current) Mix_FreeChunk(Current);
+  Current = nullptr;
+}
+
+bool EffectPlaying() { return TheState == State::Open && Current && Mix_Playing(0) != 0; }
+
+void SetMusicSource(MusicSource source) {
+  if (!Available()) return;
+  Source.store(source);
+}
+
+} // namespace plat::audio

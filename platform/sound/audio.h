@@ -1,0 +1,28 @@
+// The host's audio output, shared by the sound effects and the sequencer: SDL2_mixer, opened on
+// first use; a machine without an audio device (or a backend without audio) stays silent.
+//
+// Whether the device is opened: DICEMERE_AUDIO=1 always tries, DICEMERE_AUDIO=0 never does;
+// unset, the backend decides (the desktop plays, the headless backend only records). With
+// SDL_AUDIODRIVER=disk and SDL_DISKAUDIOFILE=FILE the mixed output goes to FILE instead.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace plat::audio {
+
+// Opens the device when it should and can be; answers whether sound really comes out.
+bool Available();
+int Frequency(); // output samples per second (valid when Available)
+
+// One channel of effects: a new effect replaces the one playing.
+bool PlayEffect(const std::vector<uint8_t>& wavImage, bool loop);
+void StopEffect();
+bool EffectPlaying();
+
+// The music source, called on the audio thread to fill interleaved signed 16-bit stereo frames
+// before the effects are mixed on top. Null stops it.
+using MusicSource = void (*)(int16_t* frames, int count);
+void SetMusicSource(MusicSource source);
+
+} // namespace plat::audio

@@ -1,0 +1,423 @@
+// The MCI with its one device type, the MIDI "sequencer": files opened by name, played with
+// libfluidsynth into the host's audio output, the end of the piece posted as MM_MCINOTIFY to the
+// callback window on the program's thread. Also TMci and its hidden notification window.
+#include "platform/sound/mci.h"
+
+#include "platform/backend.h"
+#include "platform/files/dosfile.h"
+#include "platform/sound/audio.h"
+#include "platform/sound/sound_record.h"
+
+#include <fluidsynth.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <strings.h>
+#include <vector>
+
+namespace plat {
+namespace {
+
+struct Device {
+  std::string Element;
+  std::vector<uint8_t> Midi;
+  bool Started = false;       // a player exists for it (playing or stopped)
+  bool Playing = false;
+  bool NotifyPending = false; // a play asked for MM_MCINOTIFY at the end
+  HWND Callback = nullptr;
+};
+
+// Everything the audio thread touches is behind Lock: the devices, the synth and its player.
+struct Mci {
+  std::mutex Lock;
+  std::map<MCIDEVICEID, Device> Devices;
+  std::map<DWORD, HWND> Callbacks;
+  DWORD NextCallback = 1;
+  fluid_settings_t* Settings = nullptr;
+  fluid_synth_t* Synth = nullptr;
+  fluid_player_t* Player = nullptr;
+  MCIDEVICEID PlayerDevice = 0;
+  bool SynthTried = false;
+};
+// Never destroyed: the audio thread may still render while the program's statics go away.
+Mci& M() {
+  static Mci* m = new Mci;
+  return *m;
+}
+
+constexpr size_t MaxMidiBytes = 4u << 20;
+
+uint32_t Be32(const uint8_t* p) {
+  return (static_cast<uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
+}
+
+// A standard MIDI file: its header and at least one whole track, every chunk inside the file.
+bool LooksLikeMidi(const std::vector<uint8_t>& f) {
+  if (f.size() < 14 || std::memcmp(f.data(), "MThd", 4) != 0) return false;
+  uint32_t headerSize = Be32(&f[4]);
+  if (headerSize < 6 || headerSize > f.size() - 8) return false;
+  unsigned format = (f[8] << 8) | f[9], tracks = (f[10] << 8) | f[11], division = (f[12] << 8) | f[13];
+  if (format > 2 || tracks == 0 || division == 0) return false;
+  size_t pos = 8 + headerSize;
+  unsigned found = 0;
+  while (pos + 8 <= f.size()) {
+    uint64_t size = Be32(&f[pos + 4]);
+    if (size > f.size() - pos - 8) return false;
+    if (std::memcmp(&f[pos], "MTrk", 4) == 0) ++found;
+    pos += 8 + size;
+  }
+  return found > 0;
+}
+
+const char* const SoundFonts[] = {
+    "/usr/share/sounds/sf3/default-GM.sf3",
+    "/usr/share/sounds/sf2/default-GM.sf2",
+    "/usr/share/sounds/sf2/TimGM6mb.sf2",
+    "/usr/share/sounds/sf3/FluidR3_GM.sf3",
+    "/usr/share/sounds/sf2/FluidR3_GM.sf2",
+};
+
+// Called on the audio thread for every block of output.
+void Render(int16_t* frames, int count) {
+  Mci& m = M();
+  std::lock_guard<std::mutex> lock(m.Lock);
+  if (!m.Synth) {
+    std::memset(frames, 0, static_cast<size_t>(count) * 4);
+    return;
+  }
+  fluid_synth_write_s16(m.Synth, count, frames, 0, 2, frames, 1, 2);
+  // The player is driven by the samples just written, so its status changes exactly at the
+  // block where the piece ended; the notes it released ring on into the next blocks.
+  if (m.Player && m.PlayerDevice && fluid_player_get_status(m.Player) == FLUID_PLAYER_DONE) {
+    auto it = m.Devices.find(m.PlayerDevice);
+    if (it != m.Devices.end() && it->second.Playing) {
+      Device& d = it->second;
+      d.Playing = false;
+      d.Started = false;
+      if (d.NotifyPending && d.Callback)
+        PostMessage(d.Callback, MM_MCINOTIFY, MCI_NOTIFY_SUCCESSFUL, static_cast<LPARAM>(it->first));
+      d.NotifyPending = false;
+    }
+  }
+}
+
+void Quiet(int, const char*, void*) {}
+
+// Loads the synth and a General MIDI soundfont once; answers false when none can be found.
+bool EnsureSynth(Mci& m) {
+  if (m.Synth) return true;
+  if (m.SynthTried) return false;
+  m.SynthTried = true;
+  for (int level : {FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
+    fluid_set_log_function(level, Quiet, nullptr);
+  std::string font;
+  if (const char* env = std::getenv("DICEMERE_SOUNDFONT"); env && *env) font = env;
+  for (const char* f : SoundFonts) {
+    if (!font.empty()) break;
+    if (std::ifstream(f).good()) font = f;
+  }
+  if (font.empty()) return false;
+  fluid_settings_t* s = new_fluid_settings();
+  fluid_settings_setnum(s, "synth.sample-rate", audio::Frequency());
+  fluid_settings_setnum(s, "synth.gain", 0.5);
+  fluid_settings_setstr(s, "player.timing-source", "sample");
+  // The restart of the loop must not cut off the last notes still ringing.
+  fluid_settings_setint(s, "player.reset-synth", 0);
+  fluid_synth_t* synth = new_fluid_synth(s);
+  if (!synth || fluid_synth_sfload(synth, font.c_str(), 1) == FLUID_FAILED) {
+    if (synth) delete_fluid_synth(synth);
+    delete_fluid_settings(s);
+    return false;
+  }
+  m.Settings = s;
+  m.Synth = synth;
+  return true;
+}
+
+void DropPlayer(Mci& m) {
+  if (!m.Player) return;
+  fluid_player_stop(m.Player);
+  delete_fluid_player(m.Player);
+  m.Player = nullptr;
+  m.PlayerDevice = 0;
+}
+
+// Posts MM_MCINOTIFY for a device's pending play, with the code that ends it.
+void EndPending(MCIDEVICEID id, Device& d, WPARAM code) {
+  if (!d.NotifyPending) return;
+  d.NotifyPending = false;
+  if (!d.Callback) return;
+  soundrec::Notify(id, code);
+  PostMessage(d.Callback, MM_MCINOTIFY, code, static_cast<LPARAM>(id));
+}
+
+void StopDevice(Mci& m, MCIDEVICEID id, Device& d) {
+  EndPending(id, d, MCI_NOTIFY_ABORTED);
+  if (m.PlayerDevice == id) {
+    if (m.Player) fluid_player_stop(m.Player);
+    if (m.Synth) fluid_synth_all_sounds_off(m.Synth, -1);
+  }
+  d.Playing = false;
+}
+
+void CloseDevice(Mci& m, MCIDEVICEID id) {
+  auto it = m.Devices.find(id);
+  if (it == m.Devices.end()) return;
+  StopDevice(m, id, it->second);
+  if (m.PlayerDevice == id) DropPlayer(m);
+  m.Devices.erase(it);
+}
+
+// A command other than play that asked for a notification has finished on its return.
+void NotifyDone(DWORD flags, const void* params, MCIDEVICEID device) {
+  if (!(flags & MCI_NOTIFY) || !params) return;
+  HWND w = MciCallbackWindow(static_cast<const MCI_GENERIC_PARMS*>(params)->dwCallback);
+  if (!w) return;
+  soundrec::Notify(device, MCI_NOTIFY_SUCCESSFUL);
+  PostMessage(w, MM_MCINOTIFY, MCI_NOTIFY_SUCCESSFUL, static_cast<LPARAM>(device));
+}
+
+MCIERROR Open(Mci& m, DWORD flags, MCI_OPEN_PARMS* p, MCIDEVICEID& opened) {
+  if (!p) return MCIERR_NULL_PARAMETER_BLOCK;
+  const char* type = (flags & MCI_OPEN_TYPE) ? p->lpstrDeviceType : nullptr;
+  const char* element = (flags & MCI_OPEN_ELEMENT) ? p->lpstrElementName : nullptr;
+  if (type) {
+    if (strcasecmp(type, "sequencer") != 0) return MCIERR_INVALID_DEVICE_NAME;
+  } else if (element) {
+    // Without a type the file's extension names the device, as the system's list does.
+    std::string e = element;
+    auto dot = e.rfind('.');
+    std::string ext = dot == std::string::npos ? "" : e.substr(dot + 1);
+    if (strcasecmp(ext.c_str(), "mid") != 0 && strcasecmp(ext.c_str(), "rmi") != 0)
+      return MCIERR_INVALID_DEVICE_NAME;
+  } else {
+    return MCIERR_INVALID_DEVICE_NAME;
+  }
+  if (!element) return MCIERR_UNSUPPORTED_FUNCTION; // a sequencer without a piece plays nothing
+  if (!m.Devices.empty()) return MCIERR_SEQ_PORT_INUSE; // one synthesiser, one sequencer
+  auto host = MapDosPath(element);
+  if (!host) return MCIERR_FILE_NOT_FOUND;
+  std::ifstream in(*host, std::ios::binary);
+  if (!in) return MCIERR_FILE_NOT_FOUND;
+  std::vector<uint8_t> bytes;
+  char buf[65536];
+  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+    bytes.insert(bytes.end(), buf, buf + in.gcount());
+    if (bytes.size() > MaxMidiBytes) return MCIERR_INVALID_FILE;
+  }
+  if (!LooksLikeMidi(bytes)) return MCIERR_INVALID_FILE;
+  // With speakers, the sequencer needs its instruments; a machine without sound output plays
+  // silently and never asks for them.
+  if (audio::Available()) {
+    if (!EnsureSynth(m)) return MCIERR_CANNOT_LOAD_DRIVER;
+    audio::SetMusicSource(Render);
+  }
+  MCIDEVICEID id = 1;
+  while (m.Devices.count(id)) ++id;
+  Device d;
+  d.Element = element;
+  d.Midi = std::move(bytes);
+  m.Devices.emplace(id, std::move(d));
+  if (m.Synth) fluid_synth_system_reset(m.Synth);
+  opened = id;
+  return 0;
+}
+
+MCIERROR Play(Mci& m, MCIDEVICEID id, DWORD flags, MCI_PLAY_PARMS* p) {
+  auto it = m.Devices.find(id);
+  if (it == m.Devices.end()) return MCIERR_INVALID_DEVICE_ID;
+  if ((flags & (MCI_FROM | MCI_NOTIFY)) && !p) return MCIERR_NULL_PARAMETER_BLOCK;
+  // Playing to a position, or waiting for the whole piece, is nothing a program here asks for.
+  if (flags & (MCI_TO | MCI_WAIT)) return MCIERR_UNSUPPORTED_FUNCTION;
+  if ((flags & MCI_FROM) && p->dwFrom != 0) return MCIERR_OUTOFRANGE;
+  Device& d = it->second;
+  // A new play ends the request of the one before.
+  EndPending(id, d, MCI_NOTIFY_ABORTED);
+  bool fromStart = (flags & MCI_FROM) || !d.Started || m.PlayerDevice != id;
+  if (m.Synth) {
+    if (fromStart) {
+      DropPlayer(m);
+      fluid_player_t* player = new_fluid_player(m.Synth);
+      if (!player) return MCIERR_OUT_OF_MEMORY;
+      if (fluid_player_add_mem(player, d.Midi.data(), d.Midi.size()) != FLUID_OK) {
+        delete_fluid_player(player);
+        return MCIERR_INVALID_FILE;
+      }
+      m.Player = player;
+      m.PlayerDevice = id;
+    }
+    fluid_player_play(m.Player);
+  }
+  d.Started = true;
+  d.Playing = true;
+  if (flags & MCI_NOTIFY) {
+    d.NotifyPending = true;
+    d.Callback = MciCallbackWindow(p->dwCallback);
+  }
+  return 0;
+}
+
+} // namespace
+
+DWORD MciCallback(HWND window) {
+  if (!window) return 0;
+  Mci& m = M();
+  std::lock_guard<std::mutex> lock(m.Lock);
+  for (const auto& [id, w] : m.Callbacks)
+    if (w == window) return id;
+  DWORD id = m.NextCallback++;
+  m.Callbacks[id] = window;
+  return id;
+}
+
+HWND MciCallbackWindow(DWORD callback) {
+  // The table changes only on the program's thread, which is the only caller; the audio thread
+  // never looks at it.
+  auto it = M().Callbacks.find(callback);
+  return it == M().Callbacks.end() ? nullptr : it->second;
+}
+
+// A window that goes away takes its callbacks with it: no notification can reach it afterwards,
+// from the audio thread neither.
+void MciForgetWindow(HWND window) {
+  Mci& m = M();
+  std::lock_guard<std::mutex> lock(m.Lock);
+  for (auto it = m.Callbacks.begin(); it != m.Callbacks.end();)
+    it = it->second == window ? m.Callbacks.erase(it) : std::next(it);
+  for (auto& [id, d] : m.Devices)
+    if (d.Callback == window) {
+      d.Callback = nullptr;
+      d.NotifyPending = false;
+    }
+}
+
+void MciDeliverEndOfPiece() {
+  Mci& m = M();
+  std::lock_guard<std::mutex> lock(m.Lock);
+  for (auto& [id, d] : m.Devices) {
+    if (!d.Playing) continue;
+    if (m.PlayerDevice == id) DropPlayer(m);
+    d.Playing = false;
+    d.Started = false;
+    EndPending(id, d, MCI_NOTIFY_SUCCESSFUL);
+    return;
+  }
+}
+
+} // namespace plat
+
+MCIERROR mciSendCommand(MCIDEVICEID device, UINT command, DWORD flags, void* params) {
+  using namespace plat;
+  Mci& m = M();
+  std::lock_guard<std::mutex> lock(m.Lock);
+  MCIERROR result = 0;
+  MCIDEVICEID notified = device;
+  switch (command) {
+  case MCI_OPEN: {
+    auto* p = static_cast<MCI_OPEN_PARMS*>(params);
+    MCIDEVICEID opened = 0;
+    result = Open(m, flags, p, opened);
+    if (p) p->wDeviceID = opened;
+    notified = opened;
+    soundrec::Open(flags, p && (flags & MCI_OPEN_TYPE) ? p->lpstrDeviceType : nullptr,
+                   p && (flags & MCI_OPEN_ELEMENT) ? p->lpstrElementName : nullptr, result, opened);
+    break;
+  }
+  case MCI_PLAY: {
+    auto* p = static_cast<MCI_PLAY_PARMS*>(params);
+    result = Play(m, device, flags, p);
+    std::string extra;
+    if ((flags & MCI_FROM) && p) extra = ",\"from\":" + std::to_string(p->dwFrom);
+    soundrec::Mci("play", device, flags, extra, result);
+    return result; // its notification comes at the end of the piece
+  }
+  case MCI_STOP:
+    if (device == MCI_ALL_DEVICE_ID) {
+      for (auto& [id, d] : m.Devices) StopDevice(m, id, d);
+    } else if (auto it = m.Devices.find(device); it != m.Devices.end()) {
+      StopDevice(m, device, it->second);
+    } else {
+      result = MCIERR_INVALID_DEVICE_ID;
+    }
+    soundrec::Mci("stop", device, flags, "", result);
+    break;
+  case MCI_CLOSE:
+    if (device == MCI_ALL_DEVICE_ID) {
+      while (!m.Devices.empty()) CloseDevice(m, m.Devices.begin()->first);
+    } else if (m.Devices.count(device)) {
+      CloseDevice(m, device);
+    } else {
+      result = MCIERR_INVALID_DEVICE_ID;
+    }
+    soundrec::Mci("close", device, flags, "", result);
+    break;
+  default:
+    result = MCIERR_UNRECOGNIZED_COMMAND;
+    soundrec::Mci("command", device, flags, ",\"command\":" + std::to_string(command), result);
+    break;
+  }
+  if (result == 0) NotifyDone(flags, params, notified);
+  return result;
+}
+
+BOOL mciGetErrorString(MCIERROR error, char* buffer, UINT length) {
+  const char* text = nullptr;
+  switch (error) {
+  case 0: text = "The command was carried out."; break;
+  case MCIERR_INVALID_DEVICE_ID: text = "The device is not open. Open it before using it."; break;
+  case MCIERR_UNRECOGNIZED_COMMAND: text = "The device does not know this command."; break;
+  case MCIERR_HARDWARE: text = "The sound hardware reported a fault."; break;
+  case MCIERR_INVALID_DEVICE_NAME: text = "There is no such device. Only the MIDI sequencer is there."; break;
+  case MCIERR_OUT_OF_MEMORY: text = "There is not enough memory to play the music."; break;
+  case MCIERR_DEVICE_OPEN: text = "The device is already open."; break;
+  case MCIERR_CANNOT_LOAD_DRIVER: text = "The MIDI sequencer has no instruments (no General MIDI soundfont found)."; break;
+  case MCIERR_INVALID_FILE: text = "The file is not a MIDI file the sequencer can play."; break;
+  case MCIERR_FILE_NOT_FOUND: text = "The music file cannot be found."; break;
+  case MCIERR_DEVICE_NOT_READY: text = "The device is not ready."; break;
+  case MCIERR_UNSUPPORTED_FUNCTION: text = "The device cannot do this."; break;
+  case MCIERR_OUTOFRANGE: text = "The position is outside the piece."; break;
+  case MCIERR_NULL_PARAMETER_BLOCK: text = "The command was given without its parameters."; break;
+  case MCIERR_SEQ_PORT_INUSE: text = "The MIDI sequencer is already in use."; break;
+  default: text = nullptr; break;
+  }
+  bool known = text != nullptr;
+  if (!text) text = "Unknown MCI error.";
+  if (buffer && length > 0) {
+    size_t n = std::min<size_t>(std::strlen(text), length - 1);
+    std::memcpy(buffer, text, n);
+    buffer[n] = 0;
+  }
+  return known ? TRUE : FALSE;
+}
+
+// ---- the class library's MCI device ----------------------------------------------------------
+
+namespace plat {
+void MciForgetWindow(HWND window);
+}
+
+TMciHiddenWindow::TMciHiddenWindow(TMci& mci) : TWindow(nullptr, ""), Mci(mci) {
+  Attr.Style = WS_POPUP; // never shown: it only receives the notifications
+}
+
+bool TMciHiddenWindow::Find(const MSG& msg, LRESULT& result) {
+  if (msg.message != MM_MCINOTIFY) return false;
+  result = Mci.MciNotify(msg.wParam, msg.lParam);
+  Mci.SetWaitingForNotification(false);
+  return true;
+}
+
+TMci::TMci() : Window(std::make_unique<TMciHiddenWindow>(*this)) { Window->Create(); }
+
+TMci::~TMci() {
+  if (Window) plat::MciForgetWindow(Window->GetHandle());
+  Window.reset();
+}
+
+DWORD TMci::GetCallback() const { return plat::MciCallback(GetNotifyWindow()); }
+
+HWND TMci::GetNotifyWindow() const { return Window ? Window->GetHandle() : nullptr; }
