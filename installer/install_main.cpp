@@ -1,0 +1,20 @@
+// The installer's entry, shared by the desktop program and the headless driver.
+#include "installer/install_main.h"
+
+#include "installer/install_window.h"
+#include "platform/dde/progman.h"
+
+void RegisterInstallerResources();
+
+int InstallerMain() {
+  RegisterInstallerResources();
+  TInstallApp app;
+  // What the program manager of a real system would read from the installed files: the game's
+  // icon inside dm.exe (the installer carries a copy), and that dm.exe shows ".hlp" files.
+  if (HICON icon = LoadIcon(app.GetInstance(), "GAME_ICON")) {
+    plat::progman::RegisterProgramIcon("dm.exe", "dicemere", icon);
+    DestroyIcon(icon);
+  }
+  plat::progman::RegisterDocumentViewer(".hlp", "dm.exe", "--winhelp");
+  return app.Run();
+}
