@@ -17,59 +17,9 @@ struct Grid {
   void Set(int x, int y, uint8_t v) {
     if (x >= 0 && y >= 0 && x < 32 && y < 32) P[y][x] = v;
   }
-  uint8_t Get(int x, int y) const {
-    return x >= 0 && y >= 0 && x < 32 && y < 32 ? P[y][x] : Clear;
-  }
-  // Shapes are filled where the pixel's centre lies inside.
-  template <class In> void Fill(uint8_t v, In&& in) {
-    for (int y = 0; y < 32; ++y)
-      for (int x = 0; x < 32; ++x)
-        if (in(x + 0.5f, y + 0.5f)) P[y][x] = v;
-  }
-  void Ellipse(float cx, float cy, float rx, float ry, uint8_t v) {
-    Fill(v, [&](float x, float y) {
-      float a = (x - cx) / rx, b = (y - cy) / ry;
-      return a * a + b * b <= 1;
-    });
-  }
-  // A stroke of the given width with round ends.
-  void Stroke(float x0, float y0, float x1, float y1, float width, uint8_t v) {
-    Fill(v, [&](float x, float y) {
-      float dx = x1 - x0, dy = y1 - y0;
-      float t = ((x - x0) * dx + (y - y0) * dy) / (dx * dx + dy * dy);
-      t = t < 0 ? 0 : t > 1 ? 1 : t;
-      float ex = x - (x0 + t * dx), ey = y - (y0 + t * dy);
-      return ex * ex + ey * ey <= width * width / 4;
-    });
-  }
-  void Polygon(std::initializer_list<std::pair<float, float>> pts, uint8_t v) {
-    std::vector<std::pair<float, float>> p(pts);
-    Fill(v, [&](float x, float y) {
-      bool in = false;
-      for (size_t i = 0, j = p.size() - 1; i < p.size(); j = i++) {
-        auto [xi, yi] = p[i];
-        auto [xj, yj] = p[j];
-        if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
-      }
-      return in;
-    });
-  }
   void Rect(int x0, int y0, int x1, int y1, uint8_t v) {
     for (int y = y0; y <= y1; ++y)
       for (int x = x0; x <= x1; ++x) Set(x, y, v);
-  }
-  // Rings every drawn pixel with black where it borders the screen, so the pointer shows on
-  // any background.
-  void Outline() {
-    Grid32 out = P;
-    for (int y = 0; y < 32; ++y)
-      for (int x = 0; x < 32; ++x) {
-        if (P[y][x] != Clear) continue;
-        for (int dy = -1; dy <= 1; ++dy)
-          for (int dx = -1; dx <= 1; ++dx)
-            if (Get(x + dx, y + dy) == White) out[y][x] = Black;
-      }
-    P = out;
   }
 };
 

@@ -40,11 +40,16 @@ Rgb MarbleAt(float x, float y) {
   // The main pale veins: long, branching, wider in places.
   float r = Veins.Ridged(wu * 0.0042f, wv * 0.0042f, 3);
   float width = 0.035f + 0.05f * SmoothStep(-0.4f, 0.6f, Veins.Fbm(x * 0.012f + 9, y * 0.012f, 2));
-  float v1 = SmoothStep(0.96f - width * 2.2f, 0.985f - width * 0.5f, r);
+  float v1 = SmoothStep(0.955f - width * 2.2f, 0.982f - width * 0.5f, r);
   float fade = 0.45f + 0.55f * SmoothStep(-0.35f, 0.35f, Veins.Fbm(x * 0.007f + 3, y * 0.007f, 3));
   // A bleached halo around them first, then the vein itself.
   c = Mix(c, Rgb{166, 94, 76}, 0.35f * SmoothStep(0.7f, 0.92f, r) * fade);
   c = Mix(c, Rgb{218, 176, 156}, 0.85f * v1 * fade);
+
+  // A finer network of thinner veins between them.
+  float r2 = Veins.Ridged(wu * 0.011f + 20, wv * 0.011f - 5, 2);
+  float fade2 = SmoothStep(-0.2f, 0.45f, Fine.Fbm(x * 0.009f - 40, y * 0.009f, 3));
+  c = Mix(c, Rgb{196, 140, 120}, 0.6f * SmoothStep(0.95f, 0.985f, r2) * fade2);
 
   // Fine white veinlets that come and go.
   float f = 1 - std::fabs(Fine.Fbm(wu * 0.02f, wv * 0.02f, 2));
@@ -58,7 +63,8 @@ Rgb MarbleAt(float x, float y) {
   c = Mix(c, Rgb{50, 16, 14}, 0.6f * dv);
 
   // Grain of the stone.
-  float g = Grain.At(x * 0.6f, y * 0.6f) * 3.5f + Grain.At(x * 0.23f + 5, y * 0.23f) * 3;
+  float g = Grain.At(x * 0.9f, y * 0.9f) * 4.5f + Grain.At(x * 0.35f + 5, y * 0.35f) * 4 +
+            Grain.At(x * 0.12f - 9, y * 0.12f) * 3;
   c = c + Rgb{g, g * 0.7f, g * 0.6f};
 
   // Polish: a broad sheen from the upper left, darker towards the edges of the slab.
