@@ -49,7 +49,10 @@ void EllipseSpans(int w, int h, std::vector<int>& start, std::vector<int>& end) 
     const double half = a * std::sqrt(std::max(0.0, 1.0 - dy * dy));
     // Pixel x is inside when |x + 0.5 - a| <= half; a small slack keeps exact edges in.
     int first = static_cast<int>(std::ceil(a - half - 0.5 - 1e-9));
-    first = std::clamp(first, 0, (w + 1) / 2);
+    // The middle row and column always reach the box's sides, so that flat or narrow ellipses
+    // touch all four edges like wider ones do.
+    if (y == (h - 1) / 2) first = 0;
+    first = std::clamp(first, 0, (w - 1) / 2);
     const int last = w - first; // mirror
     start[y] = start[h - 1 - y] = first;
     end[y] = end[h - 1 - y] = std::max(first, last);

@@ -285,18 +285,23 @@ BOOL TextOut(HDC dc, int x, int y, const char* text, int length) {
   uint32_t ink = ResolveColour(dc, dc->State.TextColour);
   if (mono) ink = ToMono(ink);
   const int baseline = y + f->Ascent;
+  // Letters stay inside their measured cell (a slanted letter's tail is cut there), so wiping
+  // the measured box always removes a text completely.
+  const int clipLeft = std::max(x, 0), clipTop = std::max(y, 0);
+  const int clipRight = std::min(x + Extent(*f, text, n), fb->Width);
+  const int clipBottom = std::min(y + f->Height, fb->Height);
   int pen = x;
   for (int i = 0; i < n; ++i) {
     const auto& g = GlyphOf(*f, static_cast<uint8_t>(text[i]));
     const int gx = pen + g.Left, gy = baseline - g.Top;
     for (int row = 0; row < g.Rows; ++row) {
       const int py = gy + row;
-      if (py < 0 || py >= fb->Height) continue;
+      if (py < clipTop || py >= clipBottom) continue;
       uint32_t* out = &fb->Pixels[static_cast<size_t>(py) * fb->Width];
       const uint8_t* cover = &g.Grey[static_cast<size_t>(row) * g.Width];
       for (int col = 0; col < g.Width; ++col) {
         const int px = gx + col, a = cover[col];
-        if (a == 0 || px < 0 || px >= fb->Width) continue;
+        if (a == 0 || px < clipLeft || px >= clipRight) continue;
         if (mono) {
           if (a >= 128) out[px] = ink;
         } else if (a == 255) {
@@ -307,7 +312,8 @@ BOOL TextOut(HDC dc, int x, int y, const char* text, int length) {
         }
       }
     }
-    note(gx, gy, gx + g.Width, gy + g.Rows);
+    note(std::max(gx, clipLeft), std::max(gy, clipTop), std::min(gx + g.Width, clipRight),
+         std::min(gy + g.Rows, clipBottom));
     pen += g.Advance;
   }
   NoteChanged(dc, left, top, right, bottom);
