@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <string_view>
 
 namespace plat::help {
 namespace {
@@ -33,6 +34,13 @@ std::string Trim(const std::string& s) {
 }
 
 bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+// A backslash escapes only the characters of the markup, so that a DOS path such as C:\dicemr
+// can be written as it stands.
+bool Escapes(const std::string& s, std::size_t i) {
+  return s[i] == '\\' && i + 1 < s.size() &&
+         std::string_view("\\*_[]{}|#").find(s[i + 1]) != std::string_view::npos;
+}
 
 std::vector<std::string> Split(const std::string& s, char sep) {
   std::vector<std::string> parts;
@@ -123,7 +131,7 @@ public:
     // Finds the closing marker of an emphasis: unescaped, not followed by a word character.
     auto closing = [&](std::size_t from, char marker) -> std::size_t {
       for (std::size_t j = from; j < s.size(); ++j) {
-        if (s[j] == '\\') {
+        if (Escapes(s, j)) {
           ++j;
           continue;
         }
@@ -136,7 +144,7 @@ public:
     auto unescape = [](const std::string& t) {
       std::string r;
       for (std::size_t j = 0; j < t.size(); ++j) {
-        if (t[j] == '\\' && j + 1 < t.size()) ++j;
+        if (Escapes(t, j)) ++j;
         r += t[j];
       }
       return r;
@@ -144,8 +152,8 @@ public:
     std::size_t i = 0;
     while (i < s.size()) {
       char c = s[i];
-      if (c == '\\') {
-        if (i + 1 < s.size()) text += s[i + 1];
+      if (Escapes(s, i)) {
+        text += s[i + 1];
         i += 2;
         continue;
       }

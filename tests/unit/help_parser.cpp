@@ -33,7 +33,7 @@ const char* const Small = "#dmhelp 1\r\n"
                           "\r\n"
                           "= A heading\r\n"
                           "- one *bold* item\r\n"
-                          "- _italic_ and \\*literal\\* and file_name_here\r\n"
+                          "- _italic_ and \\*literal\\* and file_name_here in C:\\dicemr\r\n"
                           "> a note\r\n"
                           "> on two lines\r\n"
                           "{example: 3 3 3 5 5 | Full House = 19, Threes = 9}\r\n"
@@ -104,7 +104,7 @@ TEST(HelpParser, ReadsTopicsBlocksAndRunningText) {
   const auto& item = c.Blocks[3].Text;
   EXPECT_EQ(item[0].Type, Inline::Italic);
   EXPECT_EQ(item[0].Content, "italic");
-  EXPECT_EQ(item[1].Content, " and *literal* and file_name_here");
+  EXPECT_EQ(item[1].Content, " and *literal* and file_name_here in C:\\dicemr");
   EXPECT_EQ(c.Blocks[2].Text[1].Type, Inline::Bold);
   EXPECT_EQ(PlainText(c).find("a note on two lines") != std::string::npos, true);
 

@@ -59,7 +59,7 @@ public:
 const char* const GoodHelp = "#dmhelp 1\n#topic contents | Contents\nHello.\n";
 
 class WinHelpTest : public ::testing::Test {
-protected:
+public:
   void SetUp() override {
     Old = fs::current_path();
     Root = fs::temp_directory_path() /
