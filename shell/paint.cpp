@@ -200,28 +200,25 @@ void TYachtWindow::Paint(HDC dc, bool, RECT&) {
   }
 }
 
+// The letters on the sheet are smooth (anti-aliased): drawn a second time over themselves, or
+// covered in the parchment colour, they leave a visible halo where the original's hard-edged
+// letters left none. So the sheet's writing is always put on a freshly restored patch of the
+// table picture: the score column's rows with their labels, and the whole total line.
+namespace {
+constexpr int SheetLeft = 332, SheetRight = 600; // italics lean a little past 335
+constexpr int RowsTop = 75, RowsBottom = 372; // "Choice"'s rule, above the total line
+constexpr int TotalTop = 375, TotalBottom = 412;
+} // namespace
+
 void TYachtWindow::DrawSheetValues(Flag erase) {
-  if (erase) {
-    HDC dc = GetDC(GetHandle());
-    HPALETTE old = SelectPalette(dc, GamePalette, FALSE);
-    RealizePalette(dc);
-    DrawTablePart(dc, *TablePicture, 550, 75, 45, 289);
-    SelectPalette(dc, old, FALSE);
-    ReleaseDC(GetHandle(), dc);
-    // Mended: two-digit scores start a few pixels left of that column and left their first
-    // strokes behind on the next seat's sheet; wipe each written number's own box as well.
-    // The numbers on the sheet are still those of the current seat here.
-    SheetDC s(*this);
-    const ScoreSheet& sheet = ScoreSheets[CurrentPlayer];
-    for (int c = 1; c <= NumCategories; ++c) {
-      if (sheet.Scores[c] == -1) continue;
-      int w = s.Width(std::to_string(sheet.Scores[c]));
-      int left = 575 - w - 3; // the italic's overhang
-      if (left < 550) DrawTablePart(s.Dc, *TablePicture, left, RowTop(c), 550 - left, 30);
-    }
-    return;
-  }
   SheetDC s(*this);
+  // The rectangle 550, 75, 45 x 289 the scores stand in lies within this, and so do the first
+  // strokes of two-digit scores, which start a little left of it over the labels' rules.
+  DrawTablePart(s.Dc, *TablePicture, SheetLeft, RowsTop, SheetRight - SheetLeft,
+                RowsBottom - RowsTop);
+  for (int c = 1; c <= NumCategories; ++c)
+    s.Write(335, RowTop(c), std::string(Labels[c].Text, Labels[c].Length), LabelColour);
+  if (erase) return;
   const ScoreSheet& sheet = ScoreSheets[CurrentPlayer];
   for (int c = 1; c <= NumCategories; ++c) {
     std::string text = std::to_string(sheet.Scores[c]);
@@ -231,16 +228,10 @@ void TYachtWindow::DrawSheetValues(Flag erase) {
 }
 
 void TYachtWindow::DrawTotalLine(Flag erase) {
-  if (erase) {
-    HDC dc = GetDC(GetHandle());
-    HPALETTE old = SelectPalette(dc, GamePalette, FALSE);
-    RealizePalette(dc);
-    DrawTablePart(dc, *TablePicture, 335, 375, 258, 37);
-    SelectPalette(dc, old, FALSE);
-    ReleaseDC(GetHandle(), dc);
-    return;
-  }
   SheetDC s(*this);
+  // The whole line, to the sheet's right edge: a long name moves the total past 593.
+  DrawTablePart(s.Dc, *TablePicture, SheetLeft, TotalTop, 632 - SheetLeft, TotalBottom - TotalTop);
+  if (erase) return;
   int seat = CurrentPlayer;
   std::string label = seat == 0 ? std::string("Computer") : std::string(NameEntry[seat - 1], strnlen(NameEntry[seat - 1], NameSize));
   label += "'s Total:";
