@@ -6,15 +6,19 @@
 
 void RegisterInstallerResources();
 
-int InstallerMain() {
+void PrepareInstaller(TModule& module) {
   RegisterInstallerResources();
-  TInstallApp app;
   // What the program manager of a real system would read from the installed files: the game's
   // icon inside dm.exe (the installer carries a copy), and that dm.exe shows ".hlp" files.
-  if (HICON icon = LoadIcon(app.GetInstance(), "GAME_ICON")) {
+  if (HICON icon = LoadIcon(module.GetInstance(), "GAME_ICON")) {
     plat::progman::RegisterProgramIcon("dm.exe", "dicemere", icon);
     DestroyIcon(icon);
   }
   plat::progman::RegisterDocumentViewer(".hlp", "dm.exe", "--winhelp");
+}
+
+int InstallerMain() {
+  TInstallApp app;
+  PrepareInstaller(app);
   return app.Run();
 }

@@ -200,4 +200,7 @@ void TInstallWindow::CopyOneFile(const char* name) {
   }
   if (source >= 0) LZClose(source);
   if (target >= 0) LZClose(target);
+  // The file whose copy failed is no copy: an empty or cut-off file left under its name would
+  // pass for the real one later (the game would load a cut sound or music file).
+  if (result < 0 && target >= 0) plat::DosUnlink(dest);
 }

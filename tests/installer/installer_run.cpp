@@ -1,0 +1,282 @@
+// The whole installer on the headless backend: the destination dialog, the folders and files it
+// makes on drive C:, the messages it shows, the window's progress bar, and the menu entries of
+// the program group.
+#include "installer/install_main.h"
+#include "installer/install_window.h"
+#include "installer/progress.h"
+#include "platform/backends/headless/headless.h"
+#include "platform/backends/headless_entry.h"
+#include "platform/dde/progman.h"
+#include "platform/files/dosfile.h"
+#include "platform/res/resources.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const Medium[] = {"install.exe", "dm.exe",       "dm.hlp",       "zelvo.mid",
+                              "cup.wav",     "dicecup.wav",  "manydice.wav", "moredice.wav",
+                              "onedice.wav", "pen.wav",      "rattle1.wav",  "rattle2.wav",
+                              "uninstal.txt", "readme.bat",  "readme.txt"};
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class InstallerRun : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/dm-install-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    Root = tmpl;
+    fs::create_directories(Root / "medium");
+    fs::create_directories(Root / "c");
+    // The medium as the build made it, where the build made it; stand-ins for the rest.
+    for (const char* name : Medium) {
+      fs::path built = fs::path(DM_DIST_DIR) / name;
+      if (fs::exists(built)) fs::copy_file(built, Root / "medium" / name);
+      else std::ofstream(Root / "medium" / name) << "the file " << name << " of the medium\n";
+    }
+    OldCwd = fs::current_path();
+    fs::current_path(Root / "medium");
+    plat::SetDriveCRoot(Root / "c");
+    SetEnv("XDG_DATA_HOME", (Root / "data").string());
+    SetEnv("XDG_CONFIG_HOME", (Root / "config").string());
+  }
+  void TearDown() override {
+    fs::current_path(OldCwd);
+    for (auto& [k, v] : SavedEnv) {
+      if (v) setenv(k.c_str(), v->c_str(), 1);
+      else unsetenv(k.c_str());
+    }
+    plat::progman::ForgetRegistrations();
+    std::error_code ec;
+    fs::remove_all(Root, ec);
+  }
+  void SetEnv(const std::string& k, const std::string& v) {
+    if (!SavedEnv.count(k)) {
+      const char* old = std::getenv(k.c_str());
+      SavedEnv[k] = old ? std::optional<std::string>(old) : std::nullopt;
+    }
+    setenv(k.c_str(), v.c_str(), 1);
+  }
+
+  // Runs the installer with the dialog ended as given (a value typed into it, or cancelled).
+  // Keeps the effects it recorded and the last pixels of its window.
+  void Install(std::optional<std::string> typed, int result = IDOK) {
+    Effects.clear();
+    plat::ResetMessageQueue();
+    plat::HeadlessBackend& backend = plat::InstallHeadlessBackend(0);
+    backend.SetScript(nullptr);
+    backend.QueueDialog({result, std::move(typed)});
+    plat::SetRecorder([this](const std::string& line) { Effects.push_back(line); });
+    {
+      TInstallApp app;
+      PrepareInstaller(app);
+      Status = app.Run();
+      auto* w = dynamic_cast<TInstallWindow*>(app.GetMainWindow());
+      ASSERT_NE(w, nullptr);
+      ASSERT_NE(w->GetHandle(), nullptr);
+      Pixels = w->GetHandle()->Client;
+      DestPath = w->DestPath;
+    }
+    plat::SetRecorder(nullptr);
+  }
+
+  std::vector<std::string> Boxes() const {
+    std::vector<std::string> v;
+    for (const auto& e : Effects)
+      if (e.rfind("{\"box\":", 0) == 0) v.push_back(e.substr(0, e.find(",\"type\"")));
+    return v;
+  }
+  bool Recorded(const std::string& part) const {
+    for (const auto& e : Effects)
+      if (e.find(part) != std::string::npos) return true;
+    return false;
+  }
+  std::vector<std::string> FilesIn(const fs::path& dir) const {
+    std::vector<std::string> v;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir, ec))
+      if (e.is_regular_file()) v.push_back(e.path().filename().string());
+    std::sort(v.begin(), v.end());
+    return v;
+  }
+  std::vector<std::string> AllFiles() const {
+    std::vector<std::string> v(std::begin(Medium), std::end(Medium));
+    std::sort(v.begin(), v.end());
+    return v;
+  }
+  std::vector<std::string> MenuEntries() const { return FilesIn(Root / "data/applications"); }
+
+  static std::string Box(const std::string& text, const std::string& caption) {
+    return "{\"box\":{\"text\":" + plat::JsonString(text) + ",\"caption\":" + plat::JsonString(caption);
+  }
+
+  fs::path Root, OldCwd;
+  std::map<std::string, std::optional<std::string>> SavedEnv;
+  std::vector<std::string> Effects;
+  plat::Framebuffer Pixels;
+  std::string DestPath;
+  int Status = -1;
+  const std::string Completed = Box("Installation completed.\n", "");
+  const std::string CannotCreate = Box("Can't create destination file\n"
+                                       "There may be insufficient space to create the\n"
+                                       "desination file.  Make sure enough space\n"
+                                       " is available and re-install.\n",
+                                       "Error");
+};
+
+TEST_F(InstallerRun, EnterInstallsEverythingIntoTheDefaultFolderAndMakesTheGroup) {
+  Install(std::nullopt);
+  EXPECT_EQ(Status, 0);
+  EXPECT_EQ(DestPath, "C:\\dicemr");
+  fs::path dest = Root / "c/dicemr";
+  EXPECT_EQ(FilesIn(dest), AllFiles());
+  // The texts were expanded from the medium's compressed copies into what the sources say.
+  for (const char* text : {"readme.txt", "uninstal.txt", "readme.bat"})
+    EXPECT_EQ(ReadAll(dest / text), ReadAll(fs::path(DM_SOURCE_DIR) / "resources/installer" / text)) << text;
+  EXPECT_EQ(ReadAll(dest / "install.exe"), ReadAll(Root / "medium/install.exe"));
+  EXPECT_EQ(access((dest / "dm.exe").c_str(), X_OK), 0);
+  EXPECT_EQ(Boxes(), std::vector<std::string>{Completed});
+  EXPECT_EQ(MenuEntries(), (std::vector<std::string>{"progman-dicemere-dicemere.desktop",
+                                                     "progman-dicemere-help.desktop"}));
+  EXPECT_TRUE(fs::exists(Root / "data/icons/hicolor/32x32/apps/dicemere.png"));
+
+  // The window after the last file: both pictures, and the bar filled up to row 80.
+  ASSERT_GT(Pixels.Width, 40);
+  const uint32_t red = 0xFF0000, white = 0xFFFFFF, blue = 0x0000FF;
+  EXPECT_EQ(Pixels.At(34, 80) & 0xFFFFFF, red);
+  EXPECT_EQ(Pixels.At(34, 259) & 0xFFFFFF, red);
+  EXPECT_EQ(Pixels.At(34, 79) & 0xFFFFFF, white); // the tube's inside above the bar
+  EXPECT_EQ(Pixels.At(29, 150) & 0xFFFFFF, red);
+  EXPECT_EQ(Pixels.At(39, 150) & 0xFFFFFF, red);
+  EXPECT_NE(Pixels.At(40, 150) & 0xFFFFFF, red);
+  EXPECT_EQ(Pixels.At(5, 5) & 0xFFFFFF, blue);
+}
+
+TEST_F(InstallerRun, TheProgressBarEndsAtRow80) {
+  float level = ProgressStart;
+  int16_t top = static_cast<int16_t>(level);
+  float step = ProgressStepFor(15);
+  std::vector<int> tops;
+  for (int i = 0; i < 15; ++i) {
+    AdvanceProgress(level, top, step);
+    tops.push_back(ProgressBarTop(top));
+  }
+  EXPECT_FLOAT_EQ(level, 24.99998f);
+  EXPECT_EQ(tops.front(), 248);
+  EXPECT_EQ(tops.back(), 80); // not 81: the float steps fall just short of 25
+}
+
+TEST_F(InstallerRun, DestinationsMakeTheirFoldersLevelByLevel) {
+  struct Case {
+    const char* typed;
+    const char* dest;  // what DestPath holds after the copying
+    const char* where; // the folder under drive C: that receives the files
+  };
+  for (const Case& c : {Case{"C:\\games\\dice\\", "C:\\games\\dice", "games/dice"},
+                        Case{"C:\\one\\two\\three", "C:\\one\\two\\three", "one/two/three"},
+                        Case{"\\top\\dm", "\\top\\dm", "top/dm"}, Case{"", "", ""}}) {
+    SCOPED_TRACE(c.typed);
+    fs::remove_all(Root / "c");
+    fs::remove_all(Root / "data");
+    fs::create_directories(Root / "c");
+    Install(std::string(c.typed));
+    EXPECT_EQ(DestPath, c.dest);
+    EXPECT_EQ(FilesIn(Root / "c" / c.where), AllFiles());
+    EXPECT_EQ(Boxes(), std::vector<std::string>{Completed});
+    // The item's paths have one backslash before the file name.
+    std::string program = std::string(c.dest) + "\\dm.exe";
+    EXPECT_TRUE(Recorded(plat::JsonString("[CreateGroup(\"Dicemere\")][AddItem(\"" + program +
+                                          "\",\"Dicemere\",\"" + program + "\")]")));
+    EXPECT_EQ(MenuEntries().size(), 2u);
+  }
+}
+
+TEST_F(InstallerRun, TheEditBoxTakesTwentySevenCharacters) {
+  Install(std::string("C:\\abcdefghijklmnopqrstuvwxyz0123456789"));
+  EXPECT_EQ(DestPath, "C:\\abcdefghijklmnopqrstuvwx");
+  EXPECT_EQ(FilesIn(Root / "c/abcdefghijklmnopqrstuvwx"), AllFiles());
+}
+
+TEST_F(InstallerRun, ACancelledDialogInstallsNothing) {
+  Install(std::nullopt, IDCANCEL);
+  EXPECT_EQ(Boxes(), std::vector<std::string>{Box("Program not installed", "Exit")});
+  EXPECT_TRUE(fs::is_empty(Root / "c"));
+  EXPECT_FALSE(fs::exists(Root / "data"));
+  EXPECT_FALSE(Recorded("lzcopy"));
+}
+
+TEST_F(InstallerRun, AMissingSourceStopsTheCopyingWithoutAGroup) {
+  fs::remove(Root / "medium/zelvo.mid");
+  Install(std::nullopt);
+  EXPECT_EQ(FilesIn(Root / "c/dicemr"), (std::vector<std::string>{"dm.exe", "dm.hlp", "install.exe"}));
+  EXPECT_EQ(Boxes(), std::vector<std::string>{Box("Can't find source file", "zelvo.mid")});
+  EXPECT_FALSE(Recorded("\"dde\""));
+  EXPECT_FALSE(fs::exists(Root / "data/applications"));
+}
+
+TEST_F(InstallerRun, ADestinationThatCannotBeMadeIsReported) {
+  // A file where the folder should be (as root, permissions would not stop the copy), and a
+  // name DOS refuses.
+  for (const char* typed : {"C:\\dicemr", "C:\\dice*mr"}) {
+    SCOPED_TRACE(typed);
+    std::ofstream(Root / "c/dicemr") << "in the way";
+    Install(std::string(typed));
+    EXPECT_EQ(Boxes(), std::vector<std::string>{CannotCreate});
+    EXPECT_FALSE(Recorded("\"dde\""));
+  }
+}
+
+TEST_F(InstallerRun, AFullDiskIsReportedAndLeavesNoCutFile) {
+  fs::create_directories(Root / "c/dicemr");
+  fs::create_symlink("/dev/full", Root / "c/dicemr/dm.hlp");
+  Install(std::nullopt);
+  EXPECT_EQ(Boxes(), std::vector<std::string>{Box("There is insufficient space to create the\n"
+                                                  "destination file.  Make sure enough space\n"
+                                                  "is available and re-install.\n",
+                                                  "Error")});
+  EXPECT_EQ(FilesIn(Root / "c/dicemr"), (std::vector<std::string>{"dm.exe", "install.exe"}));
+  EXPECT_FALSE(Recorded("\"dde\""));
+}
+
+TEST_F(InstallerRun, ADamagedSourceIsTriedThreeTimesThenReported) {
+  std::string packed = ReadAll(Root / "medium/readme.txt");
+  if (packed.rfind("SZDD", 0) != 0) GTEST_SKIP() << "the medium's readme.txt is not compressed";
+  std::ofstream(Root / "medium/readme.txt", std::ios::binary) << packed.substr(0, packed.size() / 2);
+  Install(std::nullopt);
+  int tries = 0;
+  for (const auto& e : Effects) tries += e.find("\"from\":\"readme.txt\"") != std::string::npos;
+  EXPECT_EQ(tries, 3);
+  EXPECT_EQ(Boxes(), std::vector<std::string>{Box("Can't read source file", "readme.txt")});
+  EXPECT_FALSE(fs::exists(Root / "c/dicemr/readme.txt"));
+}
+
+TEST_F(InstallerRun, ASecondInstallationReplacesTheItems) {
+  Install(std::nullopt);
+  EXPECT_TRUE(Recorded("\"done\":false")); // nothing to delete the first time
+  Install(std::nullopt);
+  EXPECT_FALSE(Recorded("\"done\":false"));
+  EXPECT_EQ(MenuEntries(), (std::vector<std::string>{"progman-dicemere-dicemere.desktop",
+                                                     "progman-dicemere-help.desktop"}));
+}
+
+TEST_F(InstallerRun, WithoutAProgramManagerTheFilesAreStillInstalled) {
+  std::ofstream(Root / "blocker") << "a file, not a folder";
+  SetEnv("XDG_DATA_HOME", (Root / "blocker").string());
+  Install(std::nullopt);
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{Box("Cannot connect with Program Manager", "error"),
+                                                Completed}));
+  EXPECT_EQ(FilesIn(Root / "c/dicemr"), AllFiles());
+}
+
+} // namespace
