@@ -94,12 +94,22 @@ bool GetMessage(MSG& msg) {
 
 bool PeekMessage(MSG& msg) { return Take(msg, true); }
 
+namespace {
+std::function<void(const MSG&)>& AfterDispatch() {
+  static std::function<void(const MSG&)> hook;
+  return hook;
+}
+} // namespace
+
+void SetAfterDispatchHook(std::function<void(const MSG&)> hook) { AfterDispatch() = std::move(hook); }
+
 void DispatchMessage(const MSG& msg) {
   Window* w = msg.hwnd;
   if (!w || w->Destroyed || !w->Owner) return;
   auto& v = Q().Windows;
   if (std::find(v.begin(), v.end(), w) == v.end()) return;
   w->Owner->HandleMessage(msg);
+  if (AfterDispatch()) AfterDispatch()(msg);
 }
 
 void PostInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -206,6 +206,8 @@ namespace plat {
 bool GetMessage(MSG& msg);      // false on WM_QUIT
 bool PeekMessage(MSG& msg);     // false when nothing is waiting
 void DispatchMessage(const MSG& msg);
+// Called after every dispatched message has been handled (test builds check invariants here).
+void SetAfterDispatchHook(std::function<void(const MSG&)> hook);
 // Delivers input from a backend: queued, and dropped while the window is disabled.
 void PostInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Runs the queue without input until done() answers true (modal boxes and dialogs).
