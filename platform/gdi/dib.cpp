@@ -306,7 +306,8 @@ int SetDIBitsToDevice(HDC dc, int dstX, int dstY, int width, int height, int src
   auto* header = reinterpret_cast<BITMAPINFOHEADER*>(part.data());
   header->biHeight = f.BottomUp ? static_cast<LONG>(lines) : -static_cast<LONG>(lines);
   header->biSizeImage = 0;
-  const int y = f.BottomUp ? srcY - static_cast<int>(startScan) : srcY - static_cast<int>(startScan);
+  // Source rows count from the first stored row, which the partial picture starts at.
+  const int y = srcY - static_cast<int>(startScan);
   return DrawDib(dc, dstX, dstY, width, height, srcX, y, width, height, bits,
                  reinterpret_cast<const BITMAPINFO*>(part.data()), usage, SRCCOPY)
              ? static_cast<int>(lines)

@@ -1,6 +1,7 @@
 // Pictures: run-length decoding against stored pixels, damaged data, the source rectangle's
 // rows, palette-index colour tables, header checks, mapping onto a palette.
 #include "platform/gdi/picture.h"
+#include "platform/res/resources.h"
 #include "tests/unit/gdi_fixture.h"
 
 #include <gtest/gtest.h>
@@ -237,9 +238,54 @@ TEST(GdiDib, HeadersThatCannotBeReadAreRefused) {
   EXPECT_EQ(TDib(longer.data(), longer.size()).GetInfoHeader()->biSizeImage, Rle8Stream.size());
 }
 
-TEST(GdiDib, MissingResourceRaises) {
-  EXPECT_THROW(TDib(nullptr, TResId("NO_SUCH_PICTURE")), TXGdi);
-  EXPECT_THROW(TDib(nullptr, TResId(31999)), TXGdi);
+TEST(GdiDib, PicturesComeFromTheProgramsResources) {
+  const auto table = Distinct(16);
+  static const auto good = MakeBmp(2, 2, 4, table, PackRows({{1, 2}, {3, 4}}, 4));
+  static const auto broken = std::vector<uint8_t>(good.begin(), good.begin() + 60);
+  static const plat::ResourceEntry entries[] = {
+      {plat::ResourceType::Bitmap, "TEST_PICTURE", 0, good.data(), good.size()},
+      {plat::ResourceType::Bitmap, nullptr, 77, good.data(), good.size()},
+      {plat::ResourceType::Bitmap, "TEST_BROKEN", 0, broken.data(), broken.size()},
+      {plat::ResourceType::Icon, "TEST_ICON", 0, good.data(), good.size()},
+  };
+  plat::RegisterResources(entries, std::size(entries));
+  EXPECT_EQ(TDib(nullptr, TResId("TEST_PICTURE")).Width(), 2);
+  EXPECT_EQ(TDib(nullptr, TResId(77)).Height(), 2);
+  for (TResId bad : {TResId("NO_SUCH_PICTURE"), TResId(31999), TResId("TEST_BROKEN"),
+                     TResId("TEST_ICON")})
+    EXPECT_THROW(TDib(nullptr, bad), TXGdi);
+
+  HBITMAP loaded = LoadBitmap(nullptr, "TEST_PICTURE");
+  ASSERT_NE(loaded, nullptr);
+  HDC mem = CreateCompatibleDC(nullptr);
+  HBITMAP old = SelectObject(mem, loaded);
+  EXPECT_EQ(GetPixel(mem, 1, 0), RGB(table[2].rgbRed, table[2].rgbGreen, table[2].rgbBlue));
+  EXPECT_EQ(GetPixel(mem, 0, 1), RGB(table[3].rgbRed, table[3].rgbGreen, table[3].rgbBlue));
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  EXPECT_TRUE(DeleteObject(loaded));
+  EXPECT_EQ(LoadBitmap(nullptr, "TEST_BROKEN"), nullptr);
+  EXPECT_EQ(LoadBitmap(nullptr, "NO_SUCH_PICTURE"), nullptr);
+  plat::ClearResources();
+}
+
+TEST(GdiDib, PartialScanLinesLandWhereTheirRowsBelong) {
+  // Rows 2 and 3 (counted from the bottom) of a four-row picture, given alone.
+  const auto table = Distinct(256);
+  auto file = MakeBmp(1, 4, 8, table, PackRows({{9}, {8}, {7}, {6}}, 8));
+  TDib dib(file.data(), file.size());
+  const auto* bits = static_cast<const uint8_t*>(dib.GetBits());
+  TestWindow win(1, 4, 0);
+  HDC dc = GetDC(win.Handle());
+  EXPECT_EQ(SetDIBitsToDevice(dc, 0, 0, 1, 4, 0, 0, 2, 2, bits + 2 * 4, dib.GetInfo(),
+                              DIB_RGB_COLORS),
+            2);
+  ReleaseDC(win.Handle(), dc);
+  auto colour = [&](int k) { return Pix(table[k].rgbRed, table[k].rgbGreen, table[k].rgbBlue); };
+  EXPECT_EQ(win.At(0, 0), colour(9));
+  EXPECT_EQ(win.At(0, 1), colour(8));
+  EXPECT_EQ(win.At(0, 2), 0u);
+  EXPECT_EQ(win.At(0, 3), 0u);
 }
 
 // A palette built the way the game builds its palette on a 256-colour display: the ten low
