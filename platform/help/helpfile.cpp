@@ -9,6 +9,7 @@
 #include <iterator>
 #include <set>
 #include <string_view>
+#include <unordered_map>
 
 namespace plat::help {
 namespace {
@@ -394,6 +395,14 @@ std::string Escape(const std::string& s) {
   return out;
 }
 
+// Topic ids to indexes, for the passes that follow every link of a file.
+using IdIndex = std::unordered_map<std::string, std::size_t>;
+IdIndex IndexIds(const HelpFile& file) {
+  IdIndex index;
+  for (std::size_t i = 0; i < file.Topics.size(); ++i) index.emplace(file.Topics[i].Id, i);
+  return index;
+}
+
 std::string LinkText(const HelpFile* file, const Inline& in) {
   if (!in.Content.empty()) return in.Content;
   if (file)
@@ -415,20 +424,25 @@ std::string ExamplePlain(const Example& ex) {
   return out;
 }
 
-std::string InlinesHtml(const HelpFile& file, const std::vector<Inline>& text) {
+std::string InlinesHtml(const HelpFile& file, const IdIndex& ids, const std::vector<Inline>& text) {
   std::string out;
   for (const Inline& in : text) {
     switch (in.Type) {
     case Inline::Text: out += Escape(in.Content); break;
     case Inline::Bold: out += "<b>" + Escape(in.Content) + "</b>"; break;
     case Inline::Italic: out += "<i>" + Escape(in.Content) + "</i>"; break;
-    case Inline::Link:
+    case Inline::Link: {
       // A link to a topic that is not there shows as plain words.
-      if (file.Find(in.Target))
-        out += "<a href=\"topic:" + in.Target + "\">" + Escape(LinkText(&file, in)) + "</a>";
+      auto target = ids.find(in.Target);
+      std::string words = in.Content.empty() && target != ids.end()
+                              ? file.Topics[target->second].Title
+                              : LinkText(nullptr, in);
+      if (target != ids.end())
+        out += "<a href=\"topic:" + in.Target + "\">" + Escape(words) + "</a>";
       else
-        out += Escape(LinkText(&file, in));
+        out += Escape(words);
       break;
+    }
     }
   }
   return out;
@@ -522,6 +536,7 @@ std::optional<HelpFile> Load(const std::string& hostPath) {
 std::vector<ParseError> Check(const HelpFile& file) {
   std::vector<ParseError> problems;
   if (file.Topics.empty()) return problems;
+  IdIndex ids = IndexIds(file);
   std::vector<bool> reached(file.Topics.size(), false);
   std::vector<std::size_t> queue{0};
   reached[0] = true;
@@ -530,17 +545,18 @@ std::vector<ParseError> Check(const HelpFile& file) {
     for (const Block& b : t.Blocks)
       for (const Inline& in : b.Text) {
         if (in.Type != Inline::Link) continue;
-        auto target = file.Find(in.Target);
-        if (!target) {
-          problems.push_back({t.Line, "topic \"" + t.Id + "\" links to \"" + in.Target +
-                                          "\", which is no topic"});
-        } else if (!reached[*target]) {
-          reached[*target] = true;
-          queue.push_back(*target);
+        auto target = ids.find(in.Target);
+        if (target == ids.end()) {
+          if (problems.size() < MaxErrors)
+            problems.push_back({t.Line, "topic \"" + t.Id + "\" links to \"" + in.Target +
+                                            "\", which is no topic"});
+        } else if (!reached[target->second]) {
+          reached[target->second] = true;
+          queue.push_back(target->second);
         }
       }
   }
-  for (std::size_t i = 0; i < file.Topics.size(); ++i)
+  for (std::size_t i = 0; i < file.Topics.size() && problems.size() < MaxErrors; ++i)
     if (!reached[i])
       problems.push_back({file.Topics[i].Line, "topic \"" + file.Topics[i].Id +
                                                    "\" cannot be reached from the contents"});
@@ -599,6 +615,7 @@ std::string PlainText(const Topic& topic) {
 std::string RenderHtml(const HelpFile& file, std::size_t index) {
   if (index >= file.Topics.size()) return {};
   const Topic& t = file.Topics[index];
+  IdIndex ids = IndexIds(file);
   std::string out = "<html><body>\n<h1>" + Escape(t.Title) + "</h1>\n";
   bool inList = false;
   for (const Block& b : t.Blocks) {
@@ -607,16 +624,16 @@ std::string RenderHtml(const HelpFile& file, std::size_t index) {
       inList = false;
     }
     switch (b.Type) {
-    case Block::Paragraph: out += "<p>" + InlinesHtml(file, b.Text) + "</p>\n"; break;
-    case Block::Heading: out += "<h2>" + InlinesHtml(file, b.Text) + "</h2>\n"; break;
+    case Block::Paragraph: out += "<p>" + InlinesHtml(file, ids, b.Text) + "</p>\n"; break;
+    case Block::Heading: out += "<h2>" + InlinesHtml(file, ids, b.Text) + "</h2>\n"; break;
     case Block::Item:
       if (!inList) out += "<ul>\n";
       inList = true;
-      out += "<li>" + InlinesHtml(file, b.Text) + "</li>\n";
+      out += "<li>" + InlinesHtml(file, ids, b.Text) + "</li>\n";
       break;
     case Block::Note:
       out += "<table class=\"note\" width=\"100%\" cellspacing=\"0\" cellpadding=\"8\"><tr><td>" +
-             InlinesHtml(file, b.Text) + "</td></tr></table>\n";
+             InlinesHtml(file, ids, b.Text) + "</td></tr></table>\n";
       break;
     case Block::ExampleBlock: out += ExampleHtml(b.Ex); break;
     }

@@ -1,6 +1,7 @@
 // The desktop help viewer: contents beside the game's window, links, Back and Forward, search,
 // HELP_QUIT, the error box for a file it cannot read, and a picture of it to look at.
 #include "platform/backends/qt/help_viewer.h"
+#include "platform/files/dosfile.h"
 #include "platform/help/winhelp.h"
 
 #include <QApplication>
@@ -19,6 +20,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <unistd.h>
 #include <set>
 #include <string>
 
@@ -191,6 +194,24 @@ TEST(HelpViewerStandalone, RunsUntilClosedOrFailsWithABox) {
   });
   EXPECT_EQ(plat::qt::RunHelpViewerStandalone(HelpPath), 0);
   EXPECT_EQ(Viewers().size(), 0);
+}
+
+TEST(HelpViewerStandalone, TakesTheDosPathThatTheProgramGroupNames) {
+  // The group's Help item names the file as the installer wrote it.
+  auto drive = std::filesystem::temp_directory_path() / ("help-drive-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(drive / "dicemr");
+  std::filesystem::copy_file(HelpPath, drive / "dicemr" / "dm.hlp",
+                             std::filesystem::copy_options::overwrite_existing);
+  plat::SetDriveCRoot(drive);
+  QTimer::singleShot(50, [] {
+    auto v = Viewers();
+    ASSERT_EQ(v.size(), 1);
+    v[0]->close();
+  });
+  EXPECT_EQ(plat::qt::RunHelpViewerStandalone("C:\\dicemr\\dm.hlp"), 0);
+  AnswerNextBox();
+  EXPECT_EQ(plat::qt::RunHelpViewerStandalone("C:\\elsewhere\\dm.hlp"), 1);
+  std::filesystem::remove_all(drive);
 }
 
 int main(int argc, char** argv) {
