@@ -41,6 +41,7 @@ struct Mci {
   fluid_synth_t* Synth = nullptr;
   fluid_player_t* Player = nullptr;
   MCIDEVICEID PlayerDevice = 0;
+  bool PieceEnded = false; // the player's clock has passed the piece's last tick
   bool SynthTried = false;
 };
 // Never destroyed: the audio thread may still render while the program's statics go away.
@@ -81,6 +82,16 @@ const char* const SoundFonts[] = {
     "/usr/share/sounds/sf2/FluidR3_GM.sf2",
 };
 
+// The player's tick callback, inside fluid_synth_write on the audio thread (the lock is held).
+// The player itself calls the piece done only when the last notes and the reverb have died
+// away, seconds later; the end of the piece is when its clock passes the last tick.
+int PlayerTick(void* data, int tick) {
+  auto* m = static_cast<Mci*>(data);
+  int total = m->Player ? fluid_player_get_total_ticks(m->Player) : 0;
+  if (total > 0 && tick >= total) m->PieceEnded = true;
+  return FLUID_OK;
+}
+
 // Called on the audio thread for every block of output.
 void Render(int16_t* frames, int count) {
   Mci& m = M();
@@ -90,9 +101,9 @@ void Render(int16_t* frames, int count) {
     return;
   }
   fluid_synth_write_s16(m.Synth, count, frames, 0, 2, frames, 1, 2);
-  // The player is driven by the samples just written, so its status changes exactly at the
-  // block where the piece ended; the notes it released ring on into the next blocks.
-  if (m.Player && m.PlayerDevice && fluid_player_get_status(m.Player) == FLUID_PLAYER_DONE) {
+  // The player runs on the samples just written, so the end is seen in the block where it
+  // falls; the notes it released ring on into the next blocks, under the new start.
+  if (m.Player && m.PlayerDevice && m.PieceEnded) {
     auto it = m.Devices.find(m.PlayerDevice);
     if (it != m.Devices.end() && it->second.Playing) {
       Device& d = it->second;
@@ -102,6 +113,8 @@ void Render(int16_t* frames, int count) {
         PostMessage(d.Callback, MM_MCINOTIFY, MCI_NOTIFY_SUCCESSFUL, static_cast<LPARAM>(it->first));
       d.NotifyPending = false;
     }
+    fluid_player_stop(m.Player);
+    m.PieceEnded = false;
   }
 }
 
@@ -123,7 +136,7 @@ bool EnsureSynth(Mci& m) {
   if (font.empty()) return false;
   fluid_settings_t* s = new_fluid_settings();
   fluid_settings_setnum(s, "synth.sample-rate", audio::Frequency());
-  fluid_settings_setnum(s, "synth.gain", 0.5);
+  fluid_settings_setnum(s, "synth.gain", 0.6);
   fluid_settings_setstr(s, "player.timing-source", "sample");
   // The restart of the loop must not cut off the last notes still ringing.
   fluid_settings_setint(s, "player.reset-synth", 0);
@@ -249,6 +262,8 @@ MCIERROR Play(Mci& m, MCIDEVICEID id, DWORD flags, MCI_PLAY_PARMS* p) {
       }
       m.Player = player;
       m.PlayerDevice = id;
+      m.PieceEnded = false;
+      fluid_player_set_tick_callback(player, PlayerTick, &m);
     }
     fluid_player_play(m.Player);
   }
