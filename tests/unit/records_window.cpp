@@ -1,0 +1,223 @@
+// The top-score file and the score reports on the real window: start-up with and without a
+// file, a finished game, a save that fails, and the reports' boxes.
+#include "game_fixture.h"
+#include "platform/files/atomic_write.h"
+#include "records/topten.h"
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Records : public GameFixture {
+protected:
+  void TearDown() override {
+    plat::SetFileWriteFault(nullptr);
+    GameFixture::TearDown();
+  }
+  fs::path ScoreFile() const { return Drive / "WINDOWS" / "dmkel30a.dat"; }
+  std::vector<uint8_t> FileBytes() const {
+    std::ifstream in(ScoreFile(), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  void WriteFile(const std::vector<uint8_t>& bytes) {
+    fs::create_directories(ScoreFile().parent_path());
+    std::ofstream(ScoreFile(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
+  static std::vector<uint8_t> ImageOf(const std::vector<std::pair<std::string, int16_t>>& list) {
+    TopScoreRecord table[records::TopScoreRecords];
+    records::ClearTopScores(table);
+    for (size_t i = 0; i < list.size(); ++i) {
+      records::SetName(table[i + 1].Name, list[i].first.c_str());
+      table[i + 1].Score = list[i].second;
+    }
+    auto image = records::SerialiseTopScores(table);
+    return {image.begin(), image.end()};
+  }
+  // The boxes shown since the effects were last cleared, as caption and text.
+  std::vector<std::pair<std::string, std::string>> Boxes() const {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& e : Effects) {
+      if (e.rfind("{\"box\":", 0) != 0)
+        continue;
+      out.push_back({e.substr(e.find("\"caption\":")), e.substr(0, e.find(",\"caption\":"))});
+    }
+    return out;
+  }
+  size_t IndexOf(const std::string& fragment) const {
+    for (size_t i = 0; i < Effects.size(); ++i)
+      if (Effects[i].find(fragment) != std::string::npos)
+        return i;
+    return Effects.size();
+  }
+  static std::string BoxText(const std::string& text) {
+    return "{\"box\":{\"text\":" + plat::JsonString(text) + ",\"caption\":";
+  }
+  void SetUpFinishedGame(int mode, std::vector<int16_t> totals, std::vector<std::string> names) {
+    W->GameMode = static_cast<int16_t>(mode);
+    W->GameInProgress = 0;
+    for (int s = 0; s < NumSeats; ++s)
+      W->ScoreSheets[s].Total = s < int(totals.size()) ? totals[s] : 0;
+    for (int s = 1; s <= 4; ++s) {
+      const char* n = s <= int(names.size()) ? names[s - 1].c_str() : "";
+      records::SetName(W->NameEntry[s - 1], n);
+      records::SetName(W->PlayerNames[s], n);
+    }
+  }
+  void ClickCup() { Click(80, 350); }
+  void ClickCategory(int c) { Click(400, RowTop(c) + 5); }
+
+  static constexpr const char* WriteEffect =
+      "{\"file\":\"C:\\\\WINDOWS\\\\dmkel30a.dat\",\"bytes\":121,\"ok\":true}";
+  static constexpr const char* FailedWriteEffect =
+      "{\"file\":\"C:\\\\WINDOWS\\\\dmkel30a.dat\",\"bytes\":0,\"ok\":false}";
+};
+
+TEST_F(Records, StartUpWithoutAFileCreatesTheEmptyTable) {
+  EXPECT_STREQ(W->ScoreFilePath, "C:\\WINDOWS\\dmkel30a.dat");
+  EXPECT_EQ(FileBytes(), ImageOf({}));
+  EXPECT_TRUE(Saw(WriteEffect));
+  EXPECT_FALSE(Saw("Cannot write to file"));
+}
+
+TEST_F(Records, StartUpLoadsAFileAsItIsAndTopTenScoresNeverWrites) {
+  std::vector<uint8_t> file = ImageOf({{"Anna", 250}, {"Bob", 120}});
+  std::memcpy(file.data(), "Another!!", 9); // another tag, without its zero
+  file[9] = 0x34;
+  std::memset(&file[33], 'Z', 9); // entry 3: a name that fills its field
+  file[42] = 60;
+  WriteFile(file);
+  Start(1);
+  EXPECT_FALSE(Saw("\"file\":"));
+  EXPECT_EQ(W->TopScoreTable[0].Score, 0x34);
+  EXPECT_STREQ(W->TopScoreTable[3].Name, "ZZZZZZZZ");
+  EXPECT_EQ(W->TopScoreTable[3].Score, 60);
+
+  Effects.clear();
+  Command(CM_TOPTENSCORES);
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].first.find("\"caption\":\"High Scorers\","), 0u);
+  for (const char* name : {"Anna", "Bob", "ZZZZZZZZ"})
+    EXPECT_NE(Boxes()[0].second.find(std::string("\\n      ") + name + "      "),
+              std::string::npos)
+        << name;
+  EXPECT_EQ(Boxes()[0].second.find("ZZZZZZZZZ"), std::string::npos);
+  EXPECT_FALSE(Saw("\"file\":"));
+  EXPECT_EQ(FileBytes(), file);
+}
+
+TEST_F(Records, AFileThatCannotBeCreatedIsReportedAndTheGameRunsWithAnEmptyTable) {
+  fs::remove(ScoreFile());
+  plat::SetFileWriteFault([](const fs::path&, size_t) { return true; });
+  Start(1);
+  EXPECT_TRUE(Saw(FailedWriteEffect));
+  EXPECT_TRUE(Saw(BoxText("Cannot write to file") + "\"ERROR\",\"type\":0}"));
+  EXPECT_FALSE(fs::exists(ScoreFile()));
+  EXPECT_STREQ(W->TopScoreTable[0].Name, "TopScore");
+  for (int i = 1; i <= 10; ++i)
+    EXPECT_EQ(W->TopScoreTable[i].Score, 0);
+}
+
+TEST_F(Records, AFinishedOnePlayerGameShowsTheResultThenSavesAndListsIt) {
+  NewGame(101);
+  Effects.clear();
+  for (int c = 1; c <= NumCategories; ++c) {
+    ClickCup();
+    ClickCategory(c);
+  }
+  ASSERT_EQ(W->GameInProgress, 0);
+  int total = W->ScoreSheets[1].Total;
+  ASSERT_GT(total, 0);
+  size_t over = IndexOf(BoxText(std::to_string(total) + " points was scored by Player 1") +
+                        "\"Game Over\"");
+  size_t write = IndexOf(WriteEffect);
+  size_t list = IndexOf("\"caption\":\"High Scorers\"");
+  EXPECT_LT(over, write);
+  EXPECT_LT(write, list);
+  ASSERT_LT(list, Effects.size());
+  EXPECT_NE(Effects[list].find("\\n      Player 1      "), std::string::npos);
+  EXPECT_NE(Effects[list].find(std::to_string(total) + "\\n\""), std::string::npos);
+  EXPECT_EQ(FileBytes(), ImageOf({{"Player 1", int16_t(total)}}));
+}
+
+TEST_F(Records, AFailedSaveIsSilentKeepsTheOldFileAndTheNewListInMemory) {
+  const std::vector<uint8_t> old = ImageOf({{"Old", 90}});
+  WriteFile(old);
+  Start(1);
+  SetUpFinishedGame(1, {0, 200}, {"Anna"});
+  Effects.clear();
+  plat::SetFileWriteFault([](const fs::path&, size_t offset) { return offset >= 60; });
+  W->ShowGameOver();
+  ASSERT_EQ(Boxes().size(), 2u);
+  EXPECT_NE(Boxes()[0].first.find("Game Over"), std::string::npos);
+  EXPECT_NE(Boxes()[1].first.find("High Scorers"), std::string::npos);
+  EXPECT_NE(Boxes()[1].second.find("Anna"), std::string::npos);
+  EXPECT_TRUE(Saw(FailedWriteEffect));
+  EXPECT_EQ(FileBytes(), old);
+  EXPECT_STREQ(W->TopScoreTable[1].Name, "Anna");
+
+  // The next save that works writes the list held meanwhile.
+  plat::SetFileWriteFault(nullptr);
+  W->SaveTopScores();
+  EXPECT_EQ(FileBytes(), ImageOf({{"Anna", 200}, {"Old", 90}}));
+}
+
+TEST_F(Records, GameOverTextsThroughTheWindow) {
+  struct Case {
+    int Mode;
+    std::vector<int16_t> Totals;
+    std::string Text;
+  };
+  const Case cases[] = {
+      {0, {150, 150}, "150\tAnna\n150\tComputer"},
+      {2, {0, 150, 200}, "200\tBob\n150\tAnna"},
+      {4, {0, 100, 180, 180, 90}, "\n180\tBob\n180\tCid\n100\tAnna\n90\tDee\n"},
+  };
+  for (const Case& c : cases) {
+    SetUpFinishedGame(c.Mode, c.Totals, {"Anna", "Bob", "Cid", "Dee"});
+    Effects.clear();
+    W->ShowGameOver();
+    EXPECT_EQ(IndexOf(BoxText(c.Text) + "\"Game Over\""), 0u) << c.Text;
+  }
+  // The standings of the last game stay in the window.
+  EXPECT_EQ(W->FinalPlace[1].Seat, 2);
+  EXPECT_EQ(W->FinalPlace[2].Seat, 3);
+  EXPECT_EQ(W->FinalPlace[3].Seat, 1);
+  EXPECT_EQ(W->FinalPlace[4].Seat, 4);
+  EXPECT_EQ(W->FinalPlace[4].Score, 90);
+}
+
+TEST_F(Records, CurrentTotalsShowsOneBoxPerSeatOnlyDuringAGame) {
+  Effects.clear();
+  Command(CM_CURRENTTOTALS);
+  EXPECT_TRUE(Boxes().empty());
+
+  NewGame(102);
+  ClickCup();
+  ClickCategory(CatChoice);
+  int choice = W->ScoreSheets[1].Scores[CatChoice];
+  Effects.clear();
+  Command(CM_CURRENTTOTALS);
+  auto boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].second.find("{\"box\":{\"text\":\"Computer's Total\\n\\n0\\tYacht"), 0u);
+  EXPECT_NE(boxes[1].second.find("Player 1's Total\\n\\n0\\tYacht"), std::string::npos);
+  EXPECT_NE(boxes[1].second.find("\\t" "Ones\\n" + std::to_string(choice) + "\\tChoice\\n\\n" +
+                                 std::to_string(choice) + "\\tTotal\\n"),
+            std::string::npos);
+  for (const auto& b : boxes)
+    EXPECT_EQ(b.first.find("\"caption\":\"Current Totals\","), 0u);
+  EXPECT_STREQ(W->ReportNames[0], "Computer");
+  EXPECT_STREQ(W->ReportNames[1], "Player 1");
+
+  W->GameInProgress = 0;
+  Effects.clear();
+  Command(CM_CURRENTTOTALS);
+  EXPECT_TRUE(Boxes().empty());
+}
+
+} // namespace
