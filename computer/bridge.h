@@ -1,0 +1,35 @@
+// Carries the dice and the computer's sheet between the game window and the plain rules.
+#pragma once
+
+#include "computer/rules.h"
+#include "shell/yacht_window.h"
+
+namespace computer {
+
+inline DiceView ReadDice(const TYachtWindow& w) {
+  DiceView v;
+  for (int i = 0; i < NumDice; ++i) {
+    v.Face[i] = w.Dice[i + 1].Face;
+    v.Keep[i] = w.Dice[i + 1].Keep;
+  }
+  v.PairFace1 = w.Dice[1].PairFace1;
+  v.PairFace2 = w.Dice[1].PairFace2;
+  return v;
+}
+
+inline void WriteMarks(TYachtWindow& w, const DiceView& v) {
+  for (int i = 0; i < NumDice; ++i) w.Dice[i + 1].Keep = v.Keep[i];
+  w.Dice[1].PairFace1 = v.PairFace1;
+  w.Dice[1].PairFace2 = v.PairFace2;
+}
+
+// The computer always plays seat 0.
+inline SheetView ReadOpen(const TYachtWindow& w) { return SheetView::FromSheet(w.ScoreSheets[0]); }
+
+// Scores through the category's own operation, which acts for the current seat.
+void ScoreThrough(TYachtWindow& w, int category);
+
+// Prints the decision when the trace is on; call it before the decision is carried out.
+void TraceDecision(const TYachtWindow& w, const ComputerDecision& d);
+
+} // namespace computer

@@ -1,0 +1,157 @@
+// The pattern tests: what the five dice show, and the marks each test leaves for the rule after it.
+#include "computer/bridge.h"
+
+namespace computer {
+
+namespace {
+
+struct Counts {
+  int Of[7] = {};
+  explicit Counts(const DiceView& d) {
+    for (int16_t f : d.Face)
+      if (f >= 1 && f <= 6) ++Of[f];
+  }
+  // The lowest face shown on exactly n dice, or 0.
+  int LowestWithCount(int n) const {
+    for (int f = 1; f <= 6; ++f)
+      if (Of[f] == n) return f;
+    return 0;
+  }
+};
+
+void MarkFace(DiceView& d, int face) {
+  for (int i = 0; i < NumDice; ++i)
+    if (d.Face[i] == face) d.Keep[i] = 1;
+}
+
+} // namespace
+
+DiceView DiceView::FromFaces(std::initializer_list<int> faces) {
+  DiceView v;
+  int i = 0;
+  for (int f : faces)
+    if (i < NumDice) v.Face[i++] = static_cast<int16_t>(f);
+  return v;
+}
+
+SheetView SheetView::FromSheet(const ScoreSheet& sheet) {
+  SheetView v;
+  for (int c = 1; c <= NumCategories; ++c) v.Open[c] = sheet.Scores[c] == -1;
+  return v;
+}
+
+bool FindYacht(DiceView& d) { return Counts(d).LowestWithCount(5) != 0; }
+
+bool FindFourOfAKind(DiceView& d) {
+  // Exactly four: five equal dice are a yacht, not four of a kind, for this test.
+  int f = Counts(d).LowestWithCount(4);
+  if (f == 0) return false;
+  MarkFace(d, f);
+  return true;
+}
+
+bool FindLargeStraight(DiceView& d) {
+  Counts c(d);
+  auto once = [&](int from, int to) {
+    for (int f = from; f <= to; ++f)
+      if (c.Of[f] != 1) return false;
+    return true;
+  };
+  return once(2, 6) || once(1, 5);
+}
+
+bool FindSmallStraight(DiceView& d) {
+  for (int16_t& k : d.Keep) k = 0;
+  Counts c(d);
+  bool taken[7] = {};
+  bool any = false;
+  for (int start = 1; start <= 3; ++start) {
+    bool present = true;
+    for (int f = start; f < start + 4; ++f)
+      if (c.Of[f] == 0) present = false;
+    if (!present) continue;
+    any = true;
+    // A face shared by two runs is marked once, on the first die that shows it.
+    for (int f = start; f < start + 4; ++f) {
+      if (taken[f]) continue;
+      taken[f] = true;
+      for (int i = 0; i < NumDice; ++i)
+        if (d.Face[i] == f) {
+          d.Keep[i] = 1;
+          break;
+        }
+    }
+  }
+  return any;
+}
+
+bool FindFullHouse(DiceView& d) {
+  Counts c(d);
+  int three = c.LowestWithCount(3);
+  if (three != 0) MarkFace(d, three);
+  // Without a pair the three stay marked: the three-of-a-kind rule that follows relies on it.
+  return three != 0 && c.LowestWithCount(2) != 0;
+}
+
+bool FindThreeOfAKind(DiceView& d) {
+  int f = Counts(d).LowestWithCount(3);
+  if (f == 0) return false;
+  MarkFace(d, f);
+  return true;
+}
+
+bool FindTwoPairs(DiceView& d) {
+  Counts c(d);
+  int pairs = 0;
+  for (int f = 1; f <= 6; ++f) {
+    if (c.Of[f] != 2) continue;
+    MarkFace(d, f);
+    if (pairs == 0) d.PairFace1 = static_cast<int16_t>(f);
+    else d.PairFace2 = static_cast<int16_t>(f);
+    ++pairs;
+  }
+  // A single pair stays marked, with its face in PairFace1.
+  return pairs == 2;
+}
+
+bool FindPair(DiceView& d) {
+  int f = Counts(d).LowestWithCount(2);
+  if (f == 0) return false;
+  MarkFace(d, f);
+  return true;
+}
+
+Pattern FindPattern(DiceView& d) {
+  if (FindYacht(d)) return Pattern::Yacht;
+  if (FindFourOfAKind(d)) return Pattern::FourOfAKind;
+  if (FindLargeStraight(d)) return Pattern::LargeStraight;
+  if (FindSmallStraight(d)) return Pattern::SmallStraight;
+  if (FindFullHouse(d)) return Pattern::FullHouse;
+  if (FindThreeOfAKind(d)) return Pattern::ThreeOfAKind;
+  if (FindTwoPairs(d)) return Pattern::TwoPairs;
+  if (FindPair(d)) return Pattern::Pair;
+  return Pattern::None;
+}
+
+} // namespace computer
+
+namespace {
+
+template <bool (*Test)(computer::DiceView&)>
+bool RunOnWindow(TYachtWindow& w) {
+  computer::DiceView v = computer::ReadDice(w);
+  bool found = Test(v);
+  computer::WriteMarks(w, v);
+  return found;
+}
+
+} // namespace
+
+bool TYachtWindow::FindYacht() { return RunOnWindow<computer::FindYacht>(*this); }
+bool TYachtWindow::FindFourOfAKind() { return RunOnWindow<computer::FindFourOfAKind>(*this); }
+bool TYachtWindow::FindLargeStraight() { return RunOnWindow<computer::FindLargeStraight>(*this); }
+bool TYachtWindow::FindSmallStraight() { return RunOnWindow<computer::FindSmallStraight>(*this); }
+bool TYachtWindow::FindFullHouse() { return RunOnWindow<computer::FindFullHouse>(*this); }
+bool TYachtWindow::FindThreeOfAKind() { return RunOnWindow<computer::FindThreeOfAKind>(*this); }
+bool TYachtWindow::FindTwoPairs() { return RunOnWindow<computer::FindTwoPairs>(*this); }
+bool TYachtWindow::FindPair() { return RunOnWindow<computer::FindPair>(*this); }

@@ -1,0 +1,89 @@
+// The computer's whole turn, played inside the click that hands it the cup: up to three rolls,
+// the keeping rules after the first two, the category choice after the third.
+#include "computer/bridge.h"
+#include "computer/trace.h"
+#include "platform/backend.h"
+
+#include <string>
+
+bool ComputerTraceOn = false;
+
+namespace computer {
+
+void ScoreThrough(TYachtWindow& w, int category) {
+  switch (category) {
+  case CatYacht: w.ScoreYacht(); break;
+  case CatLargeStraight: w.ScoreLargeStraight(); break;
+  case CatSmallStraight: w.ScoreSmallStraight(); break;
+  case CatFourOfAKind: w.ScoreFourOfAKind(); break;
+  case CatFullHouse: w.ScoreFullHouse(); break;
+  case CatSixes: w.ScoreSixes(); break;
+  case CatFives: w.ScoreFives(); break;
+  case CatFours: w.ScoreFours(); break;
+  case CatThrees: w.ScoreThrees(); break;
+  case CatTwos: w.ScoreTwos(); break;
+  case CatOnes: w.ScoreOnes(); break;
+  case CatChoice: w.ScoreChoice(); break;
+  default: break;
+  }
+}
+
+void TraceDecision(const TYachtWindow& w, const ComputerDecision& d) {
+  if (!ComputerTraceOn || d.Action == ComputerDecision::Nothing) return;
+  auto list = [](auto begin, auto end) {
+    std::string s = "[";
+    for (auto it = begin; it != end; ++it) {
+      if (s.size() > 1) s += ',';
+      s += std::to_string(*it);
+    }
+    return s + "]";
+  };
+  int16_t faces[NumDice];
+  std::vector<int> open;
+  for (int i = 0; i < NumDice; ++i) faces[i] = w.Dice[i + 1].Face;
+  for (int c = 1; c <= NumCategories; ++c)
+    if (w.ScoreSheets[0].Scores[c] == -1) open.push_back(c);
+  std::string line = "{" + plat::JsonString("computer") + ":{" + plat::JsonString("roll") + ":" +
+                     std::to_string(w.RollCount) + "," + plat::JsonString("dice") + ":" +
+                     list(faces, faces + NumDice) + "," + plat::JsonString("open") + ":" +
+                     list(open.begin(), open.end()) + ",";
+  if (d.Action == ComputerDecision::Score) {
+    line += plat::JsonString("scored") + ":{" + plat::JsonString("category") + ":" +
+            std::to_string(d.Category) + "," + plat::JsonString("value") + ":" +
+            std::to_string(CategoryValue(d.Category, faces)) + "}";
+  } else {
+    line += plat::JsonString("returned") + ":" + list(d.Returned.begin(), d.Returned.end());
+  }
+  plat::Record(line + "}}");
+}
+
+} // namespace computer
+
+void TYachtWindow::PlayComputerTurn() {
+  DrawTotalLine(0);
+  DrawSheetValues(0);
+  ComputerHasScored = 0;
+  for (int pass = 0; pass < 3; ++pass) {
+    for (int i = 1; i <= NumDice; ++i) {
+      Dice[i].Keep = 0;
+      Dice[i].PairFace1 = 0;
+      Dice[i].PairFace2 = 0;
+    }
+    RollDice();
+    PauseMs(1500);
+    if (RollCount > 2) ChooseCategory();
+    else if (FindYacht()) PlanYacht();
+    else if (FindFourOfAKind()) PlanFourOfAKind();
+    else if (FindLargeStraight()) PlanLargeStraight();
+    else if (FindSmallStraight()) PlanSmallStraight();
+    else if (FindFullHouse()) PlanFullHouse();
+    else if (FindThreeOfAKind()) PlanThreeOfAKind();
+    else if (FindTwoPairs()) PlanTwoPairs();
+    else if (FindPair()) PlanPair();
+    else PlanNoPattern();
+    if (ComputerHasScored == 1) break;
+  }
+  SetCursor(LoadCursor(nullptr, IDC_ARROW));
+  LastCategory = 0;
+  ComputerTurnInProgress = 0;
+}
