@@ -34,8 +34,8 @@ std::string ReadAll(const fs::path& p) {
 class InstallerRun : public ::testing::Test {
 protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/dm-install-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    std::string tmpl = (fs::temp_directory_path() / "dm-install-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     Root = tmpl;
     fs::create_directories(Root / "medium");
     fs::create_directories(Root / "c");

@@ -21,8 +21,8 @@ using Bytes = std::vector<unsigned char>;
 class LzCopyTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/dm-lz-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    std::string tmpl = (fs::temp_directory_path() / "dm-lz-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     Root = tmpl;
     plat::SetDriveCRoot(Root);
   }

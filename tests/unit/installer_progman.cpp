@@ -116,8 +116,8 @@ TEST(ProgmanExec, SlugsMakeSafeFileNames) {
 class ProgmanFolders : public ::testing::Test {
 protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/dm-progman-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    std::string tmpl = (fs::temp_directory_path() / "dm-progman-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     Root = tmpl;
     SetEnv("XDG_DATA_HOME", Root / "data");
     SetEnv("XDG_CONFIG_HOME", Root / "config");
