@@ -10,7 +10,8 @@ file(REMOVE_RECURSE ${WORKDIR})
 file(MAKE_DIRECTORY ${WORKDIR}/drive_c)
 file(MAKE_DIRECTORY ${WORKDIR}/shots)
 
-set(options "")
+# Every game rule is checked after every message; a broken one ends the run with its name.
+set(options "--check-invariants")
 file(STRINGS ${SCRIPT} lines)
 foreach(line ${lines})
   if(line MATCHES "^#! (.*)$")
@@ -19,16 +20,22 @@ foreach(line ${lines})
   endif()
 endforeach()
 
+# The desktop's menu folders of a run are its own, never the user's.
 execute_process(
-  COMMAND ${REPLAY} ${options} --drive-c ${WORKDIR}/drive_c --shots ${WORKDIR}/shots ${SCRIPT}
+  COMMAND ${CMAKE_COMMAND} -E env XDG_DATA_HOME=${WORKDIR}/xdg/data XDG_CONFIG_HOME=${WORKDIR}/xdg/config
+    LSAN_OPTIONS=print_suppressions=0
+    ${REPLAY} ${options} --drive-c ${WORKDIR}/drive_c --shots ${WORKDIR}/shots ${SCRIPT}
   WORKING_DIRECTORY ${DIST}
   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
 
 set(out "${out}exit ${rc}\n")
-if(err)
-  string(REGEX REPLACE "\n$" "" err "${err}")
-  set(out "${out}stderr ${err}\n")
-endif()
+# Only the driver's own messages count; a sanitizer's report shows as a failing exit status.
+string(REPLACE "\n" ";" errlines "${err}")
+foreach(line ${errlines})
+  if(line MATCHES "^dm-replay: ")
+    set(out "${out}stderr ${line}\n")
+  endif()
+endforeach()
 
 if(NOT EXISTS ${expected})
   file(WRITE ${actual} "${out}")
