@@ -233,6 +233,7 @@ FontObject* DefaultFont() {
 // fontconfig loses a few bytes while it parses its configuration files, once per process; the
 // leak checker of sanitized builds is told so that it reports only leaks of our own.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 
 using namespace plat;
 
