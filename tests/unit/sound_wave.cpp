@@ -1,0 +1,150 @@
+// WAV images from memory: what is played of a whole, cut, broken or garbage image, read only
+// within the bytes given (each case sits in a heap block of exactly its size, so that the
+// address sanitizer sees any read past it); and the game's generated sound files.
+#include "platform/sound/wave.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<uint8_t> Wav(uint16_t channels, uint32_t rate, uint16_t bits, size_t dataBytes,
+                         uint32_t announced) {
+  std::vector<uint8_t> v;
+  auto put32 = [&](uint32_t x) {
+    for (int i = 0; i < 4; ++i) v.push_back(static_cast<uint8_t>(x >> (8 * i)));
+  };
+  auto put16 = [&](uint16_t x) {
+    v.push_back(static_cast<uint8_t>(x));
+    v.push_back(static_cast<uint8_t>(x >> 8));
+  };
+  v.insert(v.end(), {'R', 'I', 'F', 'F'});
+  put32(static_cast<uint32_t>(36 + announced));
+  v.insert(v.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  put32(16);
+  put16(1);
+  put16(channels);
+  put32(rate);
+  put32(rate * channels * bits / 8);
+  put16(static_cast<uint16_t>(channels * bits / 8));
+  put16(bits);
+  v.insert(v.end(), {'d', 'a', 't', 'a'});
+  put32(announced);
+  for (size_t i = 0; i < dataBytes; ++i) v.push_back(static_cast<uint8_t>(128 + (i % 50)));
+  return v;
+}
+
+// Parses a copy of the first n bytes that lives in a block of exactly n bytes, and checks that
+// whatever it answers lies inside them.
+std::optional<plat::WaveSound> ParseExact(const std::vector<uint8_t>& image, size_t n) {
+  auto block = std::make_unique<uint8_t[]>(n ? n : 1);
+  std::copy(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(n), block.get());
+  auto w = plat::ParseWave(block.get(), n);
+  if (w) {
+    EXPECT_GE(w->Samples, block.get());
+    EXPECT_LE(w->Samples + w->SampleBytes, block.get() + n);
+    w->Samples = nullptr; // the block goes now
+  }
+  return w;
+}
+
+TEST(SoundWave, WholeImagesPlayAndBrokenOnesAreSilent) {
+  auto ok = Wav(1, 11025, 8, 1000, 1000);
+  auto tweak = [&](size_t at, std::vector<uint8_t> bytes) {
+    auto v = ok;
+    std::copy(bytes.begin(), bytes.end(), v.begin() + static_cast<std::ptrdiff_t>(at));
+    return v;
+  };
+  struct Case {
+    const char* Name;
+    std::vector<uint8_t> Image;
+    bool Plays;
+  };
+  const Case cases[] = {
+      {"8-bit mono", ok, true},
+      {"16-bit stereo", Wav(2, 22050, 16, 4000, 4000), true},
+      {"a RIFF size larger than the file", tweak(4, {0xFF, 0xFF, 0xFF, 0x7F}), true},
+      {"data announced beyond the image", Wav(1, 11025, 8, 1000, 5000), false},
+      {"data size near 4 GB", tweak(40, {0xFF, 0xFF, 0xFF, 0xFF}), false},
+      {"format chunk size near 4 GB", tweak(16, {0xF0, 0xFF, 0xFF, 0xFF}), false},
+      {"not RIFF", tweak(0, {'R', 'I', 'F', 'X'}), false},
+      {"compressed", tweak(20, {2, 0}), false},
+      {"twelve bits", tweak(34, {12, 0}), false},
+      {"no channels", tweak(22, {0, 0}), false},
+      {"block size against the format", tweak(32, {3, 0}), false},
+      {"no data", Wav(1, 11025, 8, 0, 0), false},
+  };
+  for (const Case& c : cases) {
+    auto w = ParseExact(c.Image, c.Image.size());
+    EXPECT_EQ(w.has_value(), c.Plays) << c.Name;
+  }
+  auto w = ParseExact(ok, ok.size());
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->SampleBytes, 1000u);
+  EXPECT_EQ(w->DurationMs(), 91u); // 1000 samples at 11025 a second, rounded up
+}
+
+TEST(SoundWave, EveryCutOfAnImageIsReadWithinItsBytes) {
+  auto image = Wav(1, 11025, 8, 300, 300);
+  for (size_t n = 0; n <= image.size(); ++n) {
+    auto w = ParseExact(image, n);
+    // Only the whole sound plays; a torso is kept silent.
+    EXPECT_EQ(w.has_value(), n == image.size()) << n;
+  }
+}
+
+TEST(SoundWave, GarbageIsReadWithinItsBytes) {
+  auto image = Wav(2, 44100, 16, 400, 400);
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+  for (int round = 0; round < 3000; ++round) {
+    auto v = image;
+    int flips = 1 + static_cast<int>(next() % 6);
+    for (int f = 0; f < flips; ++f) v[(next() >> 8) % 48] = static_cast<uint8_t>(next() >> 16);
+    ParseExact(v, (next() >> 4) % (v.size() + 1));
+  }
+}
+
+TEST(SoundWave, TheGeneratedFilesFitTheirBuffersAndIndependentToolsReadThem) {
+  struct File {
+    const char* Name;
+    size_t Buffer;
+  };
+  const File files[] = {{"creak.wav", 8022},   {"moredice.wav", 9216}, {"rattle2.wav", 8192},
+                        {"rattle1.wav", 9216}, {"pen.wav", 13312},     {"dicecup.wav", 5120},
+                        {"manydice.wav", 15360}, {"onedice.wav", 8192}, {"cup.wav", 8192}};
+  bool haveSoxi = std::system("command -v soxi >/dev/null 2>&1") == 0;
+  for (const File& f : files) {
+    std::ifstream in(f.Name, std::ios::binary);
+    ASSERT_TRUE(in) << f.Name;
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_LE(bytes.size(), f.Buffer) << f.Name;
+    auto w = ParseExact(bytes, bytes.size());
+    ASSERT_TRUE(w) << f.Name;
+    EXPECT_EQ(w->Channels, 1) << f.Name;
+    EXPECT_EQ(w->Bits, 8) << f.Name;
+    EXPECT_EQ(w->Rate, 11025u) << f.Name;
+    EXPECT_GT(w->DurationMs(), 200u) << f.Name;
+    // Not silence: the samples swing well away from the centre line.
+    int lo = 255, hi = 0;
+    for (size_t i = 44; i < bytes.size(); ++i) lo = std::min<int>(lo, bytes[i]), hi = std::max<int>(hi, bytes[i]);
+    EXPECT_GT(hi - lo, 150) << f.Name;
+    if (haveSoxi) {
+      std::string cmd = std::string("soxi -t ") + f.Name + " 2>/dev/null";
+      FILE* p = popen(cmd.c_str(), "r");
+      ASSERT_TRUE(p);
+      char type[16] = {};
+      ASSERT_TRUE(std::fgets(type, sizeof type, p)) << f.Name;
+      EXPECT_EQ(pclose(p), 0) << f.Name;
+      EXPECT_EQ(std::string(type), "wav\n") << f.Name;
+    }
+  }
+}
+
+} // namespace
