@@ -17,9 +17,10 @@ struct Queue {
   bool Quit = false;
   int QuitCode = 0;
 };
+// Never destroyed: a backend torn down at exit may still ask for the windows.
 Queue& Q() {
-  static Queue q;
-  return q;
+  static Queue* q = new Queue;
+  return *q;
 }
 
 bool IsInput(UINT message) {
@@ -99,6 +100,11 @@ std::function<void(const MSG&)>& AfterDispatch() {
   static std::function<void(const MSG&)> hook;
   return hook;
 }
+// Handlers under way: a modal box or dialog dispatches inside the handler that opened it.
+int& DispatchLevel() {
+  static int level = 0;
+  return level;
+}
 } // namespace
 
 void SetAfterDispatchHook(std::function<void(const MSG&)> hook) { AfterDispatch() = std::move(hook); }
@@ -108,9 +114,17 @@ void DispatchMessage(const MSG& msg) {
   if (!w || w->Destroyed || !w->Owner) return;
   auto& v = Q().Windows;
   if (std::find(v.begin(), v.end(), w) == v.end()) return;
-  w->Owner->HandleMessage(msg);
+  {
+    struct Level {
+      Level() { ++DispatchLevel(); }
+      ~Level() { --DispatchLevel(); } // also when a picture's exception leaves the handler
+    } level;
+    w->Owner->HandleMessage(msg);
+  }
   if (AfterDispatch()) AfterDispatch()(msg);
 }
+
+int DispatchDepth() { return DispatchLevel(); }
 
 void PostInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (!window || window->Destroyed || !window->Enabled) return;
