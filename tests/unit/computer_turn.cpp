@@ -1,0 +1,321 @@
+// The computer's turns on the real window: whole games against it, checked against the plain
+// rules decision by decision through its trace, and the guards that hold while its turn runs.
+#include "computer/rules.h"
+#include "computer/trace.h"
+#include "core/invariants.h"
+#include "game_fixture.h"
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A headless backend that lets a test act while a message box is open, as a modal loop would
+// deliver messages meanwhile.
+class BoxHookBackend : public plat::HeadlessBackend {
+public:
+  using HeadlessBackend::HeadlessBackend;
+  std::function<void(const std::string&)> OnBox;
+  int MessageBox(plat::Window* owner, const std::string& text, const std::string& caption,
+                 UINT type) override {
+    if (OnBox) OnBox(caption);
+    return HeadlessBackend::MessageBox(owner, text, caption, type);
+  }
+};
+
+std::vector<int> ArrayAfter(const std::string& line, const std::string& key) {
+  std::vector<int> out;
+  size_t at = line.find("\"" + key + "\":[");
+  if (at == std::string::npos) return out;
+  at = line.find('[', at) + 1;
+  size_t end = line.find(']', at);
+  std::string body = line.substr(at, end - at);
+  size_t pos = 0;
+  while (pos < body.size()) {
+    size_t comma = body.find(',', pos);
+    if (comma == std::string::npos) comma = body.size();
+    out.push_back(std::stoi(body.substr(pos, comma - pos)));
+    pos = comma + 1;
+  }
+  return out;
+}
+
+int IntAfter(const std::string& line, const std::string& key) {
+  size_t at = line.find("\"" + key + "\":");
+  return at == std::string::npos ? -1 : std::stoi(line.substr(at + key.size() + 3));
+}
+
+class ComputerTurn : public GameFixture {
+protected:
+  void SetUp() override {
+    App.reset();
+    plat::ResetMessageQueue();
+    Drive = std::filesystem::temp_directory_path() /
+            ("dm-test-" + std::to_string(::getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(Drive);
+    plat::SetDriveCRoot(Drive);
+    auto backend = std::make_unique<BoxHookBackend>(1);
+    Hook = backend.get();
+    Backend = backend.get();
+    plat::SetBackend(std::move(backend));
+    plat::SetRecorder([this](const std::string& line) { Effects.push_back(line); });
+    RegisterGameResources();
+    App = std::make_unique<TYachtApp>();
+    App->InitMainWindow();
+    W = static_cast<TYachtWindow*>(App->GetMainWindow());
+    W->Create();
+    Pump();
+    ComputerTraceOn = true;
+  }
+  void TearDown() override {
+    ComputerTraceOn = false;
+    GameFixture::TearDown();
+  }
+
+  void ClickCup() { Click(80, 350); }
+  int FirstOpen(int seat) const {
+    for (int c = 1; c <= NumCategories; ++c)
+      if (W->ScoreSheets[seat].Scores[c] == -1) return c;
+    return 0;
+  }
+  int Filled(int seat) const { return NumCategories - OpenCount(seat); }
+  int OpenCount(int seat) const {
+    int n = 0;
+    for (int c = 1; c <= NumCategories; ++c) n += W->ScoreSheets[seat].Scores[c] == -1;
+    return n;
+  }
+  // The human rolls once and fills the first open category.
+  void HumanTurn() {
+    ClickCup();
+    ASSERT_EQ(W->CurrentPlayer, 1);
+    Click(400, RowTop(FirstOpen(1)) + 5);
+  }
+  std::vector<std::string> TraceLines() const {
+    std::vector<std::string> out;
+    for (const auto& e : Effects)
+      if (e.rfind("{\"computer\":", 0) == 0) out.push_back(e);
+    return out;
+  }
+
+  // Plays the computer's turn with the hand-over click and checks it decision by decision.
+  void ComputerTurnChecked() {
+    ScoreSheet before = W->ScoreSheets[0];
+    Effects.clear();
+    ClickCup();
+    SCOPED_TRACE("computer turn with " + std::to_string(Filled(0)) + " filled");
+    EXPECT_EQ(W->CurrentPlayer, 0);
+    EXPECT_EQ(W->ComputerTurnInProgress, 0);
+    EXPECT_EQ(W->LastCategory, 0);
+    EXPECT_EQ(OpenCount(0), [&] {
+      int n = 0;
+      for (int c = 1; c <= NumCategories; ++c) n += before.Scores[c] == -1;
+      return n - 1;
+    }());
+
+    std::vector<std::string> lines = TraceLines();
+    ASSERT_GE(lines.size(), 1u);
+    ASSERT_LE(lines.size(), 3u);
+    if (W->GameInProgress) {
+      EXPECT_EQ(W->PreviousRollCount, static_cast<int>(lines.size()));
+      EXPECT_EQ(W->HandOverPending, 1);
+      EXPECT_EQ(CheckInvariants(*W), "");
+    }
+    std::vector<int> previousFaces, previousReturned;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const std::string& line = lines[i];
+      SCOPED_TRACE(line);
+      EXPECT_EQ(IntAfter(line, "roll"), static_cast<int>(i + 1));
+      std::vector<int> faces = ArrayAfter(line, "dice");
+      ASSERT_EQ(faces.size(), 5u);
+      // Only the dice sent back were thrown again.
+      for (size_t d = 0; d < previousFaces.size(); ++d) {
+        bool thrown = std::find(previousReturned.begin(), previousReturned.end(), int(d + 1)) !=
+                      previousReturned.end();
+        if (!thrown) {
+          EXPECT_EQ(faces[d], previousFaces[d]) << "die " << d + 1;
+        }
+      }
+      computer::DiceView dice;
+      for (int d = 0; d < NumDice; ++d) dice.Face[d] = static_cast<int16_t>(faces[d]);
+      computer::SheetView open;
+      for (int c : ArrayAfter(line, "open")) open.Open[c] = true;
+      for (int c = 1; c <= NumCategories; ++c) EXPECT_EQ(open.Open[c], before.Scores[c] == -1);
+      computer::ComputerDecision want = computer::DecideAfterRoll(dice, open, static_cast<int>(i + 1));
+      bool last = i + 1 == lines.size();
+      if (last) {
+        ASSERT_EQ(want.Action, computer::ComputerDecision::Score);
+        int c = IntAfter(line, "category");
+        EXPECT_EQ(c, want.Category);
+        EXPECT_EQ(W->ScoreSheets[0].Scores[c], IntAfter(line, "value"));
+        EXPECT_EQ(before.Scores[c], -1);
+        EXPECT_EQ(W->ScoreSheets[0].Total, before.Total + IntAfter(line, "value"));
+      } else {
+        ASSERT_EQ(want.Action, computer::ComputerDecision::Return);
+        previousReturned = ArrayAfter(line, "returned");
+        EXPECT_EQ(previousReturned, want.Returned);
+        EXPECT_FALSE(previousReturned.empty());
+      }
+      previousFaces = faces;
+    }
+  }
+
+  BoxHookBackend* Hook = nullptr;
+};
+
+class ComputerGames : public ComputerTurn, public testing::WithParamInterface<uint16_t> {};
+
+TEST_P(ComputerGames, FollowTheRulesTurnByTurn) {
+  NewGame(102);
+  ASSERT_EQ(W->GameMode, 0);
+  W->Random.Seed(GetParam());
+  for (int round = 1; round <= NumCategories; ++round) {
+    HumanTurn();
+    ComputerTurnChecked();
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_EQ(W->GameInProgress, 0);
+  EXPECT_EQ(OpenCount(0), 0);
+  EXPECT_EQ(OpenCount(1), 0);
+  EXPECT_TRUE(Saw("\"caption\":\"Game Over\""));
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, ComputerGames, testing::Values(1, 7, 42, 1234, 60000));
+
+// The seed whose first roll of five dice on a free table gives the wanted faces.
+uint16_t SeedForFirstRoll(const std::function<bool(const int faces[5])>& want) {
+  for (uint32_t s = 0; s <= 0xFFFF; ++s) {
+    GameRandom r;
+    r.Seed(static_cast<uint16_t>(s));
+    bool occupied[NumPlaces + 1] = {};
+    int faces[5];
+    for (int& f : faces) {
+      int p = r.Range(NumPlaces);
+      while (occupied[p]) p = r.Range(NumPlaces);
+      occupied[p] = true;
+      f = r.Range(6);
+    }
+    if (want(faces)) return static_cast<uint16_t>(s);
+  }
+  ADD_FAILURE() << "no seed gives those dice";
+  return 0;
+}
+
+TEST_F(ComputerTurn, YachtOnTheFirstRollScoresAtOnceAndTheScoreStays) {
+  uint16_t seed = SeedForFirstRoll([](const int f[5]) {
+    return f[0] == f[1] && f[1] == f[2] && f[2] == f[3] && f[3] == f[4];
+  });
+  NewGame(102);
+  HumanTurn();
+  W->Random.Seed(seed);
+  Effects.clear();
+  ClickCup();
+  EXPECT_EQ(TraceLines().size(), 1u);
+  EXPECT_EQ(W->ScoreSheets[0].Scores[CatYacht], 50);
+  EXPECT_EQ(W->ScoreSheets[0].Total, 50);
+  EXPECT_EQ(W->PreviousRollCount, 1);
+  EXPECT_EQ(W->HandOverPending, 1);
+  EXPECT_EQ(W->RollCount, 0);
+
+  // Neither correction reaches the computer's score.
+  Command(CM_WRONGCATEGORY);
+  Command(CM_GIVEBACKDICE);
+  EXPECT_EQ(W->ScoreSheets[0].Scores[CatYacht], 50);
+  EXPECT_EQ(W->ScoreSheets[0].Total, 50);
+  EXPECT_EQ(W->HandOverPending, 1);
+  EXPECT_EQ(W->CupCount, 5);
+  EXPECT_EQ(DiceInCup(), 5);
+
+  // The next click gives the cup back to the human and throws at once.
+  ClickCup();
+  EXPECT_EQ(W->CurrentPlayer, 1);
+  EXPECT_EQ(W->RollCount, 1);
+}
+
+TEST_F(ComputerTurn, MessagesReachingTheGameDuringTheLastTurnChangeNothing) {
+  NewGame(102);
+  W->Random.Seed(99);
+  for (int round = 1; round < NumCategories; ++round) {
+    HumanTurn();
+    ClickCup();
+  }
+  HumanTurn();
+  ASSERT_EQ(OpenCount(0), 1);
+
+  bool intruded = false;
+  Hook->OnBox = [&](const std::string& caption) {
+    if (intruded || caption != "Game Over") return;
+    intruded = true;
+    EXPECT_EQ(W->ComputerTurnInProgress, 1);
+    EXPECT_EQ(W->GameInProgress, 0);
+    ScoreSheet seat0 = W->ScoreSheets[0], seat1 = W->ScoreSheets[1];
+    int16_t last = W->LastCategory;
+    size_t boxes = Effects.size();
+    HWND h = W->GetHandle();
+    SendMessage(h, WM_LBUTTONDOWN, 1, MAKELPARAM(80, 350));
+    SendMessage(h, WM_LBUTTONDOWN, 1, MAKELPARAM(400, RowTop(CatChoice) + 5));
+    SendMessage(h, WM_MOUSEMOVE, 0, MAKELPARAM(400, 200));
+    SendMessage(h, WM_COMMAND, CM_PLAYNEWGAME, 0);
+    SendMessage(h, WM_COMMAND, CM_GIVEBACKDICE, 0);
+    SendMessage(h, WM_COMMAND, CM_WRONGCATEGORY, 0);
+    EXPECT_EQ(W->GameInProgress, 0);
+    EXPECT_EQ(W->GameMode, 0);
+    EXPECT_EQ(W->LastCategory, last);
+    for (int c = 1; c <= NumCategories; ++c) {
+      EXPECT_EQ(W->ScoreSheets[0].Scores[c], seat0.Scores[c]);
+      EXPECT_EQ(W->ScoreSheets[1].Scores[c], seat1.Scores[c]);
+    }
+    EXPECT_EQ(W->ScoreSheets[0].Total, seat0.Total);
+    // No box ("Start a new game") and no dialog came out of them.
+    EXPECT_EQ(Effects.size(), boxes);
+  };
+  ClickCup();
+  Hook->OnBox = nullptr;
+  EXPECT_TRUE(intruded);
+  EXPECT_EQ(OpenCount(0), 0);
+  EXPECT_EQ(W->ComputerTurnInProgress, 0);
+  EXPECT_EQ(W->LastCategory, 0);
+
+  // After the game the corrections still do nothing.
+  int16_t total = W->ScoreSheets[0].Total;
+  Command(CM_WRONGCATEGORY);
+  Command(CM_GIVEBACKDICE);
+  EXPECT_EQ(OpenCount(0), 0);
+  EXPECT_EQ(W->ScoreSheets[0].Total, total);
+}
+
+TEST_F(ComputerTurn, TestsLeaveTheirMarksOnTheWindowsDice) {
+  auto set = [&](std::initializer_list<int> faces, int stale) {
+    int i = 1;
+    for (int f : faces) {
+      W->Dice[i].Face = static_cast<int16_t>(f);
+      W->Dice[i].Keep = static_cast<int16_t>(stale);
+      W->Dice[i].PairFace1 = W->Dice[i].PairFace2 = 0;
+      ++i;
+    }
+  };
+  auto keeps = [&] {
+    std::vector<int> k;
+    for (int i = 1; i <= NumDice; ++i) k.push_back(W->Dice[i].Keep);
+    return k;
+  };
+  set({3, 3, 3, 5, 6}, 0);
+  EXPECT_FALSE(W->FindFullHouse());
+  EXPECT_EQ(keeps(), (std::vector<int>{1, 1, 1, 0, 0}));
+  set({1, 1, 1, 5, 6}, 1);
+  EXPECT_FALSE(W->FindSmallStraight());
+  EXPECT_EQ(keeps(), (std::vector<int>{0, 0, 0, 0, 0}));
+  set({2, 4, 2, 5, 6}, 0);
+  EXPECT_FALSE(W->FindTwoPairs());
+  EXPECT_EQ(keeps(), (std::vector<int>{1, 0, 1, 0, 0}));
+  EXPECT_EQ(W->Dice[1].PairFace1, 2);
+  set({6, 3, 6, 3, 1}, 0);
+  EXPECT_TRUE(W->FindTwoPairs());
+  EXPECT_EQ(W->Dice[1].PairFace1, 3);
+  EXPECT_EQ(W->Dice[1].PairFace2, 6);
+  for (int i = 2; i <= NumDice; ++i) EXPECT_EQ(W->Dice[i].PairFace1 + W->Dice[i].PairFace2, 0);
+}
+
+} // namespace
