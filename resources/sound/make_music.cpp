@@ -237,11 +237,12 @@ int main(int argc, char** argv) {
   for (size_t b = 0; b < bars.size(); ++b) {
     const Bar& bar = bars[b];
     int barStart = static_cast<int>(b) * BarTicks;
-    // Melody: slightly detached, the way a flute breathes between notes.
+    // Melody: slightly detached, the way a flute breathes between notes; the last note is
+    // held to the end, where the piece starts again.
     for (const Note& n : bar.Melody) {
       Note m = n;
       m.Start += barStart;
-      m.Length = std::max(Eighth / 2, n.Length - Eighth / 8);
+      if (m.Start + m.Length < endTick) m.Length = std::max(Eighth / 2, n.Length - Eighth / 8);
       AddNote(tracks[0], voices[0].Channel, m);
     }
     int span = BarTicks / static_cast<int>(bar.Chords.size());

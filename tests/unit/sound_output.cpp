@@ -1,0 +1,128 @@
+// Real audio output through SDL's disk driver (the mixed samples go to a file, faster than real
+// time): an effect played from memory comes out, and the sequencer plays the game's music to
+// its end and posts the notification exactly there.
+#include "platform/backends/headless/headless.h"
+#include "platform/backends/headless_entry.h"
+#include "platform/sound/mci.h"
+#include "platform/win/window.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Output : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    Raw = fs::temp_directory_path() / ("dm-audio-" + std::to_string(::getpid()) + ".raw");
+    ::setenv("DICEMERE_AUDIO", "1", 1);
+    ::setenv("SDL_AUDIODRIVER", "disk", 1);
+    ::setenv("SDL_DISKAUDIOFILE", Raw.c_str(), 1);
+    ::setenv("SDL_DISKAUDIODELAY", "1", 1); // about twenty times faster than real time
+    plat::InstallHeadlessBackend(0);
+  }
+  static void TearDownTestSuite() {
+    std::error_code ec;
+    fs::remove(Raw, ec);
+  }
+  // Signed 16-bit stereo frames written since `from` (a byte offset), and the loudest of them.
+  static size_t Bytes() {
+    std::error_code ec;
+    auto n = fs::file_size(Raw, ec);
+    return ec ? 0 : static_cast<size_t>(n);
+  }
+  static int Loudest(size_t from, size_t to) {
+    std::ifstream in(Raw, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(from));
+    std::vector<int16_t> s((to - from) / 2);
+    in.read(reinterpret_cast<char*>(s.data()), static_cast<std::streamsize>(s.size() * 2));
+    int peak = 0;
+    for (int16_t x : s) peak = std::max(peak, std::abs(static_cast<int>(x)));
+    return peak;
+  }
+  static void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+  static fs::path Raw;
+};
+fs::path Output::Raw;
+
+TEST_F(Output, AnEffectFromMemoryComesOutOfTheDevice) {
+  std::ifstream in("pen.wav", std::ios::binary);
+  std::vector<uint8_t> pen((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_GT(pen.size(), 1000u);
+  plat::SetSoundBufferExtent(pen.data(), pen.size());
+  ASSERT_TRUE(sndPlaySound(pen.data(), SND_ASYNC | SND_NODEFAULT | SND_MEMORY));
+  size_t from = Bytes();
+  Sleep(40); // the device opens and runs silent a moment first
+  // Wait until the sound has had time to play out (about 1.2 s of output).
+  for (int i = 0; i < 200 && Bytes() - from < 44100 * 4 * 2; ++i) Sleep(10);
+  sndPlaySound(nullptr, 0);
+  size_t to = Bytes();
+  ASSERT_GT(to, from);
+  EXPECT_GT(Loudest(from > 4096 ? from - 4096 : 0, to), 4000);
+  // Once stopped, silence.
+  Sleep(60);
+  size_t later = Bytes();
+  Sleep(60);
+  EXPECT_LT(Loudest(later, Bytes()), 50);
+}
+
+class Listener : public TMci {
+public:
+  LRESULT MciNotify(WPARAM code, LPARAM device) override {
+    Codes.push_back(code);
+    Devices.push_back(device);
+    return 1;
+  }
+  std::vector<WPARAM> Codes;
+  std::vector<LPARAM> Devices;
+};
+
+TEST_F(Output, TheSequencerPlaysThePieceToItsEndAndSaysSoExactlyThere) {
+  Listener listener;
+  MCI_OPEN_PARMS open;
+  open.lpstrDeviceType = "sequencer";
+  open.lpstrElementName = "zelvo.mid";
+  MCIERROR r = mciSendCommand(0, MCI_OPEN, MCI_OPEN_TYPE | MCI_OPEN_ELEMENT | MCI_WAIT, &open);
+  if (r == MCIERR_CANNOT_LOAD_DRIVER) GTEST_SKIP() << "no General MIDI soundfont installed";
+  ASSERT_EQ(r, 0u);
+  MCI_PLAY_PARMS play;
+  play.dwCallback = listener.GetCallback();
+  play.dwFrom = 0;
+  size_t start = Bytes();
+  ASSERT_EQ(mciSendCommand(open.wDeviceID, MCI_PLAY, MCI_NOTIFY | MCI_FROM, &play), 0u);
+  size_t atEnd = 0;
+  for (int i = 0; i < 30000 && listener.Codes.empty(); ++i) {
+    MSG msg;
+    while (plat::PeekMessage(msg)) {
+      plat::DispatchMessage(msg);
+      if (!atEnd && !listener.Codes.empty()) atEnd = Bytes();
+    }
+    if (listener.Codes.empty()) Sleep(2);
+  }
+  ASSERT_EQ(listener.Codes.size(), 1u);
+  EXPECT_EQ(listener.Codes[0], MCI_NOTIFY_SUCCESSFUL);
+  EXPECT_EQ(listener.Devices[0], static_cast<LPARAM>(open.wDeviceID));
+  // The piece is 36 bars of four beats at 96 a minute: 90 seconds, and the notification comes
+  // with the block where they end, not when the last notes have died away.
+  double seconds = (atEnd - start) / 4.0 / 44100.0;
+  EXPECT_NEAR(seconds, 90.0, 0.5);
+  EXPECT_GT(Loudest(start, start + 44100 * 4 * 10), 2000); // music came out
+
+  // Played again and closed at once: the pending request is reported as aborted.
+  ASSERT_EQ(mciSendCommand(open.wDeviceID, MCI_PLAY, MCI_NOTIFY | MCI_FROM, &play), 0u);
+  EXPECT_EQ(mciSendCommand(MCI_ALL_DEVICE_ID, MCI_CLOSE, MCI_WAIT, nullptr), 0u);
+  MSG msg;
+  while (plat::PeekMessage(msg)) plat::DispatchMessage(msg);
+  ASSERT_EQ(listener.Codes.size(), 2u);
+  EXPECT_EQ(listener.Codes[1], MCI_NOTIFY_ABORTED);
+}
+
+} // namespace
