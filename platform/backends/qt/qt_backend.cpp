@@ -18,6 +18,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <ctime>
 #include <thread>
@@ -37,6 +38,37 @@ LPARAM PointParam(const QPointF& p) {
 }
 
 QtBackend* Self = nullptr;
+
+// Qt's bar leaves a command item on the bar itself ("Quit") out of reach of the keyboard: once
+// the arrows walk onto it, the keys go back to the client area. The classic bar carries it out
+// with Enter, leaves it with Escape and walks on with the arrows.
+bool BarItemKey(QMainWindow* frame, QKeyEvent* e) {
+  QMenuBar* bar = frame->menuWidget() ? frame->menuBar() : nullptr;
+  QAction* a = bar ? bar->activeAction() : nullptr;
+  if (!a || a->menu()) return false;
+  const QList<QAction*> all = bar->actions();
+  switch (e->key()) {
+  case Qt::Key_Return:
+  case Qt::Key_Enter:
+  case Qt::Key_Space:
+  case Qt::Key_Down:
+    bar->setActiveAction(nullptr);
+    if (a->isEnabled()) a->trigger();
+    return true;
+  case Qt::Key_Escape:
+    bar->setActiveAction(nullptr);
+    return true;
+  case Qt::Key_Left:
+  case Qt::Key_Right: {
+    qsizetype i = all.indexOf(a), n = all.size();
+    if (i < 0 || n == 0) return false;
+    bar->setActiveAction(all[(i + (e->key() == Qt::Key_Right ? 1 : n - 1)) % n]);
+    return true;
+  }
+  default:
+    return false;
+  }
+}
 
 } // namespace
 
@@ -89,6 +121,8 @@ void ClientWidget::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void ClientWidget::keyPressEvent(QKeyEvent* e) {
+  if (BarItemKey(static_cast<QMainWindow*>(window()), e)) return;
+  fprintf(stderr, "client key %x\n", e->key());
   const QString text = e->text();
   if (text.isEmpty()) {
     QWidget::keyPressEvent(e);
@@ -104,6 +138,7 @@ void ClientWidget::keyPressEvent(QKeyEvent* e) {
 void ClientWidget::resizeEvent(QResizeEvent*) { ResizePending = true; }
 
 // ---- the frame ------------------------------------------------------------------------------
+
 
 FrameWidget::FrameWidget(Window& w) : Win(w) {
   setAttribute(Qt::WA_DeleteOnClose, false);

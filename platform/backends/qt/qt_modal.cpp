@@ -169,17 +169,18 @@ struct BaseUnits {
 BaseUnits UnitsOf(const QFont& font) {
   QFontMetricsF m(font);
   const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-  return BaseUnits{m.horizontalAdvance(letters) / 52.0, std::ceil(m.height())};
+  return BaseUnits{m.horizontalAdvance(letters) / 52.0, static_cast<double>(QFontMetrics(font).height())};
 }
 
 int Px(int du, double base, int per) { return static_cast<int>(std::lround(du * base / per)); }
 
 } // namespace
 
-// The font of dialogs that name none: the classic system font was a bold sans of about 16
-// pixels in height, and the templates' sizes were laid out for it.
+// The font of dialogs that name none. The templates were laid out for the classic system font,
+// a bold sans whose base units were 8 x 16 pixels; Liberation Sans Bold at 10 points comes to
+// 8 x 15, so texts fill their controls as they were meant to.
 static QFont SystemDialogFont() {
-  QFont f(QStringLiteral("Sans Serif"));
+  QFont f(QStringLiteral("Liberation Sans"));
   f.setStyleHint(QFont::SansSerif);
   f.setPointSizeF(10);
   f.setWeight(QFont::Bold);
@@ -282,7 +283,10 @@ void QtBackend::RunDialog(Window* owner, DialogRun& run) {
   dlg.raise();
   dlg.activateWindow();
   // The first tab stop takes the focus; an edit box shows its text selected.
-  if (firstFocus) firstFocus->setFocus(Qt::TabFocusReason);
+  if (firstFocus) {
+    firstFocus->setFocus(Qt::TabFocusReason);
+    if (auto* e = qobject_cast<QLineEdit*>(firstFocus)) e->selectAll();
+  }
   RunModalLoop([&dlg] { return dlg.Ended; });
   if (!dlg.Ended) dlg.End(IDCANCEL);
 }

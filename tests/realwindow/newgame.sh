@@ -1,0 +1,174 @@
+#!/bin/bash
+# Starts the game on a virtual X display and sets up a two-player game with real clicks and keys:
+# the Play menu, "Play new game", the option and seating dialogs, two name dialogs; then rolls
+# once and quits through the Quit box. Screenshots of every step are kept in the work folder.
+# Usage: newgame.sh DIST_DIR WORK_DIR
+set -u
+
+dist=$(cd "$1" && pwd)
+work=$2
+
+if [ -z "${DM_REALWINDOW_DISPLAY:-}" ]; then
+  rm -rf "$work"
+  mkdir -p "$work"
+  work=$(cd "$work" && pwd)
+  DM_REALWINDOW_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$dist" "$work"
+fi
+
+dm_pid=
+fail() {
+  echo "FAIL: $*" >&2
+  echo "screenshots and the game's output are in $work" >&2
+  [ -n "$dm_pid" ] && kill -KILL "$dm_pid" 2>/dev/null
+  exit 1
+}
+
+shot() { import -window root "$work/$1.png" || fail "no screenshot $1"; }
+
+# The id of the visible window with exactly this title, waiting up to 20 seconds for it.
+wait_window() {
+  local id
+  for _ in $(seq 200); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    kill -0 "$dm_pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+# Waits until no visible window has this title.
+wait_gone() {
+  for _ in $(seq 100); do
+    [ -z "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null)" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Sets X, Y, WIDTH, HEIGHT of a window.
+geometry() { eval "$(xdotool getwindowgeometry --shell "$1")"; }
+
+click() {
+  xdotool mousemove "$1" "$2"
+  sleep 0.1
+  xdotool click 1
+  sleep 0.3
+}
+
+# A statistic of a rectangle (w h x y) of a screenshot: mean or standard_deviation, 0 to 1.
+stat() { convert "$work/$1.png" -crop "$3x$4+$5+$6" +repage -colorspace Gray -format "%[fx:$2]" info:; }
+
+# How many pixels of a rectangle (w h x y) differ between two screenshots.
+changed() {
+  convert "$work/$1.png" -crop "$3x$4+$5+$6" +repage "$work/crop-a.png"
+  convert "$work/$2.png" -crop "$3x$4+$5+$6" +repage "$work/crop-b.png"
+  compare -metric AE "$work/crop-a.png" "$work/crop-b.png" null: 2>&1 | cut -d' ' -f1
+}
+
+near() { [ $(($1 - $2)) -le "$3" ] && [ $(($2 - $1)) -le "$3" ]; }
+above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
+
+cd "$dist" || fail "no distribution folder $dist"
+export DICEMERE_DRIVE_C="$work/drive_c" XDG_DATA_HOME="$work/data" SDL_AUDIODRIVER=dummy
+./dm.exe >"$work/dm.log" 2>&1 &
+dm_pid=$!
+
+# The main window: at the top-left corner, a 632 x 434 client area under a one-line menu bar.
+main=$(wait_window "Dicemere V3.0") || fail "the main window did not appear"
+geometry "$main"
+[ "$X" -eq 0 ] && [ "$Y" -eq 0 ] || fail "main window at $X,$Y, not 0,0"
+[ "$WIDTH" -eq 632 ] || fail "client area $WIDTH wide, not 632"
+menu=$((HEIGHT - 434))
+[ "$menu" -ge 15 ] && [ "$menu" -le 40 ] || fail "window $WIDTH x $HEIGHT: no 434-pixel client under a menu bar"
+
+# The first paint shows the board (not one flat colour).
+for _ in $(seq 100); do
+  shot start
+  above "$(stat start standard_deviation 632 434 0 "$menu")" 0.05 && break
+  sleep 0.1
+done
+above "$(stat start standard_deviation 632 434 0 "$menu")" 0.05 || fail "the board was not painted"
+sleep 1
+shot start
+
+# Play > Play new game, with real clicks: the popup opens under "Play".
+click 15 $((menu / 2))
+shot menu
+[ "$(changed start menu 140 40 0 "$menu")" -gt 100 ] || fail "the Play menu did not open"
+click 40 $((menu + 10))
+
+# "Choose an option": 142 x 92 dialog units at 18,18 from the client area's corner.
+dlg=$(wait_window "Choose an option") || fail "the option dialog did not appear"
+sleep 0.3
+geometry "$dlg"
+shot option
+near "$X" $((18 * WIDTH / 142)) 3 || fail "option dialog at x $X, expected $((18 * WIDTH / 142))"
+near "$((Y - menu))" $((18 * HEIGHT / 92)) 3 || fail "option dialog at client y $((Y - menu)), expected $((18 * HEIGHT / 92))"
+above "$(stat option mean "$WIDTH" "$HEIGHT" "$X" "$Y")" 0.7 || fail "the option dialog is not drawn"
+click $((X + 57 * WIDTH / 142)) $((Y + 63 * HEIGHT / 92)) # Ok
+wait_gone "Choose an option" || fail "Ok did not close the option dialog"
+
+# "Number of players": check "Two Players" with a click on its button, then Ok.
+dlg=$(wait_window "Number of players") || fail "the seating dialog did not appear"
+sleep 0.3
+geometry "$dlg"
+shot seating
+click $((X + 5 * WIDTH / 142 + 8)) $((Y + 34 * HEIGHT / 92))
+shot seating-two
+[ "$(changed seating seating-two "$WIDTH" "$HEIGHT" "$X" "$Y")" -gt 20 ] || fail "the radio button did not change"
+click $((X + 47 * WIDTH / 142)) $((Y + 78 * HEIGHT / 92)) # Ok
+wait_gone "Number of players" || fail "Ok did not close the seating dialog"
+
+# Two name dialogs: the first answered with keys (a new name and Enter), the second by its OK.
+first=$(wait_window "Enter Name:") || fail "the first name dialog did not appear"
+sleep 0.3
+shot name1
+xdotool key ctrl+a
+xdotool type "Ann"
+sleep 0.2
+shot name1-typed
+xdotool key Return
+second=
+for _ in $(seq 100); do
+  second=$(xdotool search --onlyvisible --name "^Enter Name:\$" 2>/dev/null | tail -1)
+  [ -n "$second" ] && [ "$second" != "$first" ] && break
+  second=
+  sleep 0.1
+done
+[ -n "$second" ] || fail "the second name dialog did not appear"
+sleep 0.3
+geometry "$second"
+shot name2
+click $((X + 71 * WIDTH / 142)) $((Y + 63 * HEIGHT / 92)) # OK
+wait_gone "Enter Name:" || fail "OK did not close the second name dialog"
+sleep 0.5
+shot game
+
+# The score sheet's total line now shows the first player's name.
+[ "$(changed start game 327 434 305 "$menu")" -gt 50 ] || fail "the board did not change for the new game"
+
+# A click on the cup rolls the dice onto the table.
+click 75 $((menu + 340))
+sleep 4
+shot rolled
+[ "$(changed game rolled 300 434 0 "$menu")" -gt 500 ] || fail "the dice did not roll"
+
+# Quit: from the open Play menu, the arrow keys walk the bar to the Quit command.
+click 15 $((menu / 2))
+for _ in 1 2 3 4 5; do xdotool key Right; sleep 0.1; done
+xdotool key Return
+box=$(wait_window "Quit") || fail "the quit question did not appear"
+sleep 0.3
+shot quit
+xdotool key Return # Yes, the default answer
+for _ in $(seq 100); do
+  kill -0 "$dm_pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$dm_pid" 2>/dev/null && fail "the game did not end after Yes"
+wait "$dm_pid"
+code=$?
+dm_pid=
+[ "$code" -eq 0 ] || fail "the game ended with code $code"
+echo "realwindow newgame: passed"
