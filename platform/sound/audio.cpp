@@ -9,6 +9,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace plat::audio {
 namespace {
@@ -39,6 +41,27 @@ void CloseAtExit() {
   TheState = State::Unavailable;
 }
 
+// The sound libraries complain on the error stream when they find no device (ALSA lists every
+// card it could not find); the game says nothing about its sound hardware, so the opening is
+// made with that stream muted.
+class MutedErrors {
+public:
+  MutedErrors() {
+    Saved = ::dup(2);
+    int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (Saved >= 0 && null >= 0) ::dup2(null, 2);
+    if (null >= 0) ::close(null);
+  }
+  ~MutedErrors() {
+    if (Saved < 0) return;
+    ::dup2(Saved, 2);
+    ::close(Saved);
+  }
+
+private:
+  int Saved;
+};
+
 bool Wanted() {
   if (const char* env = std::getenv("DICEMERE_AUDIO"); env && *env) return std::strcmp(env, "0") != 0;
   return HasBackend() && TheBackend().HasAudioOutput();
@@ -51,10 +74,13 @@ bool Available() {
     TheState = State::Unavailable;
     if (!Wanted()) return false;
     // Quietly silent when there is no device: the game never mentions its sound hardware.
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
-      SDL_QuitSubSystem(SDL_INIT_AUDIO);
-      return false;
+    {
+      MutedErrors muted;
+      if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+      if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+      }
     }
     int freq = 0, channels = 0;
     Uint16 format = 0;
