@@ -92,22 +92,31 @@ int ChooseForPair(const DiceView& d, const SheetView& open) {
 }
 
 int ChooseForNoPattern(const DiceView&, const SheetView& open) {
-  return FirstOpen(open, {CatOnes, CatTwos, CatThrees, CatFours, CatSmallStraight, CatFives,
-                          CatSixes, CatChoice, CatFullHouse, CatFourOfAKind, CatLargeStraight,
-                          CatYacht});
+  return FirstOpen(open,
+                   {CatOnes, CatTwos, CatThrees, CatFours, CatSmallStraight, CatFives, CatSixes,
+                    CatChoice, CatFullHouse, CatFourOfAKind, CatLargeStraight, CatYacht});
 }
 
 int ChooseFor(Pattern pattern, const DiceView& d, const SheetView& open) {
   switch (pattern) {
-  case Pattern::Yacht: return ChooseForYacht(d, open);
-  case Pattern::FourOfAKind: return ChooseForFourOfAKind(d, open);
-  case Pattern::LargeStraight: return ChooseForLargeStraight(d, open);
-  case Pattern::SmallStraight: return ChooseForSmallStraight(d, open);
-  case Pattern::FullHouse: return ChooseForFullHouse(d, open);
-  case Pattern::ThreeOfAKind: return ChooseForThreeOfAKind(d, open);
-  case Pattern::TwoPairs: return ChooseForTwoPairs(d, open);
-  case Pattern::Pair: return ChooseForPair(d, open);
-  case Pattern::None: break;
+  case Pattern::Yacht:
+    return ChooseForYacht(d, open);
+  case Pattern::FourOfAKind:
+    return ChooseForFourOfAKind(d, open);
+  case Pattern::LargeStraight:
+    return ChooseForLargeStraight(d, open);
+  case Pattern::SmallStraight:
+    return ChooseForSmallStraight(d, open);
+  case Pattern::FullHouse:
+    return ChooseForFullHouse(d, open);
+  case Pattern::ThreeOfAKind:
+    return ChooseForThreeOfAKind(d, open);
+  case Pattern::TwoPairs:
+    return ChooseForTwoPairs(d, open);
+  case Pattern::Pair:
+    return ChooseForPair(d, open);
+  case Pattern::None:
+    break;
   }
   return ChooseForNoPattern(d, open);
 }
@@ -118,14 +127,22 @@ void TYachtWindow::ChooseCategory() {
   // The same tests in the same order as after the first two rolls, run on the window's dice so
   // that the marks they leave are those the choice rules read.
   computer::Pattern p = computer::Pattern::None;
-  if (FindYacht()) p = computer::Pattern::Yacht;
-  else if (FindFourOfAKind()) p = computer::Pattern::FourOfAKind;
-  else if (FindLargeStraight()) p = computer::Pattern::LargeStraight;
-  else if (FindSmallStraight()) p = computer::Pattern::SmallStraight;
-  else if (FindFullHouse()) p = computer::Pattern::FullHouse;
-  else if (FindThreeOfAKind()) p = computer::Pattern::ThreeOfAKind;
-  else if (FindTwoPairs()) p = computer::Pattern::TwoPairs;
-  else if (FindPair()) p = computer::Pattern::Pair;
+  if (FindYacht())
+    p = computer::Pattern::Yacht;
+  else if (FindFourOfAKind())
+    p = computer::Pattern::FourOfAKind;
+  else if (FindLargeStraight())
+    p = computer::Pattern::LargeStraight;
+  else if (FindSmallStraight())
+    p = computer::Pattern::SmallStraight;
+  else if (FindFullHouse())
+    p = computer::Pattern::FullHouse;
+  else if (FindThreeOfAKind())
+    p = computer::Pattern::ThreeOfAKind;
+  else if (FindTwoPairs())
+    p = computer::Pattern::TwoPairs;
+  else if (FindPair())
+    p = computer::Pattern::Pair;
   computer::DiceView dice = computer::ReadDice(*this);
   int c = computer::ChooseFor(p, dice, computer::ReadOpen(*this));
   if (c == 0) return;

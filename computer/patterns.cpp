@@ -36,11 +36,14 @@ DiceView DiceView::FromFaces(std::initializer_list<int> faces) {
 
 SheetView SheetView::FromSheet(const ScoreSheet& sheet) {
   SheetView v;
-  for (int c = 1; c <= NumCategories; ++c) v.Open[c] = sheet.Scores[c] == -1;
+  for (int c = 1; c <= NumCategories; ++c)
+    v.Open[c] = sheet.Scores[c] == -1;
   return v;
 }
 
-bool FindYacht(DiceView& d) { return Counts(d).LowestWithCount(5) != 0; }
+bool FindYacht(DiceView& d) {
+  return Counts(d).LowestWithCount(5) != 0;
+}
 
 bool FindFourOfAKind(DiceView& d) {
   // Exactly four: five equal dice are a yacht, not four of a kind, for this test.
@@ -61,7 +64,8 @@ bool FindLargeStraight(DiceView& d) {
 }
 
 bool FindSmallStraight(DiceView& d) {
-  for (int16_t& k : d.Keep) k = 0;
+  for (int16_t& k : d.Keep)
+    k = 0;
   Counts c(d);
   bool taken[7] = {};
   bool any = false;
@@ -106,8 +110,10 @@ bool FindTwoPairs(DiceView& d) {
   for (int f = 1; f <= 6; ++f) {
     if (c.Of[f] != 2) continue;
     MarkFace(d, f);
-    if (pairs == 0) d.PairFace1 = static_cast<int16_t>(f);
-    else d.PairFace2 = static_cast<int16_t>(f);
+    if (pairs == 0)
+      d.PairFace1 = static_cast<int16_t>(f);
+    else
+      d.PairFace2 = static_cast<int16_t>(f);
     ++pairs;
   }
   // A single pair stays marked, with its face in PairFace1.
@@ -137,8 +143,7 @@ Pattern FindPattern(DiceView& d) {
 
 namespace {
 
-template <bool (*Test)(computer::DiceView&)>
-bool RunOnWindow(TYachtWindow& w) {
+template <bool (*Test)(computer::DiceView&)> bool RunOnWindow(TYachtWindow& w) {
   computer::DiceView v = computer::ReadDice(w);
   bool found = Test(v);
   computer::WriteMarks(w, v);
@@ -147,11 +152,27 @@ bool RunOnWindow(TYachtWindow& w) {
 
 } // namespace
 
-bool TYachtWindow::FindYacht() { return RunOnWindow<computer::FindYacht>(*this); }
-bool TYachtWindow::FindFourOfAKind() { return RunOnWindow<computer::FindFourOfAKind>(*this); }
-bool TYachtWindow::FindLargeStraight() { return RunOnWindow<computer::FindLargeStraight>(*this); }
-bool TYachtWindow::FindSmallStraight() { return RunOnWindow<computer::FindSmallStraight>(*this); }
-bool TYachtWindow::FindFullHouse() { return RunOnWindow<computer::FindFullHouse>(*this); }
-bool TYachtWindow::FindThreeOfAKind() { return RunOnWindow<computer::FindThreeOfAKind>(*this); }
-bool TYachtWindow::FindTwoPairs() { return RunOnWindow<computer::FindTwoPairs>(*this); }
-bool TYachtWindow::FindPair() { return RunOnWindow<computer::FindPair>(*this); }
+bool TYachtWindow::FindYacht() {
+  return RunOnWindow<computer::FindYacht>(*this);
+}
+bool TYachtWindow::FindFourOfAKind() {
+  return RunOnWindow<computer::FindFourOfAKind>(*this);
+}
+bool TYachtWindow::FindLargeStraight() {
+  return RunOnWindow<computer::FindLargeStraight>(*this);
+}
+bool TYachtWindow::FindSmallStraight() {
+  return RunOnWindow<computer::FindSmallStraight>(*this);
+}
+bool TYachtWindow::FindFullHouse() {
+  return RunOnWindow<computer::FindFullHouse>(*this);
+}
+bool TYachtWindow::FindThreeOfAKind() {
+  return RunOnWindow<computer::FindThreeOfAKind>(*this);
+}
+bool TYachtWindow::FindTwoPairs() {
+  return RunOnWindow<computer::FindTwoPairs>(*this);
+}
+bool TYachtWindow::FindPair() {
+  return RunOnWindow<computer::FindPair>(*this);
+}

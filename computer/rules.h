@@ -25,11 +25,15 @@ struct SheetView {
   bool Open[NumCategories + 1] = {};
 
   static SheetView FromSheet(const ScoreSheet& sheet);
-  bool IsOpen(int category) const { return category >= 1 && category <= NumCategories && Open[category]; }
+  bool IsOpen(int category) const {
+    return category >= 1 && category <= NumCategories && Open[category];
+  }
 };
 
 // The upper category of a face: 1 Ones ... 6 Sixes.
-constexpr int UpperCategory(int face) { return CatOnes + 1 - face; }
+constexpr int UpperCategory(int face) {
+  return CatOnes + 1 - face;
+}
 
 // The pattern tests, in the order the chain calls them. Each may leave marks behind that the
 // rule chosen after it relies on.
@@ -42,7 +46,17 @@ bool FindThreeOfAKind(DiceView& dice);
 bool FindTwoPairs(DiceView& dice);
 bool FindPair(DiceView& dice);
 
-enum class Pattern { Yacht, FourOfAKind, LargeStraight, SmallStraight, FullHouse, ThreeOfAKind, TwoPairs, Pair, None };
+enum class Pattern {
+  Yacht,
+  FourOfAKind,
+  LargeStraight,
+  SmallStraight,
+  FullHouse,
+  ThreeOfAKind,
+  TwoPairs,
+  Pair,
+  None
+};
 
 // Runs the tests in their order until one holds; the marks are those the tests left.
 Pattern FindPattern(DiceView& dice);

@@ -88,12 +88,14 @@ int FirstUnmarkedFace(const DiceView& d) {
 
 int Count(const DiceView& d, int face) {
   int n = 0;
-  for (int16_t f : d.Face) n += f == face;
+  for (int16_t f : d.Face)
+    n += f == face;
   return n;
 }
 
 D KeepFace(DiceView d, int k) {
-  for (int i = 0; i < NumDice; ++i) d.Keep[i] = d.Face[i] == k;
+  for (int i = 0; i < NumDice; ++i)
+    d.Keep[i] = d.Face[i] == k;
   return D::ReturnUnkept(d);
 }
 
@@ -123,7 +125,8 @@ void SmallStraightTrim(DiceView& d) {
 }
 
 D ChoiceDraw(DiceView d) {
-  for (int i = 0; i < NumDice; ++i) d.Keep[i] = d.Face[i] >= 4;
+  for (int i = 0; i < NumDice; ++i)
+    d.Keep[i] = d.Face[i] >= 4;
   D r = D::ReturnUnkept(d);
   if (r.Returned.empty()) return D::ScoreIn(CatChoice, d);
   return r;
@@ -141,23 +144,27 @@ D PlanYacht(DiceView d, const SheetView& open) {
   int f = d.Face[0];
   if (open.IsOpen(CatYacht)) return D::ScoreIn(CatYacht, d);
   if (open.IsOpen(CatFourOfAKind)) {
-    for (int i = 0; i < NumDice; ++i) d.Keep[i] = i < 4;
+    for (int i = 0; i < NumDice; ++i)
+      d.Keep[i] = i < 4;
     return D::ReturnUnkept(d);
   }
   if (open.IsOpen(CatFullHouse)) {
-    for (int i = 0; i < NumDice; ++i) d.Keep[i] = i < 3;
+    for (int i = 0; i < NumDice; ++i)
+      d.Keep[i] = i < 3;
     return D::ReturnUnkept(d);
   }
   // Sixes first whatever the dice show: five 2s with Sixes and Twos open fill Sixes with 0.
   for (int c = CatSixes; c <= CatOnes; ++c)
     if (open.IsOpen(c)) return D::ScoreIn(c, d);
   if (AnyOpen(open, {CatLargeStraight, CatSmallStraight})) {
-    for (int i = 0; i < NumDice; ++i) d.Keep[i] = i == 0;
+    for (int i = 0; i < NumDice; ++i)
+      d.Keep[i] = i == 0;
     return D::ReturnUnkept(d);
   }
   if (open.IsOpen(CatChoice)) {
     if (f >= 4) return D::ScoreIn(CatChoice, d);
-    for (int16_t& k : d.Keep) k = 0;
+    for (int16_t& k : d.Keep)
+      k = 0;
     return D::ReturnUnkept(d);
   }
   return Nothing(d);
@@ -177,8 +184,10 @@ D PlanFourOfAKind(DiceView d, const SheetView& open) {
   if (open.IsOpen(CatLargeStraight) || open.IsOpen(CatSmallStraight)) {
     UnmarkFirstMarked(d, 3);
     MarkNotShowing(d, f);
-    if (open.IsOpen(CatLargeStraight)) LargeStraightTrim(d);
-    else SmallStraightTrim(d);
+    if (open.IsOpen(CatLargeStraight))
+      LargeStraightTrim(d);
+    else
+      SmallStraightTrim(d);
     return D::ReturnUnkept(d);
   }
   if (open.IsOpen(CatChoice)) return ChoiceDraw(d);
@@ -214,8 +223,10 @@ D PlanFullHouse(DiceView d, const SheetView& open) {
         d.Keep[i] = 1;
         break;
       }
-    if (open.IsOpen(CatLargeStraight)) LargeStraightTrim(d);
-    else SmallStraightTrim(d);
+    if (open.IsOpen(CatLargeStraight))
+      LargeStraightTrim(d);
+    else
+      SmallStraightTrim(d);
     return D::ReturnUnkept(d);
   }
   if (open.IsOpen(CatChoice)) return ChoiceDraw(d);
@@ -231,8 +242,10 @@ D PlanThreeOfAKind(DiceView d, const SheetView& open) {
   if (open.IsOpen(CatLargeStraight) || open.IsOpen(CatSmallStraight)) {
     UnmarkFirstMarked(d, 2);
     MarkNotShowing(d, t);
-    if (open.IsOpen(CatLargeStraight)) LargeStraightTrim(d);
-    else SmallStraightTrim(d);
+    if (open.IsOpen(CatLargeStraight))
+      LargeStraightTrim(d);
+    else
+      SmallStraightTrim(d);
     return D::ReturnUnkept(d);
   }
   if (open.IsOpen(CatChoice)) return ChoiceDraw(d);
@@ -253,8 +266,10 @@ D PlanTwoPairs(DiceView d, const SheetView& open) {
     UnmarkFirstShowing(d, p2);
     for (int i = 0; i < NumDice; ++i)
       if (d.Face[i] != p1 && d.Face[i] != p2) d.Keep[i] = 1;
-    if (open.IsOpen(CatLargeStraight)) LargeStraightTrim(d);
-    else SmallStraightTrim(d);
+    if (open.IsOpen(CatLargeStraight))
+      LargeStraightTrim(d);
+    else
+      SmallStraightTrim(d);
     return D::ReturnUnkept(d);
   }
   if (AnyOpen(open, {CatYacht, CatFourOfAKind})) return KeepFace(d, h);
@@ -269,8 +284,10 @@ D PlanPair(DiceView d, const SheetView& open) {
   if (open.IsOpen(CatLargeStraight) || open.IsOpen(CatSmallStraight)) {
     UnmarkFirstMarked(d, 1);
     MarkNotShowing(d, q);
-    if (open.IsOpen(CatLargeStraight)) LargeStraightTrim(d);
-    else SmallStraightTrim(d);
+    if (open.IsOpen(CatLargeStraight))
+      LargeStraightTrim(d);
+    else
+      SmallStraightTrim(d);
     return D::ReturnUnkept(d);
   }
   if (UpperLadder(d, open, r)) return r;
@@ -285,27 +302,34 @@ D PlanNoPattern(DiceView d, const SheetView& open) {
     if (Count(d, f) >= 2) m = f;
   D r;
   if (open.IsOpen(CatLargeStraight)) {
-    if (Shows(d, 6)) MarkAllExcept(d, {1});
-    else MarkAllExcept(d, {6});
+    if (Shows(d, 6))
+      MarkAllExcept(d, {1});
+    else
+      MarkAllExcept(d, {6});
     for (int f = 1; f <= 6; ++f)
       if (Count(d, f) == 2) UnmarkFirstShowing(d, f);
     return D::ReturnUnkept(d);
   }
   if (open.IsOpen(CatSmallStraight)) {
     // Here a 6 wins over a 1, the other way round from the shared small-straight trim.
-    if (Shows(d, 6)) MarkAllExcept(d, {1, 2});
-    else if (Shows(d, 1)) MarkAllExcept(d, {5, 6});
-    else MarkAllExcept(d, {1, 6});
+    if (Shows(d, 6))
+      MarkAllExcept(d, {1, 2});
+    else if (Shows(d, 1))
+      MarkAllExcept(d, {5, 6});
+    else
+      MarkAllExcept(d, {1, 6});
     return D::ReturnUnkept(d);
   }
   if (m != 0) {
     bool worth = AnyOpen(open, {CatFullHouse, CatFourOfAKind, CatYacht});
-    for (int f = m; f <= 6; ++f) worth = worth || open.IsOpen(UpperCategory(f));
+    for (int f = m; f <= 6; ++f)
+      worth = worth || open.IsOpen(UpperCategory(f));
     if (worth) return KeepFace(d, m);
   }
   if (UpperLadder(d, open, r)) return r;
   if (AnyOpen(open, {CatFullHouse, CatFourOfAKind, CatYacht})) {
-    for (int i = 0; i < NumDice; ++i) d.Keep[i] = i == 4;
+    for (int i = 0; i < NumDice; ++i)
+      d.Keep[i] = i == 4;
     return D::ReturnUnkept(d);
   }
   if (open.IsOpen(CatChoice)) return ChoiceDraw(d);
@@ -314,22 +338,32 @@ D PlanNoPattern(DiceView d, const SheetView& open) {
 
 D PlanFor(Pattern pattern, const DiceView& d, const SheetView& open) {
   switch (pattern) {
-  case Pattern::Yacht: return PlanYacht(d, open);
-  case Pattern::FourOfAKind: return PlanFourOfAKind(d, open);
-  case Pattern::LargeStraight: return PlanLargeStraight(d, open);
-  case Pattern::SmallStraight: return PlanSmallStraight(d, open);
-  case Pattern::FullHouse: return PlanFullHouse(d, open);
-  case Pattern::ThreeOfAKind: return PlanThreeOfAKind(d, open);
-  case Pattern::TwoPairs: return PlanTwoPairs(d, open);
-  case Pattern::Pair: return PlanPair(d, open);
-  case Pattern::None: break;
+  case Pattern::Yacht:
+    return PlanYacht(d, open);
+  case Pattern::FourOfAKind:
+    return PlanFourOfAKind(d, open);
+  case Pattern::LargeStraight:
+    return PlanLargeStraight(d, open);
+  case Pattern::SmallStraight:
+    return PlanSmallStraight(d, open);
+  case Pattern::FullHouse:
+    return PlanFullHouse(d, open);
+  case Pattern::ThreeOfAKind:
+    return PlanThreeOfAKind(d, open);
+  case Pattern::TwoPairs:
+    return PlanTwoPairs(d, open);
+  case Pattern::Pair:
+    return PlanPair(d, open);
+  case Pattern::None:
+    break;
   }
   return PlanNoPattern(d, open);
 }
 
 D DecideAfterRoll(const DiceView& dice, const SheetView& open, int rollCount) {
   DiceView d = dice;
-  for (int16_t& k : d.Keep) k = 0;
+  for (int16_t& k : d.Keep)
+    k = 0;
   d.PairFace1 = d.PairFace2 = 0;
   Pattern p = FindPattern(d);
   if (rollCount > 2) {
@@ -363,15 +397,33 @@ void PlanOnWindow(TYachtWindow& w) {
 
 } // namespace
 
-void TYachtWindow::PlanYacht() { PlanOnWindow<computer::PlanYacht>(*this); }
-void TYachtWindow::PlanFourOfAKind() { PlanOnWindow<computer::PlanFourOfAKind>(*this); }
-void TYachtWindow::PlanLargeStraight() { PlanOnWindow<computer::PlanLargeStraight>(*this); }
-void TYachtWindow::PlanSmallStraight() { PlanOnWindow<computer::PlanSmallStraight>(*this); }
-void TYachtWindow::PlanFullHouse() { PlanOnWindow<computer::PlanFullHouse>(*this); }
-void TYachtWindow::PlanThreeOfAKind() { PlanOnWindow<computer::PlanThreeOfAKind>(*this); }
-void TYachtWindow::PlanTwoPairs() { PlanOnWindow<computer::PlanTwoPairs>(*this); }
-void TYachtWindow::PlanPair() { PlanOnWindow<computer::PlanPair>(*this); }
-void TYachtWindow::PlanNoPattern() { PlanOnWindow<computer::PlanNoPattern>(*this); }
+void TYachtWindow::PlanYacht() {
+  PlanOnWindow<computer::PlanYacht>(*this);
+}
+void TYachtWindow::PlanFourOfAKind() {
+  PlanOnWindow<computer::PlanFourOfAKind>(*this);
+}
+void TYachtWindow::PlanLargeStraight() {
+  PlanOnWindow<computer::PlanLargeStraight>(*this);
+}
+void TYachtWindow::PlanSmallStraight() {
+  PlanOnWindow<computer::PlanSmallStraight>(*this);
+}
+void TYachtWindow::PlanFullHouse() {
+  PlanOnWindow<computer::PlanFullHouse>(*this);
+}
+void TYachtWindow::PlanThreeOfAKind() {
+  PlanOnWindow<computer::PlanThreeOfAKind>(*this);
+}
+void TYachtWindow::PlanTwoPairs() {
+  PlanOnWindow<computer::PlanTwoPairs>(*this);
+}
+void TYachtWindow::PlanPair() {
+  PlanOnWindow<computer::PlanPair>(*this);
+}
+void TYachtWindow::PlanNoPattern() {
+  PlanOnWindow<computer::PlanNoPattern>(*this);
+}
 
 void TYachtWindow::ReturnUnkeptDice() {
   // No sound here: the cup sound belongs to a player's click on a die.

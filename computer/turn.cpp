@@ -11,21 +11,26 @@ bool ComputerTraceOn = false;
 namespace computer {
 
 void ScoreThrough(TYachtWindow& w, int category) {
-  switch (category) {
-  case CatYacht: w.ScoreYacht(); break;
-  case CatLargeStraight: w.ScoreLargeStraight(); break;
-  case CatSmallStraight: w.ScoreSmallStraight(); break;
-  case CatFourOfAKind: w.ScoreFourOfAKind(); break;
-  case CatFullHouse: w.ScoreFullHouse(); break;
-  case CatSixes: w.ScoreSixes(); break;
-  case CatFives: w.ScoreFives(); break;
-  case CatFours: w.ScoreFours(); break;
-  case CatThrees: w.ScoreThrees(); break;
-  case CatTwos: w.ScoreTwos(); break;
-  case CatOnes: w.ScoreOnes(); break;
-  case CatChoice: w.ScoreChoice(); break;
-  default: break;
-  }
+  // Each category through its own operation, in the order of the sheet.
+  using ScoreOperation = void (TYachtWindow::*)();
+  static constexpr ScoreOperation Operations[NumCategories + 1] = {
+      nullptr,
+      &TYachtWindow::ScoreYacht,
+      &TYachtWindow::ScoreLargeStraight,
+      &TYachtWindow::ScoreSmallStraight,
+      &TYachtWindow::ScoreFourOfAKind,
+      &TYachtWindow::ScoreFullHouse,
+      &TYachtWindow::ScoreSixes,
+      &TYachtWindow::ScoreFives,
+      &TYachtWindow::ScoreFours,
+      &TYachtWindow::ScoreThrees,
+      &TYachtWindow::ScoreTwos,
+      &TYachtWindow::ScoreOnes,
+      &TYachtWindow::ScoreChoice,
+  };
+  if (category < 1 || category > NumCategories) return;
+  ScoreOperation score = Operations[category];
+  (w.*score)();
 }
 
 void TraceDecision(const TYachtWindow& w, const ComputerDecision& d) {
@@ -40,7 +45,8 @@ void TraceDecision(const TYachtWindow& w, const ComputerDecision& d) {
   };
   int16_t faces[NumDice];
   std::vector<int> open;
-  for (int i = 0; i < NumDice; ++i) faces[i] = w.Dice[i + 1].Face;
+  for (int i = 0; i < NumDice; ++i)
+    faces[i] = w.Dice[i + 1].Face;
   for (int c = 1; c <= NumCategories; ++c)
     if (w.ScoreSheets[0].Scores[c] == -1) open.push_back(c);
   std::string line = "{" + plat::JsonString("computer") + ":{" + plat::JsonString("roll") + ":" +
@@ -71,16 +77,26 @@ void TYachtWindow::PlayComputerTurn() {
     }
     RollDice();
     PauseMs(1500);
-    if (RollCount > 2) ChooseCategory();
-    else if (FindYacht()) PlanYacht();
-    else if (FindFourOfAKind()) PlanFourOfAKind();
-    else if (FindLargeStraight()) PlanLargeStraight();
-    else if (FindSmallStraight()) PlanSmallStraight();
-    else if (FindFullHouse()) PlanFullHouse();
-    else if (FindThreeOfAKind()) PlanThreeOfAKind();
-    else if (FindTwoPairs()) PlanTwoPairs();
-    else if (FindPair()) PlanPair();
-    else PlanNoPattern();
+    if (RollCount > 2)
+      ChooseCategory();
+    else if (FindYacht())
+      PlanYacht();
+    else if (FindFourOfAKind())
+      PlanFourOfAKind();
+    else if (FindLargeStraight())
+      PlanLargeStraight();
+    else if (FindSmallStraight())
+      PlanSmallStraight();
+    else if (FindFullHouse())
+      PlanFullHouse();
+    else if (FindThreeOfAKind())
+      PlanThreeOfAKind();
+    else if (FindTwoPairs())
+      PlanTwoPairs();
+    else if (FindPair())
+      PlanPair();
+    else
+      PlanNoPattern();
     if (ComputerHasScored == 1) break;
   }
   SetCursor(LoadCursor(nullptr, IDC_ARROW));

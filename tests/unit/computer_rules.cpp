@@ -16,14 +16,17 @@ namespace {
 
 SheetView Only(std::initializer_list<int> open) {
   SheetView v;
-  for (int c : open) v.Open[c] = true;
+  for (int c : open)
+    v.Open[c] = true;
   return v;
 }
 
 SheetView AllBut(std::initializer_list<int> filled) {
   SheetView v;
-  for (int c = 1; c <= NumCategories; ++c) v.Open[c] = true;
-  for (int c : filled) v.Open[c] = false;
+  for (int c = 1; c <= NumCategories; ++c)
+    v.Open[c] = true;
+  for (int c : filled)
+    v.Open[c] = false;
   return v;
 }
 
@@ -40,13 +43,18 @@ struct Outcome {
       return;
     }
     *os << "return {";
-    for (int d : o.Returned) *os << " " << d;
+    for (int d : o.Returned)
+      *os << " " << d;
     *os << " }";
   }
 };
 
-Outcome Scores(int category) { return {category, {}}; }
-Outcome Returns(std::vector<int> dice) { return {0, std::move(dice)}; }
+Outcome Scores(int category) {
+  return {category, {}};
+}
+Outcome Returns(std::vector<int> dice) {
+  return {0, std::move(dice)};
+}
 
 Outcome OutcomeOf(const ComputerDecision& d) {
   if (d.Action == ComputerDecision::Score) return Scores(d.Category);
@@ -65,19 +73,24 @@ struct DecisionCase {
 std::string Describe(const DecisionCase& c) {
   std::ostringstream s;
   s << c.Why << " [";
-  for (int f : c.Faces) s << f;
+  for (int f : c.Faces)
+    s << f;
   s << " roll " << c.Roll << "]";
   return s.str();
 }
 
-void PrintTo(const DecisionCase& c, std::ostream* os) { *os << Describe(c); }
+void PrintTo(const DecisionCase& c, std::ostream* os) {
+  *os << Describe(c);
+}
 
 DiceView Dice(const std::vector<int>& faces) {
   DiceView v;
-  for (int i = 0; i < NumDice; ++i) v.Face[i] = static_cast<int16_t>(faces[i]);
+  for (int i = 0; i < NumDice; ++i)
+    v.Face[i] = static_cast<int16_t>(faces[i]);
   return v;
 }
 
+// clang-format off
 const DecisionCase KeepingCases[] = {
     // Five of a kind.
     {"yacht scores at once", {3, 3, 3, 3, 3}, AllOpen, 1, Scores(CatYacht)},
@@ -162,7 +175,9 @@ const DecisionCase KeepingCases[] = {
     {"yacht: only die 5 stays", {1, 2, 3, 5, 6}, Only({CatYacht, CatChoice}), 1, Returns({1, 2, 3, 4})},
     {"choice draw", {1, 2, 3, 5, 6}, Only({CatChoice}), 2, Returns({1, 2, 3})},
 };
+// clang-format on
 
+// clang-format off
 const DecisionCase ChoiceCases[] = {
     {"yacht: upper of f after four of a kind", {5, 5, 5, 5, 5}, Only({CatTwos, CatSixes}), 3, Scores(CatTwos)},
     {"yacht: four of a kind second", {4, 4, 4, 4, 4}, AllBut({CatYacht}), 3, Scores(CatFourOfAKind)},
@@ -186,6 +201,7 @@ const DecisionCase ChoiceCases[] = {
     {"no pattern: small straight before Fives", {1, 2, 3, 5, 6}, Only({CatFives, CatSmallStraight}), 3, Scores(CatSmallStraight)},
     {"no pattern: the last open category", {1, 2, 3, 5, 6}, Only({CatYacht}), 3, Scores(CatYacht)},
 };
+// clang-format on
 
 class Keeping : public testing::TestWithParam<DecisionCase> {};
 class Choosing : public testing::TestWithParam<DecisionCase> {};
@@ -202,8 +218,12 @@ void CheckCase(const DecisionCase& c) {
     }
 }
 
-TEST_P(Keeping, DecidesAsTheRuleSays) { CheckCase(GetParam()); }
-TEST_P(Choosing, ScoresTheFirstOpenOfTheList) { CheckCase(GetParam()); }
+TEST_P(Keeping, DecidesAsTheRuleSays) {
+  CheckCase(GetParam());
+}
+TEST_P(Choosing, ScoresTheFirstOpenOfTheList) {
+  CheckCase(GetParam());
+}
 
 INSTANTIATE_TEST_SUITE_P(AfterRollsOneAndTwo, Keeping, testing::ValuesIn(KeepingCases));
 INSTANTIATE_TEST_SUITE_P(AfterRollThree, Choosing, testing::ValuesIn(ChoiceCases));
@@ -219,6 +239,7 @@ struct PatternCase {
   int PairFace1 = 0, PairFace2 = 0;
 };
 
+// clang-format off
 const PatternCase PatternCases[] = {
     {"five equal dice are no four of a kind", FindFourOfAKind, {6, 6, 6, 6, 6}, false, {}},
     {"five equal dice are no full house", FindFullHouse, {6, 6, 6, 6, 6}, false, {}},
@@ -234,6 +255,7 @@ const PatternCase PatternCases[] = {
     {"one pair stays marked with its face", FindTwoPairs, {2, 4, 2, 5, 6}, false, {1, 3}, 2, 0},
     {"a three is not a pair", FindPair, {4, 4, 4, 1, 2}, false, {}},
 };
+// clang-format on
 
 TEST(ComputerPatterns, LeaveTheirMarks) {
   for (const PatternCase& c : PatternCases) {
@@ -241,7 +263,8 @@ TEST(ComputerPatterns, LeaveTheirMarks) {
     DiceView d = Dice(c.Faces);
     // Stale marks on every die show which tests unmark and which only add.
     if (c.Test == FindSmallStraight)
-      for (int16_t& k : d.Keep) k = 1;
+      for (int16_t& k : d.Keep)
+        k = 1;
     EXPECT_EQ(c.Test(d), c.Found);
     std::vector<int> marked;
     for (int i = 0; i < NumDice; ++i)
@@ -265,7 +288,8 @@ TEST(ComputerPatterns, ChainStopsAtTheFirstThatHolds) {
   };
   for (auto& c : cases) {
     DiceView d = Dice(c.Faces);
-    EXPECT_EQ(FindPattern(d), c.Expected) << c.Faces[0] << c.Faces[1] << c.Faces[2] << c.Faces[3] << c.Faces[4];
+    EXPECT_EQ(FindPattern(d), c.Expected)
+        << c.Faces[0] << c.Faces[1] << c.Faces[2] << c.Faces[3] << c.Faces[4];
   }
 }
 
@@ -301,12 +325,14 @@ TEST(ComputerRules, NothingOpenMeansNoDecision) {
 
 TEST(ComputerRules, SameDiceSameDecision) {
   // Stale marks from an earlier roll must not change the decision.
-  std::vector<std::vector<int>> faces = {{2, 2, 5, 5, 6}, {6, 4, 5, 6, 1}, {3, 3, 3, 1, 5}, {1, 2, 3, 5, 6}};
+  std::vector<std::vector<int>> faces = {
+      {2, 2, 5, 5, 6}, {6, 4, 5, 6, 1}, {3, 3, 3, 1, 5}, {1, 2, 3, 5, 6}};
   for (const auto& f : faces)
     for (int roll = 1; roll <= 3; ++roll) {
       DiceView clean = Dice(f);
       DiceView stale = clean;
-      for (int16_t& k : stale.Keep) k = 1;
+      for (int16_t& k : stale.Keep)
+        k = 1;
       stale.PairFace1 = 6;
       stale.PairFace2 = 1;
       ComputerDecision a = DecideAfterRoll(clean, AllOpen, roll);
@@ -321,10 +347,12 @@ TEST(ComputerRules, SameDiceSameDecision) {
 TEST(ComputerRules, EveryKeepingDecisionScoresOrThrows) {
   for (int mask = 1; mask < (1 << NumCategories); mask += 37) {
     SheetView open;
-    for (int c = 1; c <= NumCategories; ++c) open.Open[c] = (mask >> (c - 1)) & 1;
+    for (int c = 1; c <= NumCategories; ++c)
+      open.Open[c] = (mask >> (c - 1)) & 1;
     for (int n = 0; n < 7776; ++n) {
       std::vector<int> f;
-      for (int i = 0, v = n; i < NumDice; ++i, v /= 6) f.push_back(v % 6 + 1);
+      for (int i = 0, v = n; i < NumDice; ++i, v /= 6)
+        f.push_back(v % 6 + 1);
       ComputerDecision d = DecideAfterRoll(Dice(f), open, 1);
       ASSERT_TRUE(d.Action == ComputerDecision::Score || !d.Returned.empty()) << mask << " " << n;
       if (d.Action == ComputerDecision::Score) {

@@ -84,7 +84,8 @@ protected:
   int Filled(int seat) const { return NumCategories - OpenCount(seat); }
   int OpenCount(int seat) const {
     int n = 0;
-    for (int c = 1; c <= NumCategories; ++c) n += W->ScoreSheets[seat].Scores[c] == -1;
+    for (int c = 1; c <= NumCategories; ++c)
+      n += W->ScoreSheets[seat].Scores[c] == -1;
     return n;
   }
   // The human rolls once and fills the first open category.
@@ -111,7 +112,8 @@ protected:
     EXPECT_EQ(W->LastCategory, 0);
     EXPECT_EQ(OpenCount(0), [&] {
       int n = 0;
-      for (int c = 1; c <= NumCategories; ++c) n += before.Scores[c] == -1;
+      for (int c = 1; c <= NumCategories; ++c)
+        n += before.Scores[c] == -1;
       return n - 1;
     }());
 
@@ -139,11 +141,15 @@ protected:
         }
       }
       computer::DiceView dice;
-      for (int d = 0; d < NumDice; ++d) dice.Face[d] = static_cast<int16_t>(faces[d]);
+      for (int d = 0; d < NumDice; ++d)
+        dice.Face[d] = static_cast<int16_t>(faces[d]);
       computer::SheetView open;
-      for (int c : ArrayAfter(line, "open")) open.Open[c] = true;
-      for (int c = 1; c <= NumCategories; ++c) EXPECT_EQ(open.Open[c], before.Scores[c] == -1);
-      computer::ComputerDecision want = computer::DecideAfterRoll(dice, open, static_cast<int>(i + 1));
+      for (int c : ArrayAfter(line, "open"))
+        open.Open[c] = true;
+      for (int c = 1; c <= NumCategories; ++c)
+        EXPECT_EQ(open.Open[c], before.Scores[c] == -1);
+      computer::ComputerDecision want =
+          computer::DecideAfterRoll(dice, open, static_cast<int>(i + 1));
       bool last = i + 1 == lines.size();
       if (last) {
         ASSERT_EQ(want.Action, computer::ComputerDecision::Score);
@@ -193,7 +199,8 @@ uint16_t SeedForFirstRoll(const std::function<bool(const int faces[5])>& want) {
     int faces[5];
     for (int& f : faces) {
       int p = r.Range(NumPlaces);
-      while (occupied[p]) p = r.Range(NumPlaces);
+      while (occupied[p])
+        p = r.Range(NumPlaces);
       occupied[p] = true;
       f = r.Range(6);
     }
@@ -204,9 +211,8 @@ uint16_t SeedForFirstRoll(const std::function<bool(const int faces[5])>& want) {
 }
 
 TEST_F(ComputerTurn, YachtOnTheFirstRollScoresAtOnceAndTheScoreStays) {
-  uint16_t seed = SeedForFirstRoll([](const int f[5]) {
-    return f[0] == f[1] && f[1] == f[2] && f[2] == f[3] && f[3] == f[4];
-  });
+  uint16_t seed = SeedForFirstRoll(
+      [](const int f[5]) { return f[0] == f[1] && f[1] == f[2] && f[2] == f[3] && f[3] == f[4]; });
   NewGame(102);
   HumanTurn();
   W->Random.Seed(seed);
@@ -298,7 +304,8 @@ TEST_F(ComputerTurn, TestsLeaveTheirMarksOnTheWindowsDice) {
   };
   auto keeps = [&] {
     std::vector<int> k;
-    for (int i = 1; i <= NumDice; ++i) k.push_back(W->Dice[i].Keep);
+    for (int i = 1; i <= NumDice; ++i)
+      k.push_back(W->Dice[i].Keep);
     return k;
   };
   set({3, 3, 3, 5, 6}, 0);
@@ -315,7 +322,8 @@ TEST_F(ComputerTurn, TestsLeaveTheirMarksOnTheWindowsDice) {
   EXPECT_TRUE(W->FindTwoPairs());
   EXPECT_EQ(W->Dice[1].PairFace1, 3);
   EXPECT_EQ(W->Dice[1].PairFace2, 6);
-  for (int i = 2; i <= NumDice; ++i) EXPECT_EQ(W->Dice[i].PairFace1 + W->Dice[i].PairFace2, 0);
+  for (int i = 2; i <= NumDice; ++i)
+    EXPECT_EQ(W->Dice[i].PairFace1 + W->Dice[i].PairFace2, 0);
 }
 
 } // namespace
