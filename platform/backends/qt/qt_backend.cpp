@@ -2,10 +2,10 @@
 #include "platform/backends/qt/qt_backend.h"
 
 #include "platform/backends/qt/help_viewer.h"
+#include "platform/win/trace.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
-#include <QBitmap>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QIcon>
@@ -107,6 +107,7 @@ void ClientWidget::paintEvent(QPaintEvent* e) {
   // Beyond the framebuffer (a resize not followed yet): the window background.
   QRegion rest = QRegion(area).subtracted(QRegion(Shown.rect()));
   for (const QRect& r : rest) p.fillRect(r, Qt::white);
+  TraceMark("shown");
 }
 
 void ClientWidget::mousePressEvent(QMouseEvent* e) {
@@ -314,22 +315,34 @@ QCursor QtBackend::CursorFor(const CursorObject* c) {
   if (c->Shape == CursorObject::Kind::Arrow) return QCursor(Qt::ArrowCursor);
   if (c->Shape == CursorObject::Kind::Wait) return QCursor(Qt::WaitCursor);
   auto found = Cursors.find(c);
-  if (found != Cursors.end()) return found->second;
+  if (found != Cursors.end() && found->second.AndMask == c->AndMask &&
+      found->second.XorMask == c->XorMask && found->second.HotX == c->HotX &&
+      found->second.HotY == c->HotY)
+    return found->second.Cursor;
   const int w = c->Width, h = c->Height, stride = (w + 7) / 8;
   const size_t need = static_cast<size_t>(stride) * h;
-  if (c->AndMask.size() < need || c->XorMask.size() < need) return QCursor(Qt::ArrowCursor);
-  // Qt's pair: bitmap 1 is black, mask 1 is drawn. AND 1 XOR 1 (the inverted screen) cannot be
-  // shown by X11: it is left transparent.
-  std::vector<uchar> bits(need), mask(need);
-  for (size_t i = 0; i < need; ++i) {
-    uint8_t a = c->AndMask[i], x = c->XorMask[i];
-    mask[i] = static_cast<uchar>(~a);
-    bits[i] = static_cast<uchar>(~a & ~x);
+  if (w <= 0 || h <= 0 || c->AndMask.size() < need || c->XorMask.size() < need)
+    return QCursor(Qt::ArrowCursor);
+  // AND 0 XOR 0 black, AND 0 XOR 1 white, AND 1 XOR 0 transparent. AND 1 XOR 1 (the inverted
+  // screen) cannot be shown by X11: it is left transparent. On a dense screen each pixel
+  // becomes a block, like the board's.
+  const int scale = std::max(1, static_cast<int>(std::lround(qApp->devicePixelRatio())));
+  QImage image(w * scale, h * scale, QImage::Format_ARGB32);
+  for (int y = 0; y < h * scale; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(image.scanLine(y));
+    for (int x = 0; x < w * scale; ++x) {
+      const int sx = x / scale, sy = y / scale;
+      const size_t i = static_cast<size_t>(sy) * stride + sx / 8;
+      const int bit = 0x80 >> (sx % 8);
+      const bool a = c->AndMask[i] & bit, v = c->XorMask[i] & bit;
+      row[x] = a ? 0x00000000u : (v ? 0xFFFFFFFFu : 0xFF000000u);
+    }
   }
-  QBitmap bitmap = QBitmap::fromData(QSize(w, h), bits.data(), QImage::Format_Mono);
-  QBitmap maskBitmap = QBitmap::fromData(QSize(w, h), mask.data(), QImage::Format_Mono);
-  QCursor cursor(bitmap, maskBitmap, c->HotX, c->HotY);
-  Cursors.emplace(c, cursor);
+  QPixmap pixmap = QPixmap::fromImage(image);
+  pixmap.setDevicePixelRatio(scale);
+  // The X11 plugin takes the hot spot in the pixmap's own pixels.
+  QCursor cursor(pixmap, c->HotX * scale, c->HotY * scale);
+  Cursors[c] = CachedCursor{cursor, c->AndMask, c->XorMask, c->HotX, c->HotY};
   return cursor;
 }
 

@@ -88,7 +88,12 @@ private:
 
   QElapsedTimer Clock;
   std::atomic<QAbstractEventDispatcher*> Dispatcher{nullptr};
-  std::map<const CursorObject*, QCursor> Cursors;
+  struct CachedCursor {
+    QCursor Cursor;
+    std::vector<uint8_t> AndMask, XorMask; // what it was made from: the object may be reused
+    int HotX, HotY;
+  };
+  std::map<const CursorObject*, CachedCursor> Cursors;
   QCursor Current{Qt::ArrowCursor};
   bool Quitting = false;
 };
