@@ -19,8 +19,7 @@ void TYachtWindow::ShowGameOver() {
   int16_t totals[NumSeats];
   for (int seat = 0; seat < NumSeats; ++seat)
     totals[seat] = ScoreSheets[seat].Total;
-  if (GameMode == 3 || GameMode == 4)
-    ComputeStandings();
+  if (GameMode == 3 || GameMode == 4) ComputeStandings();
   std::string text = records::GameOverText(GameMode, totals, NameEntry);
   MessageBox(GetHandle(), text.c_str(), "Game Over", MB_OK);
   ShowTopTen(true);
@@ -36,12 +35,10 @@ void TYachtWindow::ShowTopTen(bool update) {
   auto width = [this](const std::string& name) {
     HDC dc = GetDC(GetHandle());
     HPALETTE previous = GamePalette ? SelectPalette(dc, GamePalette, FALSE) : nullptr;
-    if (GamePalette)
-      RealizePalette(dc);
+    if (GamePalette) RealizePalette(dc);
     SIZE size{};
     GetTextExtentPoint(dc, name.c_str(), static_cast<int>(name.size()), &size);
-    if (GamePalette)
-      SelectPalette(dc, previous, FALSE);
+    if (GamePalette) SelectPalette(dc, previous, FALSE);
     ReleaseDC(GetHandle(), dc);
     return size.cx;
   };
@@ -49,11 +46,12 @@ void TYachtWindow::ShowTopTen(bool update) {
   MessageBox(GetHandle(), text.c_str(), "High Scorers", MB_OK);
 }
 
-void TYachtWindow::CmTopTenScores() { ShowTopTen(false); }
+void TYachtWindow::CmTopTenScores() {
+  ShowTopTen(false);
+}
 
 void TYachtWindow::ShowCurrentTotals() {
-  if (!GameInProgress)
-    return;
+  if (!GameInProgress) return;
   records::SetName(ReportNames[0], "Computer");
   for (int seat = 1; seat <= 4; ++seat)
     records::SetName(ReportNames[seat], NameEntry[seat - 1]);

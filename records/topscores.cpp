@@ -18,9 +18,8 @@ bool WriteScoreFile(const char* dosPath, const TopScoreRecord table[records::Top
   records::TopScoreImage image = records::SerialiseTopScores(table);
   auto host = plat::MapDosPath(dosPath);
   bool ok = host && plat::WriteFileAtomically(*host, image.data(), image.size());
-  plat::Record("{\"file\":" + plat::JsonString(dosPath) +
-               ",\"bytes\":" + std::to_string(ok ? image.size() : 0) +
-               ",\"ok\":" + (ok ? "true" : "false") + "}");
+  plat::Record("{\"file\":" + plat::JsonString(dosPath) + ",\"bytes\":" +
+               std::to_string(ok ? image.size() : 0) + ",\"ok\":" + (ok ? "true" : "false") + "}");
   return ok;
 }
 
@@ -38,11 +37,9 @@ void TYachtWindow::BuildScoreFilePath() {
   // Without a directory the file goes to the root of the current drive, and so it does when the
   // directory and the name would not fit the buffer: a cut path would name some other file.
   std::string path(ScoreFilePath, strnlen(ScoreFilePath, sizeof ScoreFilePath));
-  if (path.empty() || path.back() != '\\')
-    path += '\\';
+  if (path.empty() || path.back() != '\\') path += '\\';
   path += records::TopScoreFileName;
-  if (path.size() >= sizeof ScoreFilePath)
-    path = std::string("\\") + records::TopScoreFileName;
+  if (path.size() >= sizeof ScoreFilePath) path = std::string("\\") + records::TopScoreFileName;
   std::memcpy(ScoreFilePath, path.c_str(), path.size() + 1);
 }
 
@@ -71,4 +68,6 @@ void TYachtWindow::UpdateTopTen() {
 
 // A failed save says nothing: the list in memory keeps the new totals and goes to the file at
 // the next save that works.
-void TYachtWindow::SaveTopScores() { WriteScoreFile(ScoreFilePath, TopScoreTable); }
+void TYachtWindow::SaveTopScores() {
+  WriteScoreFile(ScoreFilePath, TopScoreTable);
+}

@@ -5,7 +5,9 @@
 
 namespace records {
 
-std::string NameText(const char* field) { return std::string(field, strnlen(field, NameSize - 1)); }
+std::string NameText(const char* field) {
+  return std::string(field, strnlen(field, NameSize - 1));
+}
 
 void SetName(char* field, const char* name) {
   size_t length = strnlen(name, NameSize - 1);
@@ -24,8 +26,7 @@ void ClearTopScores(TopScoreRecord table[TopScoreRecords]) {
 void ParseTopScores(const uint8_t* bytes, size_t count, TopScoreRecord table[TopScoreRecords]) {
   // Only whole records count, as reading the file record by record gives them.
   size_t records = count / TopScoreRecordBytes;
-  if (records > TopScoreRecords)
-    records = TopScoreRecords;
+  if (records > TopScoreRecords) records = TopScoreRecords;
   for (size_t i = 0; i < records; ++i) {
     const uint8_t* r = bytes + i * TopScoreRecordBytes;
     std::memcpy(table[i].Name, r, NameSize);
@@ -50,8 +51,7 @@ TopScoreImage SerialiseTopScores(const TopScoreRecord table[TopScoreRecords]) {
 }
 
 int EnterTopTen(TopScoreRecord table[TopScoreRecords], const char* name, int16_t total) {
-  if (total <= table[10].Score)
-    return 0;
+  if (total <= table[10].Score) return 0;
   int n = 1;
   while (table[n].Score >= total) // ends at 10 at the latest, whose score is below the total
     ++n;
@@ -77,8 +77,7 @@ void ComputeStandings(const int16_t totals[NumSeats], Place places[5]) {
     for (int s = 1; s <= 4; ++s) {
       if (totals[s] > places[c].Score && !placed[s]) {
         places[c].Score = totals[s];
-        if (places[c].Seat >= 1)
-          placed[places[c].Seat] = false;
+        if (places[c].Seat >= 1) placed[places[c].Seat] = false;
         places[c].Seat = static_cast<int16_t>(s);
         placed[s] = true;
       }
@@ -132,8 +131,7 @@ std::string TopTenText(const TopScoreRecord table[TopScoreRecords], const TextWi
   text += "      Name             Score\n\n";
   for (int i = 1; i <= 10; ++i) {
     std::string name = NameText(table[i].Name);
-    if (name == "        " || table[i].Score <= 0)
-      continue;
+    if (name == "        " || table[i].Score <= 0) continue;
     text += "      " + name + "      ";
     // Spaces for the narrower names, so that the scores line up roughly in a proportional font.
     for (int w = width(name); w < 72; w += 4)
@@ -144,8 +142,7 @@ std::string TopTenText(const TopScoreRecord table[TopScoreRecords], const TextWi
 }
 
 std::vector<int> CurrentTotalsSeats(int gameMode) {
-  if (gameMode == 0)
-    return {0, 1};
+  if (gameMode == 0) return {0, 1};
   std::vector<int> seats;
   for (int s = 1; s <= gameMode && s <= 4; ++s)
     seats.push_back(s);

@@ -20,11 +20,9 @@ FileWriteFault& Fault() {
 // How many of the bytes may be written before the test's fault strikes.
 size_t AllowedBytes(const std::filesystem::path& target, size_t count) {
   const FileWriteFault& fault = Fault();
-  if (!fault)
-    return count;
+  if (!fault) return count;
   for (size_t offset = 0; offset < count; ++offset)
-    if (fault(target, offset))
-      return offset;
+    if (fault(target, offset)) return offset;
   return count;
 }
 
@@ -32,8 +30,7 @@ bool WriteAll(int fd, const uint8_t* bytes, size_t count) {
   while (count > 0) {
     ssize_t written = ::write(fd, bytes, count);
     if (written < 0) {
-      if (errno == EINTR)
-        continue;
+      if (errno == EINTR) continue;
       return false;
     }
     bytes += written;
@@ -52,7 +49,9 @@ void SyncDirectory(const std::filesystem::path& dir) {
 
 } // namespace
 
-void SetFileWriteFault(FileWriteFault fault) { Fault() = std::move(fault); }
+void SetFileWriteFault(FileWriteFault fault) {
+  Fault() = std::move(fault);
+}
 
 bool WriteFileAtomically(const std::filesystem::path& requested, const uint8_t* bytes,
                          size_t count) {
@@ -60,8 +59,7 @@ bool WriteFileAtomically(const std::filesystem::path& requested, const uint8_t* 
   std::filesystem::path target = requested;
   if (std::filesystem::is_symlink(requested, ec)) {
     target = std::filesystem::weakly_canonical(requested, ec);
-    if (ec)
-      return false;
+    if (ec) return false;
   }
 
   // An existing file is only replaced when it could have been opened for writing itself.
@@ -69,11 +67,9 @@ bool WriteFileAtomically(const std::filesystem::path& requested, const uint8_t* 
   struct stat old {};
   bool exists = ::stat(target.c_str(), &old) == 0;
   if (exists) {
-    if (!S_ISREG(old.st_mode))
-      return false;
+    if (!S_ISREG(old.st_mode)) return false;
     int probe = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
-    if (probe < 0)
-      return false;
+    if (probe < 0) return false;
     ::close(probe);
     mode = old.st_mode & 07777;
   }
@@ -82,17 +78,14 @@ bool WriteFileAtomically(const std::filesystem::path& requested, const uint8_t* 
   std::filesystem::path temp = target;
   temp += ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : mode);
-  if (fd < 0)
-    return false;
+  if (fd < 0) return false;
   bool ok = true;
-  if (exists)
-    ok = ::fchmod(fd, mode) == 0;
+  if (exists) ok = ::fchmod(fd, mode) == 0;
   size_t allowed = AllowedBytes(requested, count);
   ok = ok && WriteAll(fd, bytes, allowed) && allowed == count;
   ok = ok && ::fsync(fd) == 0;
   ok = ::close(fd) == 0 && ok;
-  if (ok)
-    ok = ::rename(temp.c_str(), target.c_str()) == 0;
+  if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) {
     ::unlink(temp.c_str());
     return false;

@@ -115,8 +115,7 @@ TEST(TopScoreFile, AShortFileLoadsItsWholeRecordsAndLeavesTheRestCleared) {
     ClearTopScores(table);
     ParseTopScores(file.data(), cut, table);
     std::vector<Entry> expected;
-    if (cut >= 22)
-      expected = {{"Anna", 200}, {"Bob", 150}, {"Cid", 90}};
+    if (cut >= 22) expected = {{"Anna", 200}, {"Bob", 150}, {"Cid", 90}};
     EXPECT_EQ(Entries(table), expected) << "bytes " << cut;
     EXPECT_EQ(NameText(table[0].Name), "TopScore") << "bytes " << cut;
   }
@@ -133,7 +132,7 @@ TEST(TopScoreFile, ANameFieldWithoutAZeroIsReadAsEightCharacters) {
     EXPECT_EQ(table[i].Score, 0x4141) << i;
   }
   std::string list = TopTenText(table, [](const std::string& s) { return 8 * int(s.size()); });
-  EXPECT_NE(list.find("      AAAAAAAA      ") , std::string::npos);
+  EXPECT_NE(list.find("      AAAAAAAA      "), std::string::npos);
   EXPECT_EQ(list.find("AAAAAAAAA"), std::string::npos);
 }
 
@@ -155,14 +154,30 @@ TEST(TopTenUpdate, TotalsEnterByTheRuleAndItsTies) {
       {"a tie goes below the equal score",
        full,
        {0, 180, 0, 0, 0},
-       {{"e1", 250}, {"e2", 200}, {"e3", 180}, {"Anna", 180}, {"e4", 150}, {"e5", 120},
-        {"e6", 100}, {"e7", 90}, {"e8", 80}, {"e9", 70}}},
+       {{"e1", 250},
+        {"e2", 200},
+        {"e3", 180},
+        {"Anna", 180},
+        {"e4", 150},
+        {"e5", 120},
+        {"e6", 100},
+        {"e7", 90},
+        {"e8", 80},
+        {"e9", 70}}},
       {"a total equal to entry 10 stays out", full, {0, 60, 0, 0, 0}, full},
       {"a total just above entry 10 replaces it",
        full,
        {0, 61, 0, 0, 0},
-       {{"e1", 250}, {"e2", 200}, {"e3", 180}, {"e4", 150}, {"e5", 120}, {"e6", 100},
-        {"e7", 90}, {"e8", 80}, {"e9", 70}, {"Anna", 61}}},
+       {{"e1", 250},
+        {"e2", 200},
+        {"e3", 180},
+        {"e4", 150},
+        {"e5", 120},
+        {"e6", 100},
+        {"e7", 90},
+        {"e8", 80},
+        {"e9", 70},
+        {"Anna", 61}}},
       {"two players, the second ahead", {}, {0, 150, 200, 0, 0}, {{"Bob", 200}, {"Anna", 150}}},
       {"equal totals of one game keep seat order",
        {{"old", 120}},
@@ -176,8 +191,16 @@ TEST(TopTenUpdate, TotalsEnterByTheRuleAndItsTies) {
       {"four players into a full table",
        full,
        {0, 100, 255, 65, 150},
-       {{"Bob", 255}, {"e1", 250}, {"e2", 200}, {"e3", 180}, {"e4", 150}, {"Dee", 150},
-        {"e5", 120}, {"e6", 100}, {"Anna", 100}, {"e7", 90}}},
+       {{"Bob", 255},
+        {"e1", 250},
+        {"e2", 200},
+        {"e3", 180},
+        {"e4", 150},
+        {"Dee", 150},
+        {"e5", 120},
+        {"e6", 100},
+        {"Anna", 100},
+        {"e7", 90}}},
   };
   for (const Case& c : cases) {
     TopScoreRecord table[TopScoreRecords];
@@ -270,20 +293,25 @@ TEST(TopTenReport, ListsEntriesWithPaddingAndSkipsEmptyOnes) {
                {"Neg", -3},
                {"Bob", 7}});
   auto width = [](const std::string& s) {
-    if (s == "W")
-      return 69;
-    if (s == "Wide")
-      return 72;
+    if (s == "W") return 69;
+    if (s == "Wide") return 72;
     return 8 * static_cast<int>(s.size());
   };
   const std::string expected = "  5-Dice Yacht High Scores\n"
                                "  ________________________\n\n"
                                "      Name             Score\n\n"
-                               "      Anna      " + std::string(10, ' ') + "245\n"
-                               "      W      " + std::string(1, ' ') + "150\n"
-                               "            " + std::string(18, ' ') + "120\n"
+                               "      Anna      " +
+                               std::string(10, ' ') +
+                               "245\n"
+                               "      W      " +
+                               std::string(1, ' ') +
+                               "150\n"
+                               "            " +
+                               std::string(18, ' ') +
+                               "120\n"
                                "      Wide      100\n"
-                               "      Bob      " + std::string(12, ' ') + "7\n";
+                               "      Bob      " +
+                               std::string(12, ' ') + "7\n";
   EXPECT_EQ(TopTenText(table, width), expected);
 }
 
@@ -347,8 +375,9 @@ protected:
     return {std::istreambuf_iterator<char>(in), {}};
   }
   static void Write(const fs::path& p, const std::vector<uint8_t>& bytes) {
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                             static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
   }
   size_t FilesInDir() const {
     return static_cast<size_t>(std::distance(fs::directory_iterator(Dir), {}));
@@ -394,8 +423,7 @@ TEST_F(AtomicWrite, CreatesAMissingFileAndReplacesALinkedFileWhereItPoints) {
 }
 
 TEST_F(AtomicWrite, AWriteProtectedFileIsLeftAlone) {
-  if (::geteuid() == 0)
-    GTEST_SKIP() << "the superuser may write any file";
+  if (::geteuid() == 0) GTEST_SKIP() << "the superuser may write any file";
   const fs::path file = Dir / "dmkel30a.dat";
   const std::vector<uint8_t> old(121, 'o'), fresh(121, 'n');
   Write(file, old);

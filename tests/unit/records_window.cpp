@@ -42,16 +42,14 @@ protected:
   std::vector<std::pair<std::string, std::string>> Boxes() const {
     std::vector<std::pair<std::string, std::string>> out;
     for (const auto& e : Effects) {
-      if (e.rfind("{\"box\":", 0) != 0)
-        continue;
+      if (e.rfind("{\"box\":", 0) != 0) continue;
       out.push_back({e.substr(e.find("\"caption\":")), e.substr(0, e.find(",\"caption\":"))});
     }
     return out;
   }
   size_t IndexOf(const std::string& fragment) const {
     for (size_t i = 0; i < Effects.size(); ++i)
-      if (Effects[i].find(fragment) != std::string::npos)
-        return i;
+      if (Effects[i].find(fragment) != std::string::npos) return i;
     return Effects.size();
   }
   static std::string BoxText(const std::string& text) {
@@ -102,8 +100,7 @@ TEST_F(Records, StartUpLoadsAFileAsItIsAndTopTenScoresNeverWrites) {
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_EQ(Boxes()[0].first.find("\"caption\":\"High Scorers\","), 0u);
   for (const char* name : {"Anna", "Bob", "ZZZZZZZZ"})
-    EXPECT_NE(Boxes()[0].second.find(std::string("\\n      ") + name + "      "),
-              std::string::npos)
+    EXPECT_NE(Boxes()[0].second.find(std::string("\\n      ") + name + "      "), std::string::npos)
         << name;
   EXPECT_EQ(Boxes()[0].second.find("ZZZZZZZZZ"), std::string::npos);
   EXPECT_FALSE(Saw("\"file\":"));
@@ -132,8 +129,8 @@ TEST_F(Records, AFinishedOnePlayerGameShowsTheResultThenSavesAndListsIt) {
   ASSERT_EQ(W->GameInProgress, 0);
   int total = W->ScoreSheets[1].Total;
   ASSERT_GT(total, 0);
-  size_t over = IndexOf(BoxText(std::to_string(total) + " points was scored by Player 1") +
-                        "\"Game Over\"");
+  size_t over =
+      IndexOf(BoxText(std::to_string(total) + " points was scored by Player 1") + "\"Game Over\"");
   size_t write = IndexOf(WriteEffect);
   size_t list = IndexOf("\"caption\":\"High Scorers\"");
   EXPECT_LT(over, write);
@@ -206,7 +203,9 @@ TEST_F(Records, CurrentTotalsShowsOneBoxPerSeatOnlyDuringAGame) {
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0].second.find("{\"box\":{\"text\":\"Computer's Total\\n\\n0\\tYacht"), 0u);
   EXPECT_NE(boxes[1].second.find("Player 1's Total\\n\\n0\\tYacht"), std::string::npos);
-  EXPECT_NE(boxes[1].second.find("\\t" "Ones\\n" + std::to_string(choice) + "\\tChoice\\n\\n" +
+  EXPECT_NE(boxes[1].second.find("\\t"
+                                 "Ones\\n" +
+                                 std::to_string(choice) + "\\tChoice\\n\\n" +
                                  std::to_string(choice) + "\\tTotal\\n"),
             std::string::npos);
   for (const auto& b : boxes)
