@@ -10,9 +10,8 @@ struct SoundFile {
   long Size; // the largest file the game takes; a longer one is cut here
 };
 constexpr SoundFile SoundFiles[NumSounds] = {
-    {"creak.wav", 8022},  {"moredice.wav", 9216}, {"rattle2.wav", 8192},
-    {"rattle1.wav", 9216}, {"pen.wav", 13312},     {"dicecup.wav", 5120},
-    {"manydice.wav", 15360}, {"onedice.wav", 8192},
+    {"creak.wav", 8022}, {"moredice.wav", 9216}, {"rattle2.wav", 8192},   {"rattle1.wav", 9216},
+    {"pen.wav", 13312},  {"dicecup.wav", 5120},  {"manydice.wav", 15360}, {"onedice.wav", 8192},
 };
 
 } // namespace

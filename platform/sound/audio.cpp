@@ -63,7 +63,8 @@ private:
 };
 
 bool Wanted() {
-  if (const char* env = std::getenv("DICEMERE_AUDIO"); env && *env) return std::strcmp(env, "0") != 0;
+  if (const char* env = std::getenv("DICEMERE_AUDIO"); env && *env)
+    return std::strcmp(env, "0") != 0;
   return HasBackend() && TheBackend().HasAudioOutput();
 }
 
@@ -99,7 +100,9 @@ bool Available() {
   return TheState == State::Open;
 }
 
-int Frequency() { return TheFrequency; }
+int Frequency() {
+  return TheFrequency;
+}
 
 bool PlayEffect(const std::vector<uint8_t>& wavImage, bool loop) {
   if (!Available()) return false;
@@ -118,7 +121,9 @@ void StopEffect() {
   Current = nullptr;
 }
 
-bool EffectPlaying() { return TheState == State::Open && Current && Mix_Playing(0) != 0; }
+bool EffectPlaying() {
+  return TheState == State::Open && Current && Mix_Playing(0) != 0;
+}
 
 void SetMusicSource(MusicSource source) {
   if (!Available()) return;

@@ -25,7 +25,7 @@ namespace {
 struct Device {
   std::string Element;
   std::vector<uint8_t> Midi;
-  bool Started = false;       // a player exists for it (playing or stopped)
+  bool Started = false; // a player exists for it (playing or stopped)
   bool Playing = false;
   bool NotifyPending = false; // a play asked for MM_MCINOTIFY at the end
   HWND Callback = nullptr;
@@ -61,7 +61,8 @@ bool LooksLikeMidi(const std::vector<uint8_t>& f) {
   if (f.size() < 14 || std::memcmp(f.data(), "MThd", 4) != 0) return false;
   uint32_t headerSize = Be32(&f[4]);
   if (headerSize < 6 || headerSize > f.size() - 8) return false;
-  unsigned format = (f[8] << 8) | f[9], tracks = (f[10] << 8) | f[11], division = (f[12] << 8) | f[13];
+  unsigned format = (f[8] << 8) | f[9], tracks = (f[10] << 8) | f[11],
+           division = (f[12] << 8) | f[13];
   if (format > 2 || tracks == 0 || division == 0) return false;
   size_t pos = 8 + headerSize;
   unsigned found = 0;
@@ -75,10 +76,8 @@ bool LooksLikeMidi(const std::vector<uint8_t>& f) {
 }
 
 const char* const SoundFonts[] = {
-    "/usr/share/sounds/sf3/default-GM.sf3",
-    "/usr/share/sounds/sf2/default-GM.sf2",
-    "/usr/share/sounds/sf2/TimGM6mb.sf2",
-    "/usr/share/sounds/sf3/FluidR3_GM.sf3",
+    "/usr/share/sounds/sf3/default-GM.sf3", "/usr/share/sounds/sf2/default-GM.sf2",
+    "/usr/share/sounds/sf2/TimGM6mb.sf2",   "/usr/share/sounds/sf3/FluidR3_GM.sf3",
     "/usr/share/sounds/sf2/FluidR3_GM.sf2",
 };
 
@@ -110,7 +109,8 @@ void Render(int16_t* frames, int count) {
       d.Playing = false;
       d.Started = false;
       if (d.NotifyPending && d.Callback)
-        PostMessage(d.Callback, MM_MCINOTIFY, MCI_NOTIFY_SUCCESSFUL, static_cast<LPARAM>(it->first));
+        PostMessage(d.Callback, MM_MCINOTIFY, MCI_NOTIFY_SUCCESSFUL,
+                    static_cast<LPARAM>(it->first));
       d.NotifyPending = false;
     }
     fluid_player_stop(m.Player);
@@ -210,7 +210,7 @@ MCIERROR Open(Mci& m, DWORD flags, MCI_OPEN_PARMS* p, MCIDEVICEID& opened) {
   } else {
     return MCIERR_INVALID_DEVICE_NAME;
   }
-  if (!element) return MCIERR_UNSUPPORTED_FUNCTION; // a sequencer without a piece plays nothing
+  if (!element) return MCIERR_UNSUPPORTED_FUNCTION;     // a sequencer without a piece plays nothing
   if (!m.Devices.empty()) return MCIERR_SEQ_PORT_INUSE; // one synthesiser, one sequencer
   auto host = MapDosPath(element);
   if (!host) return MCIERR_FILE_NOT_FOUND;
@@ -230,7 +230,8 @@ MCIERROR Open(Mci& m, DWORD flags, MCI_OPEN_PARMS* p, MCIDEVICEID& opened) {
     audio::SetMusicSource(Render);
   }
   MCIDEVICEID id = 1;
-  while (m.Devices.count(id)) ++id;
+  while (m.Devices.count(id))
+    ++id;
   Device d;
   d.Element = element;
   d.Midi = std::move(bytes);
@@ -352,7 +353,8 @@ MCIERROR mciSendCommand(MCIDEVICEID device, UINT command, DWORD flags, void* par
   }
   case MCI_STOP:
     if (device == MCI_ALL_DEVICE_ID) {
-      for (auto& [id, d] : m.Devices) StopDevice(m, id, d);
+      for (auto& [id, d] : m.Devices)
+        StopDevice(m, id, d);
     } else if (auto it = m.Devices.find(device); it != m.Devices.end()) {
       StopDevice(m, device, it->second);
     } else {
@@ -362,7 +364,8 @@ MCIERROR mciSendCommand(MCIDEVICEID device, UINT command, DWORD flags, void* par
     break;
   case MCI_CLOSE:
     if (device == MCI_ALL_DEVICE_ID) {
-      while (!m.Devices.empty()) CloseDevice(m, m.Devices.begin()->first);
+      while (!m.Devices.empty())
+        CloseDevice(m, m.Devices.begin()->first);
     } else if (m.Devices.count(device)) {
       CloseDevice(m, device);
     } else {
@@ -382,22 +385,54 @@ MCIERROR mciSendCommand(MCIDEVICEID device, UINT command, DWORD flags, void* par
 BOOL mciGetErrorString(MCIERROR error, char* buffer, UINT length) {
   const char* text = nullptr;
   switch (error) {
-  case 0: text = "The command was carried out."; break;
-  case MCIERR_INVALID_DEVICE_ID: text = "The device is not open. Open it before using it."; break;
-  case MCIERR_UNRECOGNIZED_COMMAND: text = "The device does not know this command."; break;
-  case MCIERR_HARDWARE: text = "The sound hardware reported a fault."; break;
-  case MCIERR_INVALID_DEVICE_NAME: text = "There is no such device. Only the MIDI sequencer is there."; break;
-  case MCIERR_OUT_OF_MEMORY: text = "There is not enough memory to play the music."; break;
-  case MCIERR_DEVICE_OPEN: text = "The device is already open."; break;
-  case MCIERR_CANNOT_LOAD_DRIVER: text = "The MIDI sequencer has no instruments (no General MIDI soundfont found)."; break;
-  case MCIERR_INVALID_FILE: text = "The file is not a MIDI file the sequencer can play."; break;
-  case MCIERR_FILE_NOT_FOUND: text = "The music file cannot be found."; break;
-  case MCIERR_DEVICE_NOT_READY: text = "The device is not ready."; break;
-  case MCIERR_UNSUPPORTED_FUNCTION: text = "The device cannot do this."; break;
-  case MCIERR_OUTOFRANGE: text = "The position is outside the piece."; break;
-  case MCIERR_NULL_PARAMETER_BLOCK: text = "The command was given without its parameters."; break;
-  case MCIERR_SEQ_PORT_INUSE: text = "The MIDI sequencer is already in use."; break;
-  default: text = nullptr; break;
+  case 0:
+    text = "The command was carried out.";
+    break;
+  case MCIERR_INVALID_DEVICE_ID:
+    text = "The device is not open. Open it before using it.";
+    break;
+  case MCIERR_UNRECOGNIZED_COMMAND:
+    text = "The device does not know this command.";
+    break;
+  case MCIERR_HARDWARE:
+    text = "The sound hardware reported a fault.";
+    break;
+  case MCIERR_INVALID_DEVICE_NAME:
+    text = "There is no such device. Only the MIDI sequencer is there.";
+    break;
+  case MCIERR_OUT_OF_MEMORY:
+    text = "There is not enough memory to play the music.";
+    break;
+  case MCIERR_DEVICE_OPEN:
+    text = "The device is already open.";
+    break;
+  case MCIERR_CANNOT_LOAD_DRIVER:
+    text = "The MIDI sequencer has no instruments (no General MIDI soundfont found).";
+    break;
+  case MCIERR_INVALID_FILE:
+    text = "The file is not a MIDI file the sequencer can play.";
+    break;
+  case MCIERR_FILE_NOT_FOUND:
+    text = "The music file cannot be found.";
+    break;
+  case MCIERR_DEVICE_NOT_READY:
+    text = "The device is not ready.";
+    break;
+  case MCIERR_UNSUPPORTED_FUNCTION:
+    text = "The device cannot do this.";
+    break;
+  case MCIERR_OUTOFRANGE:
+    text = "The position is outside the piece.";
+    break;
+  case MCIERR_NULL_PARAMETER_BLOCK:
+    text = "The command was given without its parameters.";
+    break;
+  case MCIERR_SEQ_PORT_INUSE:
+    text = "The MIDI sequencer is already in use.";
+    break;
+  default:
+    text = nullptr;
+    break;
   }
   bool known = text != nullptr;
   if (!text) text = "Unknown MCI error.";
@@ -426,13 +461,19 @@ bool TMciHiddenWindow::Find(const MSG& msg, LRESULT& result) {
   return true;
 }
 
-TMci::TMci() : Window(std::make_unique<TMciHiddenWindow>(*this)) { Window->Create(); }
+TMci::TMci() : Window(std::make_unique<TMciHiddenWindow>(*this)) {
+  Window->Create();
+}
 
 TMci::~TMci() {
   if (Window) plat::MciForgetWindow(Window->GetHandle());
   Window.reset();
 }
 
-DWORD TMci::GetCallback() const { return plat::MciCallback(GetNotifyWindow()); }
+DWORD TMci::GetCallback() const {
+  return plat::MciCallback(GetNotifyWindow());
+}
 
-HWND TMci::GetNotifyWindow() const { return Window ? Window->GetHandle() : nullptr; }
+HWND TMci::GetNotifyWindow() const {
+  return Window ? Window->GetHandle() : nullptr;
+}

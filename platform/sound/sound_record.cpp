@@ -35,7 +35,9 @@ void Effect(const std::string& origin, bool async, bool playable) {
   Record(line + "}");
 }
 
-void Stop(UINT flags) { Record("{\"sound\":null,\"flags\":" + std::to_string(flags) + "}"); }
+void Stop(UINT flags) {
+  Record("{\"sound\":null,\"flags\":" + std::to_string(flags) + "}");
+}
 
 void Mci(const std::string& command, UINT device, DWORD flags, const std::string& extra,
          DWORD result) {

@@ -26,9 +26,9 @@ struct Voice {
 };
 
 struct Chord {
-  int Root = 0;             // pitch class
-  std::vector<int> Tones;   // semitones above the root
-  int Bass = -1;            // pitch class of a bass other than the root
+  int Root = 0;           // pitch class
+  std::vector<int> Tones; // semitones above the root
+  int Bass = -1;          // pitch class of a bass other than the root
   bool Held = false;
 };
 
@@ -51,8 +51,10 @@ int PitchClass(const std::string& s, size_t& pos, int line) {
                                            {'G', 7}, {'A', 9}, {'B', 11}};
   if (pos >= s.size() || !base.count(s[pos])) Fail(line, "expected a note name in " + s);
   int pc = base.at(s[pos++]);
-  if (pos < s.size() && s[pos] == '#') ++pc, ++pos;
-  else if (pos < s.size() && s[pos] == 'b') --pc, ++pos;
+  if (pos < s.size() && s[pos] == '#')
+    ++pc, ++pos;
+  else if (pos < s.size() && s[pos] == 'b')
+    --pc, ++pos;
   return (pc + 12) % 12;
 }
 
@@ -70,8 +72,8 @@ Chord ParseChord(std::string s, int line) {
     bass = rest.substr(slash + 1);
   }
   static const std::map<std::string, std::vector<int>> qualities = {
-      {"", {0, 4, 7}},         {"m", {0, 3, 7}},         {"7", {0, 4, 7, 10}},
-      {"maj7", {0, 4, 7, 11}}, {"m7", {0, 3, 7, 10}},    {"sus4", {0, 5, 7}}};
+      {"", {0, 4, 7}},         {"m", {0, 3, 7}},      {"7", {0, 4, 7, 10}},
+      {"maj7", {0, 4, 7, 11}}, {"m7", {0, 3, 7, 10}}, {"sus4", {0, 5, 7}}};
   auto q = qualities.find(quality);
   if (q == qualities.end()) Fail(line, "unknown chord " + s);
   c.Tones = q->second;
@@ -105,11 +107,14 @@ void PutVar(std::vector<uint8_t>& v, uint32_t x) {
   uint8_t bytes[5];
   int n = 0;
   bytes[n++] = x & 0x7F;
-  while (x >>= 7) bytes[n++] = static_cast<uint8_t>((x & 0x7F) | 0x80);
-  while (n) v.push_back(bytes[--n]);
+  while (x >>= 7)
+    bytes[n++] = static_cast<uint8_t>((x & 0x7F) | 0x80);
+  while (n)
+    v.push_back(bytes[--n]);
 }
 void Put32(std::vector<uint8_t>& v, uint32_t x) {
-  for (int i = 3; i >= 0; --i) v.push_back(static_cast<uint8_t>(x >> (8 * i)));
+  for (int i = 3; i >= 0; --i)
+    v.push_back(static_cast<uint8_t>(x >> (8 * i)));
 }
 
 struct Event {
@@ -144,12 +149,17 @@ Event Meta(int tick, uint8_t type, const std::vector<uint8_t>& data) {
   return e;
 }
 
-std::vector<uint8_t> Text(const std::string& s) { return {s.begin(), s.end()}; }
+std::vector<uint8_t> Text(const std::string& s) {
+  return {s.begin(), s.end()};
+}
 
 void AddNote(std::vector<Event>& ev, int channel, const Note& n) {
-  ev.push_back({n.Start, 2, {static_cast<uint8_t>(0x90 | channel), static_cast<uint8_t>(n.Pitch),
-                             static_cast<uint8_t>(n.Velocity)}});
-  ev.push_back({n.Start + n.Length, 1,
+  ev.push_back({n.Start,
+                2,
+                {static_cast<uint8_t>(0x90 | channel), static_cast<uint8_t>(n.Pitch),
+                 static_cast<uint8_t>(n.Velocity)}});
+  ev.push_back({n.Start + n.Length,
+                1,
                 {static_cast<uint8_t>(0x80 | channel), static_cast<uint8_t>(n.Pitch), 0x40}});
 }
 
@@ -183,7 +193,8 @@ int main(int argc, char** argv) {
       if (!(words >> tempo) || tempo < 20 || tempo > 300) Fail(line, "bad tempo");
     } else if (key == "voice") {
       Voice v;
-      if (!(words >> v.Name >> v.Channel >> v.Program >> v.Volume >> v.Pan)) Fail(line, "bad voice");
+      if (!(words >> v.Name >> v.Channel >> v.Program >> v.Volume >> v.Pan))
+        Fail(line, "bad voice");
       voices.push_back(v);
     } else if (key == "bar") {
       Bar bar;
@@ -251,18 +262,22 @@ int main(int argc, char** argv) {
       int start = barStart + static_cast<int>(c) * span;
       // Strings: close position from G3 up, held for the whole chord.
       std::vector<int> close;
-      for (int t : chord.Tones) close.push_back(AtOrAbove((chord.Root + t) % 12, 55));
+      for (int t : chord.Tones)
+        close.push_back(AtOrAbove((chord.Root + t) % 12, 55));
       std::sort(close.begin(), close.end());
-      for (int p : close) AddNote(tracks[1], voices[1].Channel, {start, span, p, 50});
+      for (int p : close)
+        AddNote(tracks[1], voices[1].Channel, {start, span, p, 50});
       // Piano: the bass from E2 up, then the chord broken upwards and back in eighths.
       int bass = AtOrAbove(chord.Bass >= 0 ? chord.Bass : chord.Root, 40);
       std::vector<int> upper;
-      for (int t : chord.Tones) upper.push_back(AtOrAbove((chord.Root + t) % 12, 55));
+      for (int t : chord.Tones)
+        upper.push_back(AtOrAbove((chord.Root + t) % 12, 55));
       std::sort(upper.begin(), upper.end());
       upper.resize(3); // the four-note chords break over their triad
       AddNote(tracks[2], voices[2].Channel, {start, span, bass, 70});
       if (chord.Held) {
-        for (int p : upper) AddNote(tracks[2], voices[2].Channel, {start, span, p, 60});
+        for (int p : upper)
+          AddNote(tracks[2], voices[2].Channel, {start, span, p, 60});
         continue;
       }
       const int pattern8[] = {-1, 0, 1, 2, 3, 2, 1, 0};
@@ -283,9 +298,10 @@ int main(int argc, char** argv) {
   std::vector<Event> conductor;
   uint32_t usPerQuarter = 60000000u / static_cast<uint32_t>(tempo);
   conductor.push_back(Meta(0, 0x03, Text("Zelvo")));
-  conductor.push_back(Meta(0, 0x51, {static_cast<uint8_t>(usPerQuarter >> 16),
-                                     static_cast<uint8_t>(usPerQuarter >> 8),
-                                     static_cast<uint8_t>(usPerQuarter)}));
+  conductor.push_back(
+      Meta(0, 0x51,
+           {static_cast<uint8_t>(usPerQuarter >> 16), static_cast<uint8_t>(usPerQuarter >> 8),
+            static_cast<uint8_t>(usPerQuarter)}));
   conductor.push_back(Meta(0, 0x58, {4, 2, 24, 8}));
   conductor.push_back(Meta(0, 0x59, {1, 0})); // G major
   auto c0 = TrackChunk(conductor, endTick);

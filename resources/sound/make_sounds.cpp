@@ -29,7 +29,7 @@ struct Random {
     State = State * 1664525u + 1013904223u;
     return State;
   }
-  double Uniform() { return (Next() >> 8) / 16777216.0; }                  // [0, 1)
+  double Uniform() { return (Next() >> 8) / 16777216.0; } // [0, 1)
   double Range(double lo, double hi) { return lo + (hi - lo) * Uniform(); }
   double Noise() { return Uniform() * 2.0 - 1.0; }
 };
@@ -62,7 +62,9 @@ struct OnePole {
   double operator()(double x) { return y += a * (x - y); }
 };
 
-size_t At(double seconds) { return static_cast<size_t>(std::max(0.0, seconds) * Rate); }
+size_t At(double seconds) {
+  return static_cast<size_t>(std::max(0.0, seconds) * Rate);
+}
 
 // One strike of a hard small body: damped modes (frequency, decay time, level) over a short
 // burst of contact noise, shaped by the strike's hardness.
@@ -74,12 +76,14 @@ void Strike(Signal& out, double start, double amp, const std::vector<Mode>& mode
   size_t s0 = At(start);
   if (s0 >= out.size()) return;
   double longest = noiseDecay;
-  for (const auto& m : modes) longest = std::max(longest, m.Decay);
+  for (const auto& m : modes)
+    longest = std::max(longest, m.Decay);
   size_t n = std::min(out.size() - s0, At(longest * 7));
   OnePole soften(brightness);
   BandPass contactBand(std::min(brightness, 4800.0) * 0.8, 0.7);
   std::vector<double> phase(modes.size());
-  for (auto& p : phase) p = rnd.Range(0, 2 * Pi);
+  for (auto& p : phase)
+    p = rnd.Range(0, 2 * Pi);
   for (size_t i = 0; i < n; ++i) {
     double t = i / Rate;
     double v = 0;
@@ -153,7 +157,8 @@ void Rattle(Signal& out, int dice, Random& rnd) {
         out[s0 + i] += amp * (1.8 * body(x) + 0.9 * body2(x));
       }
     }
-    int knocks = dice == 1 ? 1 + static_cast<int>(rnd.Uniform() * 2) : 2 + dice + static_cast<int>(rnd.Uniform() * 3);
+    int knocks = dice == 1 ? 1 + static_cast<int>(rnd.Uniform() * 2)
+                           : 2 + dice + static_cast<int>(rnd.Uniform() * 3);
     for (int k = 0; k < knocks; ++k) {
       double when = turn + rnd.Range(-0.004, 0.045);
       bool dieOnDie = dice > 1 && rnd.Uniform() < 0.6;
@@ -174,14 +179,14 @@ void PenStrokes(Signal& out, Random& rnd) {
   struct Stroke {
     double Start, Length, Level;
   };
-  const Stroke strokes[] = {{0.03, 0.22, 1.0}, {0.30, 0.12, 0.8}, {0.47, 0.30, 0.95},
-                            {0.84, 0.16, 0.75}};
+  const Stroke strokes[] = {
+      {0.03, 0.22, 1.0}, {0.30, 0.12, 0.8}, {0.47, 0.30, 0.95}, {0.84, 0.16, 0.75}};
   BandPass tick(3400, 1.4);
   BandPass tick2(2300, 2.0);
   BandPass hiss(4200, 1.0);
   for (const Stroke& s : strokes) {
-    Strike(out, s.Start, 0.3 * s.Level, {{1350, 0.004, 1.0}, {2600, 0.003, 0.6}}, 0.8, 0.002,
-           3000, rnd);
+    Strike(out, s.Start, 0.3 * s.Level, {{1350, 0.004, 1.0}, {2600, 0.003, 0.6}}, 0.8, 0.002, 3000,
+           rnd);
     size_t s0 = At(s.Start), n = At(s.Length);
     double speedPhase = rnd.Range(0, 2 * Pi);
     for (size_t i = 0; i < n && s0 + i < out.size(); ++i) {
@@ -191,7 +196,8 @@ void PenStrokes(Signal& out, Random& rnd) {
       double speed = 0.55 + 0.45 * std::sin(2 * Pi * 3.2 * t + speedPhase);
       double catchRate = 900 + 2400 * speed; // catches a second
       double x = 0;
-      if (rnd.Uniform() < catchRate / Rate) x = rnd.Range(0.4, 1.0) * (rnd.Uniform() < 0.5 ? -1 : 1);
+      if (rnd.Uniform() < catchRate / Rate)
+        x = rnd.Range(0.4, 1.0) * (rnd.Uniform() < 0.5 ? -1 : 1);
       double h = 0.05 * speed * rnd.Noise();
       out[s0 + i] += s.Level * env * (2.2 * tick(x) + 1.2 * tick2(x) + hiss(h));
     }
@@ -220,7 +226,8 @@ void Creak(Signal& out, Random& rnd) {
     }
     pulse += 0.03 * rnd.Noise();
     double v = 0;
-    for (size_t k = 0; k < body.size(); ++k) v += gains[k] * body[k](pulse);
+    for (size_t k = 0; k < body.size(); ++k)
+      v += gains[k] * body[k](pulse);
     out[i] += env * v;
   }
 }
@@ -237,8 +244,9 @@ void DieIntoCup(Signal& out, Random& rnd) {
 
 // The cup set down on the table: the rim meets the marble with a low hollow knock.
 void CupDown(Signal& out, Random& rnd) {
-  Strike(out, 0.004, 1.0, {{180, 0.05, 1.0}, {410, 0.035, 0.7}, {890, 0.02, 0.45}, {2950, 0.02, 0.12}},
-         1.0, 0.008, 1500, rnd);
+  Strike(out, 0.004, 1.0,
+         {{180, 0.05, 1.0}, {410, 0.035, 0.7}, {890, 0.02, 0.45}, {2950, 0.02, 0.12}}, 1.0, 0.008,
+         1500, rnd);
   Strike(out, 0.05, 0.3, {{190, 0.03, 1.0}, {430, 0.02, 0.5}}, 0.6, 0.005, 1200, rnd);
 }
 
@@ -246,7 +254,8 @@ void CupDown(Signal& out, Random& rnd) {
 // after a short fade so that every sound ends at the centre line.
 std::vector<uint8_t> ToPcm8(const Signal& s, double peak, Random& rnd) {
   double max = 1e-9;
-  for (double v : s) max = std::max(max, std::fabs(v));
+  for (double v : s)
+    max = std::max(max, std::fabs(v));
   std::vector<uint8_t> pcm(s.size());
   size_t fade = At(0.01);
   for (size_t i = 0; i < s.size(); ++i) {
@@ -258,7 +267,8 @@ std::vector<uint8_t> ToPcm8(const Signal& s, double peak, Random& rnd) {
 }
 
 void Put32(std::vector<uint8_t>& v, uint32_t x) {
-  for (int i = 0; i < 4; ++i) v.push_back(static_cast<uint8_t>(x >> (8 * i)));
+  for (int i = 0; i < 4; ++i)
+    v.push_back(static_cast<uint8_t>(x >> (8 * i)));
 }
 void Put16(std::vector<uint8_t>& v, uint16_t x) {
   v.push_back(static_cast<uint8_t>(x));
@@ -298,7 +308,8 @@ const Effect Effects[] = {
     {"creak.wav", 8022, 0.70, 0.75, Creak},
     {"moredice.wav", 9216, 0.75, 0.9,
      [](Signal& s, Random& r) {
-       for (int d = 0; d < 3; ++d) DieLands(s, 0.005 + 0.15 * d + r.Range(0, 0.02), r.Range(0.8, 1.0), r);
+       for (int d = 0; d < 3; ++d)
+         DieLands(s, 0.005 + 0.15 * d + r.Range(0, 0.02), r.Range(0.8, 1.0), r);
      }},
     {"rattle2.wav", 8192, 0.72, 0.8, [](Signal& s, Random& r) { Rattle(s, 4, r); }},
     {"rattle1.wav", 9216, 0.80, 0.75, [](Signal& s, Random& r) { Rattle(s, 1, r); }},
@@ -306,7 +317,8 @@ const Effect Effects[] = {
     {"dicecup.wav", 5120, 0.24, 0.85, DieIntoCup},
     {"manydice.wav", 15360, 1.05, 0.9,
      [](Signal& s, Random& r) {
-       for (int d = 0; d < 5; ++d) DieLands(s, 0.005 + 0.15 * d + r.Range(0, 0.02), r.Range(0.75, 1.0), r);
+       for (int d = 0; d < 5; ++d)
+         DieLands(s, 0.005 + 0.15 * d + r.Range(0, 0.02), r.Range(0.75, 1.0), r);
      }},
     // One or two dice: the second lands a little later in its flight, so that a single die's
     // sound, cut when it has landed, holds nothing of a second.
@@ -334,8 +346,8 @@ int main(int argc, char** argv) {
     std::vector<uint8_t> pcm = ToPcm8(s, e.Peak, rnd);
     size_t fileBytes = HeaderBytes + pcm.size() + (pcm.size() & 1);
     if (fileBytes > e.MaxFileBytes) {
-      std::fprintf(stderr, "%s: %zu bytes, more than the game's buffer of %zu\n", e.Name,
-                   fileBytes, e.MaxFileBytes);
+      std::fprintf(stderr, "%s: %zu bytes, more than the game's buffer of %zu\n", e.Name, fileBytes,
+                   e.MaxFileBytes);
       return 1;
     }
     if (!WriteWav(dir + "/" + e.Name, pcm)) {

@@ -24,7 +24,8 @@ protected:
   }
   int Count(const std::string& fragment) const {
     int n = 0;
-    for (const auto& e : Effects) n += e.find(fragment) != std::string::npos;
+    for (const auto& e : Effects)
+      n += e.find(fragment) != std::string::npos;
     return n;
   }
   std::string Effect(const char* name, const char* mode) {
@@ -43,8 +44,10 @@ TEST_F(Sound, EachRollRattlesAndLandsWithTheSoundForItsNumberOfDice) {
     const char* Rattle;
     const char* Landing;
   };
-  const Case cases[] = {{5, "rattle2.wav", "manydice.wav"}, {1, "rattle1.wav", "onedice.wav"},
-                        {2, "rattle2.wav", "onedice.wav"},  {3, "rattle2.wav", "moredice.wav"},
+  const Case cases[] = {{5, "rattle2.wav", "manydice.wav"},
+                        {1, "rattle1.wav", "onedice.wav"},
+                        {2, "rattle2.wav", "onedice.wav"},
+                        {3, "rattle2.wav", "moredice.wav"},
                         {4, "rattle2.wav", "manydice.wav"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Dice);
@@ -52,13 +55,15 @@ TEST_F(Sound, EachRollRattlesAndLandsWithTheSoundForItsNumberOfDice) {
     if (c.Dice < 5) {
       // Back into the cup for a second roll with that many dice.
       ClickCup();
-      for (int i = 1; i <= c.Dice; ++i) ClickDie(i);
+      for (int i = 1; i <= c.Dice; ++i)
+        ClickDie(i);
     }
     ASSERT_EQ(W->CupCount, c.Dice);
     Effects.clear();
     ClickCup();
     std::vector<std::string> expected = {Effect(c.Rattle, "async"), "{\"sound\":null,\"flags\":7}",
-                                         Effect(c.Landing, "async"), "{\"sound\":null,\"flags\":0}"};
+                                         Effect(c.Landing, "async"),
+                                         "{\"sound\":null,\"flags\":0}"};
     EXPECT_EQ(Heard(), expected);
   }
 }
@@ -179,7 +184,8 @@ protected:
   virtual void Prepare() {}
   void Write(const char* name, const std::vector<uint8_t>& bytes) {
     std::ofstream out(Dir / name, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
   }
   std::vector<uint8_t> Read(const char* name) {
     std::ifstream in(Home / name, std::ios::binary);
@@ -220,10 +226,12 @@ protected:
     landing.resize(30);
     Write("manydice.wav", landing);
     std::vector<uint8_t> garbage(4000);
-    for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<uint8_t>(i * 7919 >> 3);
+    for (size_t i = 0; i < garbage.size(); ++i)
+      garbage[i] = static_cast<uint8_t>(i * 7919 >> 3);
     Write("dicecup.wav", garbage);
     auto pen = Read("pen.wav");
-    for (int i = 40; i < 44; ++i) pen[i] = 0xFF; // the data chunk's size
+    for (int i = 40; i < 44; ++i)
+      pen[i] = 0xFF; // the data chunk's size
     Write("pen.wav", pen);
   }
 };
@@ -235,7 +243,7 @@ TEST_F(CutFiles, ACutOrGarbageSoundStaysSilent) {
   ClickDie(1);
   Click(400, RowTop(CatChoice) + 5);
   for (const char* name : {"rattle2.wav", "manydice.wav", "dicecup.wav", "pen.wav"})
-    EXPECT_EQ(Count(std::string("\"sound\":\"") + name + "\"") , 1) << name;
+    EXPECT_EQ(Count(std::string("\"sound\":\"") + name + "\""), 1) << name;
   EXPECT_EQ(Count("\"playable\":false"), 4);
 }
 

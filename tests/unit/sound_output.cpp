@@ -45,7 +45,8 @@ protected:
     std::vector<int16_t> s((to - from) / 2);
     in.read(reinterpret_cast<char*>(s.data()), static_cast<std::streamsize>(s.size() * 2));
     int peak = 0;
-    for (int16_t x : s) peak = std::max(peak, std::abs(static_cast<int>(x)));
+    for (int16_t x : s)
+      peak = std::max(peak, std::abs(static_cast<int>(x)));
     return peak;
   }
   static void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
@@ -62,7 +63,8 @@ TEST_F(Output, AnEffectFromMemoryComesOutOfTheDevice) {
   size_t from = Bytes();
   Sleep(40); // the device opens and runs silent a moment first
   // Wait until the sound has had time to play out (about 1.2 s of output).
-  for (int i = 0; i < 200 && Bytes() - from < 44100 * 4 * 2; ++i) Sleep(10);
+  for (int i = 0; i < 200 && Bytes() - from < 44100 * 4 * 2; ++i)
+    Sleep(10);
   sndPlaySound(nullptr, 0);
   size_t to = Bytes();
   ASSERT_GT(to, from);
@@ -120,7 +122,8 @@ TEST_F(Output, TheSequencerPlaysThePieceToItsEndAndSaysSoExactlyThere) {
   ASSERT_EQ(mciSendCommand(open.wDeviceID, MCI_PLAY, MCI_NOTIFY | MCI_FROM, &play), 0u);
   EXPECT_EQ(mciSendCommand(MCI_ALL_DEVICE_ID, MCI_CLOSE, MCI_WAIT, nullptr), 0u);
   MSG msg;
-  while (plat::PeekMessage(msg)) plat::DispatchMessage(msg);
+  while (plat::PeekMessage(msg))
+    plat::DispatchMessage(msg);
   ASSERT_EQ(listener.Codes.size(), 2u);
   EXPECT_EQ(listener.Codes[1], MCI_NOTIFY_ABORTED);
 }

@@ -18,7 +18,8 @@ std::vector<uint8_t> Wav(uint16_t channels, uint32_t rate, uint16_t bits, size_t
                          uint32_t announced) {
   std::vector<uint8_t> v;
   auto put32 = [&](uint32_t x) {
-    for (int i = 0; i < 4; ++i) v.push_back(static_cast<uint8_t>(x >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+      v.push_back(static_cast<uint8_t>(x >> (8 * i)));
   };
   auto put16 = [&](uint16_t x) {
     v.push_back(static_cast<uint8_t>(x));
@@ -36,7 +37,8 @@ std::vector<uint8_t> Wav(uint16_t channels, uint32_t rate, uint16_t bits, size_t
   put16(bits);
   v.insert(v.end(), {'d', 'a', 't', 'a'});
   put32(announced);
-  for (size_t i = 0; i < dataBytes; ++i) v.push_back(static_cast<uint8_t>(128 + (i % 50)));
+  for (size_t i = 0; i < dataBytes; ++i)
+    v.push_back(static_cast<uint8_t>(128 + (i % 50)));
   return v;
 }
 
@@ -106,7 +108,8 @@ TEST(SoundWave, GarbageIsReadWithinItsBytes) {
   for (int round = 0; round < 3000; ++round) {
     auto v = image;
     int flips = 1 + static_cast<int>(next() % 6);
-    for (int f = 0; f < flips; ++f) v[(next() >> 8) % 48] = static_cast<uint8_t>(next() >> 16);
+    for (int f = 0; f < flips; ++f)
+      v[(next() >> 8) % 48] = static_cast<uint8_t>(next() >> 16);
     ParseExact(v, (next() >> 4) % (v.size() + 1));
   }
 }
@@ -116,9 +119,9 @@ TEST(SoundWave, TheGeneratedFilesFitTheirBuffersAndIndependentToolsReadThem) {
     const char* Name;
     size_t Buffer;
   };
-  const File files[] = {{"creak.wav", 8022},   {"moredice.wav", 9216}, {"rattle2.wav", 8192},
-                        {"rattle1.wav", 9216}, {"pen.wav", 13312},     {"dicecup.wav", 5120},
-                        {"manydice.wav", 15360}, {"onedice.wav", 8192}, {"cup.wav", 8192}};
+  const File files[] = {{"creak.wav", 8022},     {"moredice.wav", 9216}, {"rattle2.wav", 8192},
+                        {"rattle1.wav", 9216},   {"pen.wav", 13312},     {"dicecup.wav", 5120},
+                        {"manydice.wav", 15360}, {"onedice.wav", 8192},  {"cup.wav", 8192}};
   bool haveSoxi = std::system("command -v soxi >/dev/null 2>&1") == 0;
   for (const File& f : files) {
     std::ifstream in(f.Name, std::ios::binary);
@@ -133,7 +136,8 @@ TEST(SoundWave, TheGeneratedFilesFitTheirBuffersAndIndependentToolsReadThem) {
     EXPECT_GT(w->DurationMs(), 200u) << f.Name;
     // Not silence: the samples swing well away from the centre line.
     int lo = 255, hi = 0;
-    for (size_t i = 44; i < bytes.size(); ++i) lo = std::min<int>(lo, bytes[i]), hi = std::max<int>(hi, bytes[i]);
+    for (size_t i = 44; i < bytes.size(); ++i)
+      lo = std::min<int>(lo, bytes[i]), hi = std::max<int>(hi, bytes[i]);
     EXPECT_GT(hi - lo, 150) << f.Name;
     if (haveSoxi) {
       std::string cmd = std::string("soxi -t ") + f.Name + " 2>/dev/null";
