@@ -26,14 +26,6 @@ void MarkFace(DiceView& d, int face) {
 
 } // namespace
 
-DiceView DiceView::FromFaces(std::initializer_list<int> faces) {
-  DiceView v;
-  int i = 0;
-  for (int f : faces)
-    if (i < NumDice) v.Face[i++] = static_cast<int16_t>(f);
-  return v;
-}
-
 SheetView SheetView::FromSheet(const ScoreSheet& sheet) {
   SheetView v;
   for (int c = 1; c <= NumCategories; ++c)

@@ -16,7 +16,6 @@ struct DiceView {
   int16_t PairFace1 = 0;
   int16_t PairFace2 = 0;
 
-  static DiceView FromFaces(std::initializer_list<int> faces);
   bool operator==(const DiceView&) const = default;
 };
 
