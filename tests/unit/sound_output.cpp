@@ -115,7 +115,10 @@ TEST_F(Output, TheSequencerPlaysThePieceToItsEndAndSaysSoExactlyThere) {
   // The piece is 36 bars of four beats at 96 a minute: 90 seconds, and the notification comes
   // with the block where they end, not when the last notes have died away.
   double seconds = (atEnd - start) / 4.0 / 44100.0;
-  EXPECT_NEAR(seconds, 90.0, 0.5);
+  // (The player itself calls the piece done about five seconds later.) The margin above is
+  // for this thread, which looks at the file a moment after the notification was posted.
+  EXPECT_GE(seconds, 89.9);
+  EXPECT_LE(seconds, 91.5);
   EXPECT_GT(Loudest(start, start + 44100 * 4 * 10), 2000); // music came out
 
   // Played again and closed at once: the pending request is reported as aborted.
