@@ -2,11 +2,12 @@
 // prints one JSON line per observable effect.
 //
 //   dm-replay [--seed N] [--shots DIR] [--drive-c DIR] [--palette-display] [--computer-trace]
-//             [--installer] [SCRIPT]
+//             [--check-invariants] [--installer] [SCRIPT]
 //
 // Script lines (# starts a comment): click X Y, move X Y, menu N, keys TEXT, paint, close,
 // notify, wait MS, answer ok|yes|no|cancel, dialog ok [VALUE], dialog cancel, dump, shot FILE.
 #include "computer/trace.h"
+#include "core/invariants.h"
 #include "platform/backends/headless/headless.h"
 #include "platform/backends/headless_entry.h"
 #include "shell/yacht_window.h"
@@ -63,9 +64,12 @@ std::string DumpState(const TYachtWindow& w) {
   return o.str();
 }
 
+// The exit status of a run stopped by a broken game rule (a malformed script gives 2).
+constexpr int InvariantBrokenStatus = 3;
+
 int Usage() {
   std::cerr << "usage: dm-replay [--seed N] [--shots DIR] [--drive-c DIR] [--palette-display]\n"
-               "                 [--computer-trace] [--installer] [SCRIPT]\n";
+               "                 [--computer-trace] [--check-invariants] [--installer] [SCRIPT]\n";
   return 2;
 }
 
@@ -74,7 +78,7 @@ int Usage() {
 int main(int argc, char** argv) {
   long seed = 1;
   std::string shots, script, driveC;
-  bool installer = false, paletteDisplay = false;
+  bool installer = false, paletteDisplay = false, checkInvariants = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -92,6 +96,8 @@ int main(int argc, char** argv) {
       driveC = v;
     } else if (a == "--computer-trace") {
       ComputerTraceOn = true;
+    } else if (a == "--check-invariants") {
+      checkInvariants = true;
     } else if (a == "--installer") {
       installer = true;
     } else if (a == "--palette-display") {
@@ -143,7 +149,22 @@ int main(int argc, char** argv) {
         auto* w = dynamic_cast<TYachtWindow*>(app.GetMainWindow());
         return w ? DumpState(*w) : std::string("{\"state\":null}");
       });
+      if (checkInvariants) {
+        // After every message of the outer loop: a box or dialog dispatches inside the handler
+        // that opened it, where the game may be half-way through a change.
+        plat::SetAfterDispatchHook([&app](const MSG&) {
+          if (plat::DispatchDepth() != 0) return;
+          auto* w = dynamic_cast<TYachtWindow*>(app.GetMainWindow());
+          if (!w) return;
+          std::string broken = CheckInvariants(*w);
+          if (broken.empty()) return;
+          std::printf("{\"invariant\":%s}\n", plat::JsonString(broken).c_str());
+          std::fflush(stdout);
+          std::_Exit(InvariantBrokenStatus);
+        });
+      }
       status = app.Run();
+      plat::SetAfterDispatchHook(nullptr);
       backend.SetDumpHandler(nullptr);
     }
   } catch (const TXGdi& e) {

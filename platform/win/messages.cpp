@@ -1,6 +1,7 @@
 // The message queue, its dispatch, invalidation and the modal loop: one thread, one handler at a
 // time; paints are made when nothing else waits; input to a disabled window is dropped.
 #include "platform/backend.h"
+#include "platform/win/trace.h"
 #include "platform/win/window.h"
 
 #include <algorithm>
@@ -119,7 +120,9 @@ void DispatchMessage(const MSG& msg) {
       Level() { ++DispatchLevel(); }
       ~Level() { --DispatchLevel(); } // also when a picture's exception leaves the handler
     } level;
+    TraceMark("begin", static_cast<long>(msg.message), static_cast<long>(msg.wParam));
     w->Owner->HandleMessage(msg);
+    TraceMark("end", static_cast<long>(msg.message));
   }
   if (AfterDispatch()) AfterDispatch()(msg);
 }

@@ -208,6 +208,9 @@ bool PeekMessage(MSG& msg);     // false when nothing is waiting
 void DispatchMessage(const MSG& msg);
 // Called after every dispatched message has been handled (test builds check invariants here).
 void SetAfterDispatchHook(std::function<void(const MSG&)> hook);
+// How many handlers are running: 0 in the hook after a message of the outermost loop, more for
+// a message that a modal box or dialog dispatched in the middle of its owner's handler.
+int DispatchDepth();
 // Delivers input from a backend: queued, and dropped while the window is disabled.
 void PostInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Runs the queue without input until done() answers true (modal boxes and dialogs).
