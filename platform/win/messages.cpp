@@ -112,9 +112,10 @@ void SetAfterDispatchHook(std::function<void(const MSG&)> hook) { AfterDispatch(
 
 void DispatchMessage(const MSG& msg) {
   Window* w = msg.hwnd;
-  if (!w || w->Destroyed || !w->Owner) return;
+  // A message may outlive its window: look the window up before touching it.
   auto& v = Q().Windows;
-  if (std::find(v.begin(), v.end(), w) == v.end()) return;
+  if (!w || std::find(v.begin(), v.end(), w) == v.end()) return;
+  if (w->Destroyed || !w->Owner) return;
   {
     struct Level {
       Level() { ++DispatchLevel(); }
@@ -161,7 +162,7 @@ BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (!window || window->Destroyed || !window->Owner) return 0;
+  if (!IsWindow(window) || !window->Owner) return 0;
   return window->Owner->HandleMessage(MSG{window, message, wParam, lParam});
 }
 
