@@ -123,7 +123,6 @@ void ClientWidget::mouseMoveEvent(QMouseEvent* e) {
 
 void ClientWidget::keyPressEvent(QKeyEvent* e) {
   if (BarItemKey(static_cast<QMainWindow*>(window()), e)) return;
-  fprintf(stderr, "client key %x\n", e->key());
   const QString text = e->text();
   if (text.isEmpty()) {
     QWidget::keyPressEvent(e);
@@ -235,6 +234,9 @@ void QtBackend::WindowCreated(Window& w) {
   auto* f = new FrameWidget(w);
   w.BackendData = f;
   f->show();
+  // The client area must come out at the framebuffer's size whatever the bar's height is.
+  const QSize want(w.Client.Width, w.Client.Height);
+  if (f->Client->size() != want) f->resize(f->size() + (want - f->Client->size()));
   f->Client->setFocus();
 }
 

@@ -36,6 +36,9 @@ QPoint ClientOrigin(Window* owner) {
   return f->Client->mapToGlobal(QPoint(0, 0));
 }
 
+// Qt puts the program's name into an empty title; the box or dialog asked for none.
+QString Caption(const QString& text) { return text.isEmpty() ? QStringLiteral(" ") : text; }
+
 } // namespace
 
 // ---- message boxes --------------------------------------------------------------------------
@@ -43,7 +46,7 @@ QPoint ClientOrigin(Window* owner) {
 int QtBackend::MessageBox(Window* owner, const std::string& text, const std::string& caption,
                           UINT type) {
   QMessageBox box(WidgetOf(owner));
-  box.setWindowTitle(Latin1(caption));
+  box.setWindowTitle(Caption(Latin1(caption)));
   box.setTextFormat(Qt::PlainText);
   box.setText(Latin1(text));
   switch (type & 0xF0) {
@@ -203,7 +206,7 @@ void QtBackend::RunDialog(Window* owner, DialogRun& run) {
     return QRect(Px(x, u.X, 4), Px(y, u.Y, 8), Px(w, u.X, 4), Px(h, u.Y, 8));
   };
 
-  dlg.setWindowTitle(Latin1(t.Caption));
+  dlg.setWindowTitle(Caption(Latin1(t.Caption)));
   Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
   if (t.Style & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
   dlg.setWindowFlags(flags);
