@@ -70,6 +70,7 @@ near() { [ $(($1 - $2)) -le "$3" ] && [ $(($2 - $1)) -le "$3" ]; }
 above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 
 cd "$dist" || fail "no distribution folder $dist"
+[ -x ./dm.exe ] || fail "no dm.exe in $dist"
 export DICEMERE_DRIVE_C="$work/drive_c" XDG_DATA_HOME="$work/data" SDL_AUDIODRIVER=dummy
 ./dm.exe >"$work/dm.log" 2>&1 &
 dm_pid=$!
@@ -91,6 +92,11 @@ done
 above "$(stat start standard_deviation 632 434 0 "$menu")" 0.05 || fail "the board was not painted"
 sleep 1
 shot start
+# Nothing else is open: a box here (a missing file) would take every click that follows.
+for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+  name=$(xdotool getwindowname "$id")
+  [ "$id" = "$main" ] || [ -z "$name" ] || fail "a window \"$name\" is open at start (is the distribution complete?)"
+done
 
 # Play > Play new game, with real clicks: the popup opens under "Play".
 click 15 $((menu / 2))
