@@ -77,6 +77,9 @@ bool Available() {
     // Quietly silent when there is no device: the game never mentions its sound hardware.
     {
       MutedErrors muted;
+      // The program's own window system decides what a termination signal does, not the
+      // sound library.
+      SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
       if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
       if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
