@@ -232,7 +232,11 @@ FontObject* DefaultFont() {
 
 // fontconfig loses a few bytes while it parses its configuration files, once per process; the
 // leak checker of sanitized builds is told so that it reports only leaks of our own.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// Host libraries that keep memory for the life of the process (fontconfig's configuration,
+// the desktop bus the toolkit opens) are not the program's leaks.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
+}
 extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 
 using namespace plat;
