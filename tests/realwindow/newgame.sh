@@ -2,11 +2,12 @@
 # Starts the game on a virtual X display and sets up a two-player game with real clicks and keys:
 # the Play menu, "Play new game", the option and seating dialogs, two name dialogs; then rolls
 # once and quits through the Quit box. Screenshots of every step are kept in the work folder.
-# Usage: newgame.sh DIST_DIR WORK_DIR
+# Usage: newgame.sh DIST_DIR WORK_DIR [DM_REPLAY]
 set -u
 
 dist=$(cd "$1" && pwd)
 work=$2
+replay=${3:-} # dm-replay, to compare the desktop with the headless board
 
 if [ -z "${DM_REALWINDOW_DISPLAY:-}" ]; then
   rm -rf "$work"
@@ -92,6 +93,15 @@ done
 above "$(stat start standard_deviation 632 434 0 "$menu")" 0.05 || fail "the board was not painted"
 sleep 1
 shot start
+
+# The desktop shows the very pixels the headless backend draws for the same board.
+if [ -n "$replay" ]; then
+  echo "shot $work/headless-start.png" | DICEMERE_DRIVE_C="$work/drive_h" "$replay" >/dev/null 2>&1 ||
+    fail "dm-replay could not draw the board"
+  convert "$work/start.png" -crop "632x434+0+$menu" +repage "$work/desktop-start.png"
+  differ=$(compare -metric AE "$work/desktop-start.png" "$work/headless-start.png" null: 2>&1 | cut -d' ' -f1)
+  [ "$differ" = 0 ] || fail "the board on the desktop differs from the headless one in $differ pixels"
+fi
 # Nothing else is open: a box here (a missing file) would take every click that follows.
 for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
   name=$(xdotool getwindowname "$id")
