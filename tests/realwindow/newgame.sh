@@ -13,7 +13,7 @@ if [ -z "${DM_REALWINDOW_DISPLAY:-}" ]; then
   rm -rf "$work"
   mkdir -p "$work"
   work=$(cd "$work" && pwd)
-  DM_REALWINDOW_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$dist" "$work"
+  DM_REALWINDOW_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$dist" "$work" "$replay"
 fi
 
 dm_pid=
