@@ -72,9 +72,10 @@ std::optional<fs::path> MapDosPath(const std::string& dosPath) {
     char drive = static_cast<char>(std::toupper(static_cast<unsigned char>(p[0])));
     if (drive != 'C') return std::nullopt; // the only drive there is
     p = p.substr(2);
+    // The current directory of C: is its root, so "C:..\x" climbs no higher than "C:\..\x":
+    // both stay inside the drive's folder.
     base = DriveCRoot();
-    absolute = !p.empty() && (p[0] == '\\' || p[0] == '/');
-    if (!absolute) base = DriveCRoot(); // the current directory of C: is its root
+    absolute = true;
   } else if (!p.empty() && (p[0] == '\\' || p[0] == '/')) {
     base = DriveCRoot();
     absolute = true;

@@ -58,9 +58,11 @@ bool ParseImage(const uint8_t* data, size_t size, int wantType, ImageView& v) {
   v.Width = w;
   v.Height = hh / 2;
   v.Bits = bits;
+  // The count of colours used is checked before it becomes a signed number: a huge one would
+  // turn negative and move the pixel data in front of the image.
   uint32_t used = U32(h + 32);
+  if (bits <= 8 && used > 256) return false;
   v.NumColours = bits <= 8 ? (used ? static_cast<int>(used) : (1 << bits)) : 0;
-  if (v.NumColours > 256) return false;
   size_t pos = U32(h) + static_cast<size_t>(v.NumColours) * 4;
   v.XorStride = ((w * bits + 31) / 32) * 4;
   v.AndStride = ((w + 31) / 32) * 4;
