@@ -49,7 +49,22 @@ fs::path Component(const fs::path& dir, const std::string& name) {
 
 } // namespace
 
-fs::path DriveCRoot() {
+// The drive's folder, made on first use: a drive is always there, however new the user is.
+static fs::path Existing(fs::path root) {
+  static std::string made;
+  if (made != root.string()) {
+    std::error_code ec;
+    fs::create_directories(root, ec);
+    made = root.string();
+  }
+  return root;
+}
+
+static fs::path ConfiguredRoot();
+
+fs::path DriveCRoot() { return Existing(ConfiguredRoot()); }
+
+static fs::path ConfiguredRoot() {
   if (RootOverride()) return *RootOverride();
   if (const char* env = std::getenv("DICEMERE_DRIVE_C"); env && *env) return fs::path(env);
   fs::path base;

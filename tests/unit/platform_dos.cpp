@@ -1,0 +1,86 @@
+// DOS paths on the host: the drive map, what DOS refuses, and names found without regard to case.
+#include "platform/files/dosfile.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class DosPaths : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Root = fs::temp_directory_path() / ("dm-dos-" + std::to_string(::getpid())) / "drive_c";
+    fs::remove_all(Root.parent_path());
+    plat::SetDriveCRoot(Root);
+  }
+  void TearDown() override { fs::remove_all(Root.parent_path()); }
+  fs::path Root;
+};
+
+TEST_F(DosPaths, MapOntoTheDriveOrTheWorkingDirectory) {
+  struct Case {
+    const char* Dos;
+    std::optional<fs::path> Host; // relative to Root, or to the working directory when bare
+    bool Bare;
+  } const cases[] = {
+      {"C:\\WINDOWS\\dmkel30a.dat", fs::path("WINDOWS") / "dmkel30a.dat", false},
+      {"c:\\dicemr\\", fs::path("dicemr"), false},
+      {"\\dicemr\\sub\\x.txt", fs::path("dicemr") / "sub" / "x.txt", false},
+      {"C:\\..\\..\\etc\\passwd", fs::path("etc") / "passwd", false}, // ".." stops at the root
+      {"C:\\a\\.\\b\\..\\c", fs::path("a") / "c", false},
+      {"zelvo.mid", fs::path("zelvo.mid"), true},
+      {"D:\\x", std::nullopt, false},
+      {"C:\\a*b", std::nullopt, false},
+      {"C:\\a\"b", std::nullopt, false},
+      {"C:\\x|y", std::nullopt, false},
+      {"C:\\dir\\a:b", std::nullopt, false},
+      {"C:\\bad\x01name", std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    auto mapped = plat::MapDosPath(c.Dos);
+    if (!c.Host) {
+      EXPECT_FALSE(mapped) << c.Dos;
+      continue;
+    }
+    ASSERT_TRUE(mapped) << c.Dos;
+    fs::path want = (c.Bare ? fs::current_path() : Root) / *c.Host;
+    EXPECT_EQ(mapped->lexically_normal(), want.lexically_normal()) << c.Dos;
+  }
+}
+
+TEST_F(DosPaths, FindExistingNamesWithoutRegardToCase) {
+  fs::create_directories(Root / "Windows");
+  std::ofstream(Root / "Windows" / "DMKEL30A.DAT") << "x";
+  auto mapped = plat::MapDosPath("C:\\WINDOWS\\dmkel30a.dat");
+  ASSERT_TRUE(mapped);
+  EXPECT_EQ(*mapped, Root / "Windows" / "DMKEL30A.DAT");
+}
+
+TEST_F(DosPaths, TheDriveAndTheWindowsDirectoryExistOnFirstUse) {
+  char dir[300];
+  UINT n = GetWindowsDirectory(dir, sizeof dir);
+  EXPECT_EQ(std::string(dir, n), "C:\\WINDOWS");
+  EXPECT_TRUE(fs::is_directory(Root / "WINDOWS"));
+  // Too small a buffer: the size needed, nothing written.
+  char small[4] = "abc";
+  EXPECT_EQ(GetWindowsDirectory(small, sizeof small), 11u);
+  EXPECT_STREQ(small, "abc");
+}
+
+TEST_F(DosPaths, ReadingRemembersWhichFileFilledABuffer) {
+  std::ofstream(fs::current_path() / "dm-dos-test.bin", std::ios::binary) << "RIFF1234";
+  char buffer[16] = {};
+  HFILE f = _lopen("dm-dos-test.bin", OF_READ);
+  ASSERT_NE(f, HFILE_ERROR);
+  EXPECT_EQ(_hread(f, buffer, sizeof buffer), 8);
+  _lclose(f);
+  EXPECT_EQ(plat::BufferOrigin(buffer), "dm-dos-test.bin");
+  EXPECT_EQ(_lopen("no-such-file.wav", OF_READ), HFILE_ERROR);
+  fs::remove(fs::current_path() / "dm-dos-test.bin");
+}
+
+} // namespace
