@@ -1,0 +1,225 @@
+// The game against a hostile machine: a Windows directory that cannot be written or is missing,
+// a disk that fills up or a program that dies while the top-ten file is written, and missing
+// sound, music and help files. The game goes on in every case, and the file on disk is always
+// a whole table, the old one or the new one.
+#include "game_fixture.h"
+
+#include "core/invariants.h"
+#include "platform/files/atomic_write.h"
+#include "records/topten.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<uint8_t> ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::vector<std::string> Names(const fs::path& dir) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(dir, ec)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class ReliabilityFaults : public GameFixture {
+protected:
+  void TearDown() override {
+    plat::SetFileWriteFault(nullptr);
+    std::error_code ec;
+    fs::permissions(Drive / "WINDOWS", fs::perms::owner_all, ec);
+    GameFixture::TearDown();
+  }
+
+  fs::path Windows() const { return Drive / "WINDOWS"; }
+  fs::path ScoreFile() const { return Windows() / records::TopScoreFileName; }
+
+  // A one-player game from its first roll to its last score, every rule checked on the way.
+  void PlayWholeGame() {
+    NewGame(101);
+    ASSERT_TRUE(W->GameInProgress);
+    for (int c = 1; c <= NumCategories; ++c) {
+      Click(60, 330);
+      ASSERT_EQ(CheckInvariants(*W), "");
+      Click(400, RowTop(c) + 5);
+      ASSERT_EQ(CheckInvariants(*W), "");
+    }
+    ASSERT_FALSE(W->GameInProgress) << "the game did not end";
+  }
+
+  bool BoxShown(const std::string& text, const std::string& caption) const {
+    return Saw("{\"box\":{\"text\":" + plat::JsonString(text) +
+               ",\"caption\":" + plat::JsonString(caption));
+  }
+  int CountOf(const std::string& fragment) const {
+    int n = 0;
+    for (const auto& e : Effects) n += e.find(fragment) != std::string::npos;
+    return n;
+  }
+  std::vector<uint8_t> TableImage() const {
+    auto image = records::SerialiseTopScores(W->TopScoreTable);
+    return {image.begin(), image.end()};
+  }
+};
+
+// Refuses every write into the Windows directory, as a read-only directory does. The
+// permission alone does not stop a process run by root, so the file layer's fault hook says the
+// same to it.
+void RefuseWritesInto(const fs::path& dir) {
+  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                           fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  plat::SetFileWriteFault([dir](const fs::path& target, size_t) {
+    return target.parent_path().lexically_normal() == dir.lexically_normal();
+  });
+}
+
+TEST_F(ReliabilityFaults, AnUnwritableWindowsDirectoryLeavesTheTableInMemoryUntilASaveWorks) {
+  struct Case {
+    const char* Name;
+    bool Missing; // a plain file stands where the directory should be
+  };
+  for (Case c : {Case{"read-only", false}, Case{"missing", true}}) {
+    SCOPED_TRACE(c.Name);
+    std::error_code ec;
+    fs::remove_all(Drive, ec);
+    fs::create_directories(Drive);
+    if (c.Missing) {
+      std::ofstream(Drive / "WINDOWS") << "not a directory";
+    } else {
+      fs::create_directories(Windows());
+      RefuseWritesInto(Windows());
+    }
+    Start(1);
+    EXPECT_TRUE(BoxShown("Cannot write to file", "ERROR"));
+    EXPECT_EQ(W->TopScoreTable[1].Score, 0);
+
+    Effects.clear();
+    PlayWholeGame();
+    int16_t total = W->ScoreSheets[1].Total;
+    EXPECT_TRUE(Saw("\"ok\":false")) << "the save was not even tried";
+    EXPECT_FALSE(BoxShown("Cannot write to file", "ERROR")) << "a failed save at the end spoke up";
+    EXPECT_EQ(W->TopScoreTable[1].Score, total);
+    EXPECT_TRUE(Saw("High Scorers")) << "the list was not shown";
+    EXPECT_FALSE(fs::is_regular_file(ScoreFile()));
+
+    // The machine is mended: the next game's save writes both games.
+    plat::SetFileWriteFault(nullptr);
+    if (c.Missing) {
+      fs::remove(Drive / "WINDOWS");
+      fs::create_directories(Windows());
+    } else {
+      fs::permissions(Windows(), fs::perms::owner_all);
+    }
+    PlayWholeGame();
+    EXPECT_EQ(ReadAll(ScoreFile()), TableImage());
+    int entries = 0;
+    for (int e = 1; e <= 10; ++e) entries += W->TopScoreTable[e].Score > 0;
+    EXPECT_EQ(entries, 2);
+  }
+}
+
+TEST_F(ReliabilityFaults, AFullDiskDuringTheSaveKeepsTheOldFileWhole) {
+  PlayWholeGame();
+  const std::vector<uint8_t> old = ReadAll(ScoreFile());
+  ASSERT_EQ(old.size(), records::TopScoreFileBytes);
+  const std::vector<std::string> before = Names(Windows());
+
+  for (size_t offset : {size_t{0}, size_t{1}, size_t{11}, size_t{60}, size_t{120}}) {
+    SCOPED_TRACE("the disk fills at byte " + std::to_string(offset));
+    plat::SetFileWriteFault([offset](const fs::path& target, size_t at) {
+      return target.filename() == records::TopScoreFileName && at >= offset;
+    });
+    PlayWholeGame();
+    plat::SetFileWriteFault(nullptr);
+    EXPECT_EQ(ReadAll(ScoreFile()), old) << "the old list was damaged";
+    EXPECT_EQ(Names(Windows()), before) << "a cut file was left behind";
+  }
+  // Room again: the list with every game since goes to the disk.
+  PlayWholeGame();
+  EXPECT_EQ(ReadAll(ScoreFile()), TableImage());
+  int entries = 0;
+  for (int e = 1; e <= 10; ++e) entries += W->TopScoreTable[e].Score > 0;
+  EXPECT_EQ(entries, 7);
+}
+
+// The program dies in the middle of writing the list (a power cut, a kill): the file on disk is
+// the old list or the new one, and the next save still works.
+TEST_F(ReliabilityFaults, AProgramThatDiesWhileSavingLeavesAWholeFile) {
+  PlayWholeGame();
+  const std::vector<uint8_t> old = ReadAll(ScoreFile());
+  for (size_t offset : {size_t{0}, size_t{50}, size_t{120}}) {
+    SCOPED_TRACE("dies at byte " + std::to_string(offset));
+    std::fflush(nullptr);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      plat::SetFileWriteFault([offset](const fs::path& target, size_t at) {
+        if (target.filename() == records::TopScoreFileName && at == offset) ::_exit(7);
+        return false;
+      });
+      PlayWholeGame();
+      ::_exit(0); // the save never reached the byte
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 7) << "the save did not get to the byte";
+    std::vector<uint8_t> now = ReadAll(ScoreFile());
+    EXPECT_EQ(now, old) << "the list on disk is not the old one";
+  }
+  // Whatever the dead program left beside the file, the next save replaces the list whole.
+  PlayWholeGame();
+  EXPECT_EQ(ReadAll(ScoreFile()), TableImage());
+  Start(1);
+  EXPECT_EQ(TableImage(), ReadAll(ScoreFile())) << "the list does not load back";
+}
+
+// The game's own folder without its sound, music and help files: silence, the two music error
+// boxes at the first painting, the help system's own message, and a game that plays to its end.
+TEST_F(ReliabilityFaults, MissingSoundMusicAndHelpFilesLeaveAPlayableGame) {
+  const fs::path home = fs::current_path();
+  const fs::path empty = Drive.string() + "-empty";
+  fs::create_directories(empty);
+  struct Back {
+    fs::path Home, Empty;
+    ~Back() {
+      std::error_code ec;
+      fs::current_path(Home, ec);
+      fs::remove_all(Empty, ec);
+    }
+  } back{home, empty};
+  fs::current_path(empty);
+  Start(1);
+  EXPECT_EQ(CountOf("\"caption\":\"MCI Error\""), 2);
+  for (const auto& b : W->SoundBuffers) EXPECT_EQ(b.BytesRead, 0);
+
+  Effects.clear();
+  Command(CM_HELP);
+  EXPECT_EQ(CountOf("\"caption\":\"Help\""), 1) << "the missing help file was not reported";
+  PlayWholeGame();
+  EXPECT_GT(CountOf("\"sound\""), 0) << "no sound was even asked for";
+  for (const auto& e : Effects) {
+    if (e.rfind("{\"sound\":", 0) == 0 && e.find("\"mode\":") != std::string::npos) {
+      EXPECT_NE(e.find("\"playable\":false"), std::string::npos) << e;
+    }
+  }
+  EXPECT_TRUE(Saw("Game Over"));
+  // "Music on" tries again and says again what the sequencer answers, and the game goes on.
+  Effects.clear();
+  Command(CM_MUSICOFF);
+  Command(CM_MUSICON);
+  EXPECT_EQ(CountOf("\"caption\":\"MCI Error\""), 2);
+  PlayWholeGame();
+}
+
+} // namespace
