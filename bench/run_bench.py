@@ -157,7 +157,7 @@ def main():
          fmt(flight), "<= 1.05", verdict(flight, 1.05)),
         ("pause cost", "process CPU s / wall s over a whole computer turn, Qt/Xvfb",
          fmt(pause), "<= 0.05", verdict(pause, 0.05)),
-        ("  (main thread)", "the game thread's CPU s / wall s, same turns (music excluded)",
+        ("  (main thread)", "the game thread alone: CPU s / wall s, same turns (no audio thread)",
          fmt(pause_main), "report", "-"),
         ("paint cost", "full repaint of a board in play / one 632x434 framebuffer copy, headless",
          fmt(paint, 1), "report", "-"),

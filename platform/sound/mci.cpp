@@ -140,6 +140,10 @@ bool EnsureSynth(Mci& m) {
   fluid_settings_setstr(s, "player.timing-source", "sample");
   // The restart of the loop must not cut off the last notes still ringing.
   fluid_settings_setint(s, "player.reset-synth", 0);
+  // Only the instruments the piece selects are read from the soundfont, when it selects them:
+  // loading all of them took most of the start-up and a third of the memory, and the music
+  // renders to the same samples either way.
+  fluid_settings_setint(s, "synth.dynamic-sample-loading", 1);
   fluid_synth_t* synth = new_fluid_synth(s);
   if (!synth || fluid_synth_sfload(synth, font.c_str(), 1) == FLUID_FAILED) {
     if (synth) delete_fluid_synth(synth);
