@@ -3,6 +3,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -72,6 +74,20 @@ bool WriteFileAtomically(const std::filesystem::path& requested, const uint8_t* 
     if (probe < 0) return false;
     ::close(probe);
     mode = old.st_mode & 07777;
+  }
+
+  // A save that died half-way left its temporary file behind; the file it was for is whole, so
+  // the leftovers of processes that are gone only take room.
+  {
+    std::string prefix = target.filename().string() + ".tmp";
+    for (const auto& entry : std::filesystem::directory_iterator(target.parent_path(), ec)) {
+      std::string name = entry.path().filename().string();
+      if (name.compare(0, prefix.size(), prefix) != 0) continue;
+      long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+      if (pid > 0 && pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+        std::filesystem::remove(entry.path(), ec);
+    }
+    ec.clear();
   }
 
   static std::atomic<unsigned> serial{0};

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -405,6 +408,22 @@ TEST_F(AtomicWrite, AFailingWriteKeepsTheOldFileWhole) {
   EXPECT_TRUE(plat::WriteFileAtomically(file, fresh.data(), fresh.size()));
   EXPECT_EQ(Read(file), fresh);
   EXPECT_EQ(FilesInDir(), 1u);
+}
+
+TEST_F(AtomicWrite, ASaveClearsWhatADeadSaveLeftBehind) {
+  const fs::path file = Dir / "dmkel30a.dat";
+  const std::vector<uint8_t> bytes(121, 's');
+  // A process that has ended (its number is reused for nothing alive here) and this one.
+  pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  const fs::path dead = Dir / ("dmkel30a.dat.tmp" + std::to_string(child) + "-0");
+  const fs::path other = Dir / "unrelated.tmp1-0";
+  Write(dead, bytes);
+  Write(other, bytes);
+  EXPECT_TRUE(plat::WriteFileAtomically(file, bytes.data(), bytes.size()));
+  EXPECT_FALSE(fs::exists(dead));
+  EXPECT_TRUE(fs::exists(other));
 }
 
 TEST_F(AtomicWrite, CreatesAMissingFileAndReplacesALinkedFileWhereItPoints) {
