@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -71,6 +72,10 @@ bool Wanted() {
 } // namespace
 
 bool Available() {
+  // The first call may come from the start-up's warm-up thread while the program's thread
+  // already asks: one of them opens the output, the other waits for it.
+  static std::mutex opening;
+  std::lock_guard<std::mutex> lock(opening);
   if (TheState == State::Untried) {
     TheState = State::Unavailable;
     if (!Wanted()) return false;
@@ -102,6 +107,8 @@ bool Available() {
   }
   return TheState == State::Open;
 }
+
+void ThreadDone() { SDL_TLSCleanup(); }
 
 int Frequency() {
   return TheFrequency;

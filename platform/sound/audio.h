@@ -13,6 +13,8 @@ namespace plat::audio {
 
 // Opens the device when it should and can be; answers whether sound really comes out.
 bool Available();
+// Frees what the sound library keeps for a thread that used it and is about to end.
+void ThreadDone();
 int Frequency(); // output samples per second (valid when Available)
 
 // One channel of effects: a new effect replaces the one playing.

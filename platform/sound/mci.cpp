@@ -330,6 +330,17 @@ void MciDeliverEndOfPiece() {
 
 } // namespace plat
 
+namespace plat {
+void WarmUpSound() {
+  {
+    Mci& m = M();
+    std::lock_guard<std::mutex> lock(m.Lock);
+    if (audio::Available()) EnsureSynth(m);
+  }
+  audio::ThreadDone();
+}
+} // namespace plat
+
 MCIERROR mciSendCommand(MCIDEVICEID device, UINT command, DWORD flags, void* params) {
   using namespace plat;
   Mci& m = M();

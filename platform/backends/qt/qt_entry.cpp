@@ -1,5 +1,8 @@
 // Starting a program on the desktop: the window system, the backend, or the help viewer alone.
 #include "platform/backends/qt_entry.h"
+#include "platform/sound/mmsystem.h"
+
+#include <thread>
 
 #include "platform/backends/qt/help_viewer.h"
 #include "platform/backends/qt/qt_backend.h"
@@ -69,7 +72,11 @@ int RunOnDesktop(int argc, char** argv, const std::function<int()>& program) {
 
   SetDisplayStaticColours(-1);
   SetBackend(std::make_unique<qt::QtBackend>());
+  // The sound device and the synthesiser take a while to open: let that happen while the
+  // window is being made, instead of inside its first paint.
+  std::thread warmUp(WarmUpSound);
   int code = program();
+  warmUp.join();
   SetBackend(nullptr);
   return code;
 }
