@@ -15,18 +15,6 @@ int FirstOpen(const SheetView& open, std::initializer_list<int> list) {
   return 0;
 }
 
-int FirstMarkedFace(const DiceView& d) {
-  for (int i = 0; i < NumDice; ++i)
-    if (d.Keep[i]) return d.Face[i];
-  return 0;
-}
-
-int FirstUnmarkedFace(const DiceView& d) {
-  for (int i = 0; i < NumDice; ++i)
-    if (!d.Keep[i]) return d.Face[i];
-  return 0;
-}
-
 } // namespace
 
 int ChooseForYacht(const DiceView& d, const SheetView& open) {

@@ -19,6 +19,18 @@ struct DiceView {
   bool operator==(const DiceView&) const = default;
 };
 
+// The face of the first die (in die order) that is marked, or not; 0 when there is none.
+inline int FirstMarkedFace(const DiceView& d) {
+  for (int i = 0; i < NumDice; ++i)
+    if (d.Keep[i]) return d.Face[i];
+  return 0;
+}
+inline int FirstUnmarkedFace(const DiceView& d) {
+  for (int i = 0; i < NumDice; ++i)
+    if (!d.Keep[i]) return d.Face[i];
+  return 0;
+}
+
 // Which of the computer's categories are still open (index 1 to 12).
 struct SheetView {
   bool Open[NumCategories + 1] = {};

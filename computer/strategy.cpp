@@ -74,18 +74,6 @@ void MarkNotShowing(DiceView& d, int face) {
     if (d.Face[i] != face) d.Keep[i] = 1;
 }
 
-int FirstMarkedFace(const DiceView& d) {
-  for (int i = 0; i < NumDice; ++i)
-    if (d.Keep[i]) return d.Face[i];
-  return 0;
-}
-
-int FirstUnmarkedFace(const DiceView& d) {
-  for (int i = 0; i < NumDice; ++i)
-    if (!d.Keep[i]) return d.Face[i];
-  return 0;
-}
-
 int Count(const DiceView& d, int face) {
   int n = 0;
   for (int16_t f : d.Face)
