@@ -248,6 +248,9 @@ int DisplayStaticColours();
 
 // The family name of the face a font resolved to ("Liberation Serif"); empty when none.
 std::string ResolvedFontFamily(HFONT font);
+// Reads the font configuration ahead of the first text, so that the first paint does not wait
+// for it; safe to run on another thread while the program starts.
+void WarmUpText();
 
 // The 32-bit pixels (0x00RRGGBB) a window's context draws into; owned by the window.
 struct Framebuffer {

@@ -239,6 +239,10 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 
+namespace plat {
+void WarmUpText() { FcInit(); }
+} // namespace plat
+
 using namespace plat;
 
 HFONT CreateFontIndirect(const LOGFONT* logical) {

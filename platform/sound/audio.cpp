@@ -63,13 +63,13 @@ private:
   int Saved;
 };
 
+} // namespace
+
 bool Wanted() {
   if (const char* env = std::getenv("DICEMERE_AUDIO"); env && *env)
     return std::strcmp(env, "0") != 0;
   return HasBackend() && TheBackend().HasAudioOutput();
 }
-
-} // namespace
 
 bool Available() {
   // The first call may come from the start-up's warm-up thread while the program's thread

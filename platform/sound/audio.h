@@ -12,6 +12,8 @@
 namespace plat::audio {
 
 // Opens the device when it should and can be; answers whether sound really comes out.
+// Whether sound should go to an audio device at all (the backend's or the user's choice).
+bool Wanted();
 bool Available();
 // Frees what the sound library keeps for a thread that used it and is about to end.
 void ThreadDone();

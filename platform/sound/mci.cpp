@@ -17,6 +17,7 @@
 #include <map>
 #include <mutex>
 #include <strings.h>
+#include <thread>
 #include <vector>
 
 namespace plat {
@@ -43,6 +44,11 @@ struct Mci {
   MCIDEVICEID PlayerDevice = 0;
   bool PieceEnded = false; // the player's clock has passed the piece's last tick
   bool SynthTried = false;
+  // The synthesiser and the output are opened on this thread, so that the program's thread
+  // (the first paint opens the music) does not wait for them; a play asked for meanwhile
+  // starts when they are ready.
+  std::thread Loader;
+  bool Loading = false;
 };
 // Never destroyed: the audio thread may still render while the program's statics go away.
 Mci& M() {
@@ -120,20 +126,18 @@ void Render(int16_t* frames, int count) {
 
 void Quiet(int, const char*, void*) {}
 
-// Loads the synth and a General MIDI soundfont once; answers false when none can be found.
-bool EnsureSynth(Mci& m) {
-  if (m.Synth) return true;
-  if (m.SynthTried) return false;
-  m.SynthTried = true;
+// The General MIDI soundfont to play with; empty when none is installed.
+std::string SoundFont() {
+  if (const char* env = std::getenv("DICEMERE_SOUNDFONT"); env && *env) return env;
+  for (const char* f : SoundFonts)
+    if (std::ifstream(f).good()) return f;
+  return {};
+}
+
+// Makes a synthesiser with the soundfont loaded; touches nothing shared, so it runs unlocked.
+bool LoadSynth(const std::string& font, fluid_settings_t*& settings, fluid_synth_t*& synth) {
   for (int level : {FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
     fluid_set_log_function(level, Quiet, nullptr);
-  std::string font;
-  if (const char* env = std::getenv("DICEMERE_SOUNDFONT"); env && *env) font = env;
-  for (const char* f : SoundFonts) {
-    if (!font.empty()) break;
-    if (std::ifstream(f).good()) font = f;
-  }
-  if (font.empty()) return false;
   fluid_settings_t* s = new_fluid_settings();
   fluid_settings_setnum(s, "synth.sample-rate", audio::Frequency());
   fluid_settings_setnum(s, "synth.gain", 0.6);
@@ -144,14 +148,14 @@ bool EnsureSynth(Mci& m) {
   // loading all of them made the first paint wait twice as long and cost 5 MB, and the music
   // renders to the same samples either way.
   fluid_settings_setint(s, "synth.dynamic-sample-loading", 1);
-  fluid_synth_t* synth = new_fluid_synth(s);
-  if (!synth || fluid_synth_sfload(synth, font.c_str(), 1) == FLUID_FAILED) {
-    if (synth) delete_fluid_synth(synth);
+  fluid_synth_t* made = new_fluid_synth(s);
+  if (!made || fluid_synth_sfload(made, font.c_str(), 1) == FLUID_FAILED) {
+    if (made) delete_fluid_synth(made);
     delete_fluid_settings(s);
     return false;
   }
-  m.Settings = s;
-  m.Synth = synth;
+  settings = s;
+  synth = made;
   return true;
 }
 
@@ -198,6 +202,60 @@ void NotifyDone(DWORD flags, const void* params, MCIDEVICEID device) {
   PostMessage(w, MM_MCINOTIFY, MCI_NOTIFY_SUCCESSFUL, static_cast<LPARAM>(device));
 }
 
+// Starts (or goes on with) device id's piece on the synthesiser. Called with the lock held.
+MCIERROR StartPlayer(Mci& m, MCIDEVICEID id, Device& d, bool fromStart) {
+  if (fromStart || !m.Player) {
+    DropPlayer(m);
+    fluid_player_t* player = new_fluid_player(m.Synth);
+    if (!player) return MCIERR_OUT_OF_MEMORY;
+    if (fluid_player_add_mem(player, d.Midi.data(), d.Midi.size()) != FLUID_OK) {
+      delete_fluid_player(player);
+      return MCIERR_INVALID_FILE;
+    }
+    m.Player = player;
+    m.PlayerDevice = id;
+    m.PieceEnded = false;
+    fluid_player_set_tick_callback(player, PlayerTick, &m);
+  }
+  fluid_player_play(m.Player);
+  return 0;
+}
+
+// Opens the output and loads the synthesiser on the loader thread; when they are ready, the
+// device that is meant to be playing starts from its beginning. Called with the lock held.
+void StartLoading(Mci& m, const std::string& font) {
+  if (m.Loading || m.SynthTried) return;
+  m.SynthTried = true;
+  m.Loading = true;
+  m.Loader = std::thread([&m, font] {
+    fluid_settings_t* settings = nullptr;
+    fluid_synth_t* synth = nullptr;
+    bool ready = audio::Available() && LoadSynth(font, settings, synth);
+    {
+      std::lock_guard<std::mutex> lock(m.Lock);
+      m.Loading = false;
+      if (ready) {
+        m.Settings = settings;
+        m.Synth = synth;
+        audio::SetMusicSource(Render);
+        for (auto& [id, d] : m.Devices)
+          if (d.Playing) {
+            StartPlayer(m, id, d, true);
+            break;
+          }
+      }
+    }
+    audio::ThreadDone();
+  });
+  static bool joinAtExit = [] {
+    std::atexit([] {
+      if (M().Loader.joinable()) M().Loader.join();
+    });
+    return true;
+  }();
+  (void)joinAtExit;
+}
+
 MCIERROR Open(Mci& m, DWORD flags, MCI_OPEN_PARMS* p, MCIDEVICEID& opened) {
   if (!p) return MCIERR_NULL_PARAMETER_BLOCK;
   const char* type = (flags & MCI_OPEN_TYPE) ? p->lpstrDeviceType : nullptr;
@@ -229,9 +287,10 @@ MCIERROR Open(Mci& m, DWORD flags, MCI_OPEN_PARMS* p, MCIDEVICEID& opened) {
   if (!LooksLikeMidi(bytes)) return MCIERR_INVALID_FILE;
   // With speakers, the sequencer needs its instruments; a machine without sound output plays
   // silently and never asks for them.
-  if (audio::Available()) {
-    if (!EnsureSynth(m)) return MCIERR_CANNOT_LOAD_DRIVER;
-    audio::SetMusicSource(Render);
+  if (audio::Wanted() && !m.Synth) {
+    std::string font = SoundFont();
+    if (font.empty()) return MCIERR_CANNOT_LOAD_DRIVER;
+    StartLoading(m, font);
   }
   MCIDEVICEID id = 1;
   while (m.Devices.count(id))
@@ -257,20 +316,7 @@ MCIERROR Play(Mci& m, MCIDEVICEID id, DWORD flags, MCI_PLAY_PARMS* p) {
   EndPending(id, d, MCI_NOTIFY_ABORTED);
   bool fromStart = (flags & MCI_FROM) || !d.Started || m.PlayerDevice != id;
   if (m.Synth) {
-    if (fromStart) {
-      DropPlayer(m);
-      fluid_player_t* player = new_fluid_player(m.Synth);
-      if (!player) return MCIERR_OUT_OF_MEMORY;
-      if (fluid_player_add_mem(player, d.Midi.data(), d.Midi.size()) != FLUID_OK) {
-        delete_fluid_player(player);
-        return MCIERR_INVALID_FILE;
-      }
-      m.Player = player;
-      m.PlayerDevice = id;
-      m.PieceEnded = false;
-      fluid_player_set_tick_callback(player, PlayerTick, &m);
-    }
-    fluid_player_play(m.Player);
+    if (MCIERROR e = StartPlayer(m, id, d, fromStart)) return e;
   }
   d.Started = true;
   d.Playing = true;
@@ -330,16 +376,6 @@ void MciDeliverEndOfPiece() {
 
 } // namespace plat
 
-namespace plat {
-void WarmUpSound() {
-  {
-    Mci& m = M();
-    std::lock_guard<std::mutex> lock(m.Lock);
-    if (audio::Available()) EnsureSynth(m);
-  }
-  audio::ThreadDone();
-}
-} // namespace plat
 
 MCIERROR mciSendCommand(MCIDEVICEID device, UINT command, DWORD flags, void* params) {
   using namespace plat;

@@ -95,7 +95,4 @@ namespace plat {
 // MM_MCINOTIFY to its callback window when it was started with a notification request.
 // (dm-replay's "notify"; the real sequencer does the same from its own end-of-piece hook.)
 void MciDeliverEndOfPiece();
-// Opens the audio output and loads the music synthesiser ahead of their first use, so that the
-// first paint does not wait for them; safe to run on another thread while the program starts.
-void WarmUpSound();
 } // namespace plat

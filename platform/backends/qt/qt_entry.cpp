@@ -1,6 +1,5 @@
 // Starting a program on the desktop: the window system, the backend, or the help viewer alone.
 #include "platform/backends/qt_entry.h"
-#include "platform/sound/mmsystem.h"
 
 #include <thread>
 
@@ -72,11 +71,12 @@ int RunOnDesktop(int argc, char** argv, const std::function<int()>& program) {
 
   SetDisplayStaticColours(-1);
   SetBackend(std::make_unique<qt::QtBackend>());
-  // The sound device and the synthesiser take a while to open: let that happen while the
-  // window is being made, instead of inside its first paint.
-  std::thread warmUp(WarmUpSound);
+  // The font configuration takes a while to read: let that happen while the window is being
+  // made, instead of inside its first paint. (The sound output and the synthesiser open on a
+  // thread of their own when the music is first opened.)
+  std::thread warmUpText(WarmUpText);
   int code = program();
-  warmUp.join();
+  warmUpText.join();
   SetBackend(nullptr);
   return code;
 }
