@@ -7,6 +7,7 @@ DICEMERE_PACKAGES=(
   libpng-dev zlib1g-dev libmspack-dev mscompress
   libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth xdotool imagemagick x11-utils desktop-file-utils sox
+  python3 time valgrind
 )
 
 ensure_packages() {
