@@ -32,6 +32,7 @@ TEST_F(DosPaths, MapOntoTheDriveOrTheWorkingDirectory) {
       {"\\dicemr\\sub\\x.txt", fs::path("dicemr") / "sub" / "x.txt", false},
       {"C:\\..\\..\\etc\\passwd", fs::path("etc") / "passwd", false}, // ".." stops at the root
       {"C:\\a\\.\\b\\..\\c", fs::path("a") / "c", false},
+      {"C:dicemr\\..\\..\\x", fs::path("x"), false}, // drive-relative: the same root
       {"zelvo.mid", fs::path("zelvo.mid"), true},
       {"D:\\x", std::nullopt, false},
       {"C:\\a*b", std::nullopt, false},
