@@ -49,25 +49,13 @@ int IntAfter(const std::string& line, const std::string& key) {
 
 class ComputerTurn : public GameFixture {
 protected:
-  void SetUp() override {
-    App.reset();
-    plat::ResetMessageQueue();
-    Drive = std::filesystem::temp_directory_path() /
-            ("dm-test-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(Drive);
-    plat::SetDriveCRoot(Drive);
-    auto backend = std::make_unique<BoxHookBackend>(1);
+  std::unique_ptr<plat::HeadlessBackend> MakeBackend(int64_t seconds) override {
+    auto backend = std::make_unique<BoxHookBackend>(seconds);
     Hook = backend.get();
-    Backend = backend.get();
-    plat::SetBackend(std::move(backend));
-    plat::SetRecorder([this](const std::string& line) { Effects.push_back(line); });
-    RegisterGameResources();
-    App = std::make_unique<TYachtApp>();
-    App->InitMainWindow();
-    W = static_cast<TYachtWindow*>(App->GetMainWindow());
-    W->Create();
-    Pump();
+    return backend;
+  }
+  void SetUp() override {
+    GameFixture::SetUp();
     ComputerTraceOn = true;
   }
   void TearDown() override {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,9 @@ protected:
              ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(Drive);
     plat::SetDriveCRoot(Drive);
-    Backend = &plat::InstallHeadlessBackend(seconds);
+    auto backend = MakeBackend(seconds);
+    Backend = backend.get();
+    plat::SetBackend(std::move(backend));
     Effects.clear();
     plat::SetRecorder([this](const std::string& line) { Effects.push_back(line); });
     RegisterGameResources();
@@ -40,6 +43,11 @@ protected:
     W = static_cast<TYachtWindow*>(App->GetMainWindow());
     W->Create();
     Pump();
+  }
+
+  // The backend a test runs on; a test that must act while a box is open brings its own.
+  virtual std::unique_ptr<plat::HeadlessBackend> MakeBackend(int64_t seconds) {
+    return std::make_unique<plat::HeadlessBackend>(seconds);
   }
 
   // Handles every waiting message and paint, as the loop would between two inputs.
