@@ -6,7 +6,7 @@ DICEMERE_PACKAGES=(
   libfreetype-dev libfontconfig-dev fonts-liberation fonts-liberation2 fonts-dejavu-core
   libpng-dev zlib1g-dev libmspack-dev mscompress
   libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
-  xvfb xauth xdotool imagemagick x11-utils desktop-file-utils sox
+  xvfb xauth xdotool imagemagick x11-utils openbox desktop-file-utils sox
   python3 time valgrind
 )
 

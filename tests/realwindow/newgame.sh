@@ -1,5 +1,5 @@
 #!/bin/bash
-# Starts the game on a virtual X display and sets up a two-player game with real clicks and keys:
+# Starts the game on a virtual X display under a window manager (openbox) and sets up a two-player game with real clicks and keys:
 # the Play menu, "Play new game", the option and seating dialogs, two name dialogs; then rolls
 # once and quits through the Quit box. Screenshots of every step are kept in the work folder.
 # Usage: newgame.sh DIST_DIR WORK_DIR [DM_REPLAY]
@@ -17,12 +17,25 @@ if [ -z "${DM_REALWINDOW_DISPLAY:-}" ]; then
 fi
 
 dm_pid=
+wm_pid=
 fail() {
   echo "FAIL: $*" >&2
   echo "screenshots and the game's output are in $work" >&2
   [ -n "$dm_pid" ] && kill -KILL "$dm_pid" 2>/dev/null
   exit 1
 }
+trap '[ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null' EXIT
+
+# A window manager, as on a player's desktop: it draws the frames and captions, places the
+# windows and gives them the keyboard focus. It is ready once it has claimed the screen.
+command -v openbox >/dev/null || fail "no openbox (scripts/packages.sh installs it)"
+XDG_CONFIG_HOME="$work/config" openbox --sm-disable >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+for _ in $(seq 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.1
+done
+xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || fail "openbox did not start"
 
 shot() { import -window root "$work/$1.png" || fail "no screenshot $1"; }
 
@@ -47,8 +60,21 @@ wait_gone() {
   return 1
 }
 
-# Sets X, Y, WIDTH, HEIGHT of a window.
-geometry() { eval "$(xdotool getwindowgeometry --shell "$1")"; }
+# Sets X, Y (the screen position of a window's inside, below its caption), WIDTH, HEIGHT, and
+# FX, FY (the outer corner of the frame the window manager drew around it). xwininfo, because
+# xdotool counts the frame twice for a window that the manager has reparented.
+geometry() {
+  local info ext
+  info=$(xwininfo -id "$1") || return 1
+  X=$(awk '/Absolute upper-left X/ { print $4 }' <<<"$info")
+  Y=$(awk '/Absolute upper-left Y/ { print $4 }' <<<"$info")
+  WIDTH=$(awk '/^ *Width:/ { print $2 }' <<<"$info")
+  HEIGHT=$(awk '/^ *Height:/ { print $2 }' <<<"$info")
+  ext=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ' ')
+  IFS=, read -r FL FR FT FB <<<"${ext:-0,0,0,0}"
+  FX=$((X - FL))
+  FY=$((Y - FT))
+}
 
 click() {
   xdotool mousemove "$1" "$2"
@@ -78,21 +104,27 @@ export DICEMERE_DRIVE_C="$work/drive_c" XDG_DATA_HOME="$work/data" SDL_AUDIODRIV
 ./dm.exe >"$work/dm.log" 2>&1 &
 dm_pid=$!
 
-# The main window: at the top-left corner, a 632 x 434 client area under a one-line menu bar.
+# The main window: its frame at the top-left corner, a 632 x 434 client area under a one-line
+# menu bar. OX, OY: the screen position of the menu bar's corner; the board lies at OX, BY.
 main=$(wait_window "Dicemere V3.0") || fail "the main window did not appear"
+sleep 0.3 # the window manager may still be framing it
 geometry "$main"
-[ "$X" -eq 0 ] && [ "$Y" -eq 0 ] || fail "main window at $X,$Y, not 0,0"
+[ "$FX" -eq 0 ] && [ "$FY" -eq 0 ] || fail "main window's frame at $FX,$FY, not 0,0"
+[ "$FT" -gt 0 ] || fail "the window manager drew no caption above the main window"
 [ "$WIDTH" -eq 632 ] || fail "client area $WIDTH wide, not 632"
 menu=$((HEIGHT - 434))
+OX=$X
+OY=$Y
+BY=$((OY + menu))
 [ "$menu" -ge 15 ] && [ "$menu" -le 40 ] || fail "window $WIDTH x $HEIGHT: no 434-pixel client under a menu bar"
 
 # The first paint shows the board (not one flat colour).
 for _ in $(seq 100); do
   shot start
-  above "$(stat start standard_deviation 632 434 0 "$menu")" 0.05 && break
+  above "$(stat start standard_deviation 632 434 "$OX" "$BY")" 0.05 && break
   sleep 0.1
 done
-above "$(stat start standard_deviation 632 434 0 "$menu")" 0.05 || fail "the board was not painted"
+above "$(stat start standard_deviation 632 434 "$OX" "$BY")" 0.05 || fail "the board was not painted"
 sleep 1
 shot start
 
@@ -100,7 +132,7 @@ shot start
 if [ -n "$replay" ]; then
   echo "shot $work/headless-start.png" | DICEMERE_DRIVE_C="$work/drive_h" "$replay" >/dev/null 2>&1 ||
     fail "dm-replay could not draw the board"
-  convert "$work/start.png" -crop "632x434+0+$menu" +repage "$work/desktop-start.png"
+  convert "$work/start.png" -crop "632x434+$OX+$BY" +repage "$work/desktop-start.png"
   differ=$(compare -metric AE "$work/desktop-start.png" "$work/headless-start.png" null: 2>&1 | cut -d' ' -f1)
   [ "$differ" = 0 ] || fail "the board on the desktop differs from the headless one in $differ pixels"
 fi
@@ -111,18 +143,18 @@ for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
 done
 
 # Play > Play new game, with real clicks: the popup opens under "Play".
-click 15 $((menu / 2))
+click $((OX + 15)) $((OY + menu / 2))
 shot menu
-[ "$(changed start menu 140 40 0 "$menu")" -gt 100 ] || fail "the Play menu did not open"
-click 40 $((menu + 10))
+[ "$(changed start menu 140 40 "$OX" "$BY")" -gt 100 ] || fail "the Play menu did not open"
+click $((OX + 40)) $((BY + 10))
 
 # "Choose an option": 142 x 92 dialog units at 18,18 from the client area's corner.
 dlg=$(wait_window "Choose an option") || fail "the option dialog did not appear"
 sleep 0.3
 geometry "$dlg"
 shot option
-near "$X" $((18 * WIDTH / 142)) 3 || fail "option dialog at x $X, expected $((18 * WIDTH / 142))"
-near "$((Y - menu))" $((18 * HEIGHT / 92)) 3 || fail "option dialog at client y $((Y - menu)), expected $((18 * HEIGHT / 92))"
+near $((FX - OX)) $((18 * WIDTH / 142)) 3 || fail "option dialog at x $((FX - OX)), expected $((18 * WIDTH / 142))"
+near $((FY - BY)) $((18 * HEIGHT / 92)) 3 || fail "option dialog at client y $((FY - BY)), expected $((18 * HEIGHT / 92))"
 above "$(stat option mean "$WIDTH" "$HEIGHT" "$X" "$Y")" 0.7 || fail "the option dialog is not drawn"
 click $((X + 57 * WIDTH / 142)) $((Y + 63 * HEIGHT / 92)) # Ok
 wait_gone "Choose an option" || fail "Ok did not close the option dialog"
@@ -164,16 +196,16 @@ sleep 0.5
 shot game
 
 # The score sheet's total line now shows the first player's name.
-[ "$(changed start game 327 434 305 "$menu")" -gt 50 ] || fail "the board did not change for the new game"
+[ "$(changed start game 327 434 $((OX + 305)) "$BY")" -gt 50 ] || fail "the board did not change for the new game"
 
 # A click on the cup rolls the dice onto the table.
-click 75 $((menu + 340))
+click $((OX + 75)) $((BY + 340))
 sleep 4
 shot rolled
-[ "$(changed game rolled 300 434 0 "$menu")" -gt 500 ] || fail "the dice did not roll"
+[ "$(changed game rolled 300 434 "$OX" "$BY")" -gt 500 ] || fail "the dice did not roll"
 
 # Quit: from the open Play menu, the arrow keys walk the bar to the Quit command.
-click 15 $((menu / 2))
+click $((OX + 15)) $((OY + menu / 2))
 for _ in 1 2 3 4 5; do xdotool key Right; sleep 0.1; done
 xdotool key Return
 box=$(wait_window "Quit") || fail "the quit question did not appear"
