@@ -1,7 +1,8 @@
 #!/bin/bash
-# Starts the game on a virtual X display under a window manager (openbox) and sets up a two-player game with real clicks and keys:
-# the Play menu, "Play new game", the option and seating dialogs, two name dialogs; then rolls
-# once and quits through the Quit box. Screenshots of every step are kept in the work folder.
+# Starts the game on a virtual X display under a window manager (openbox) and sets up a
+# two-player game with real clicks and keys: the Play menu, "Play new game", the option and
+# seating dialogs, two name dialogs; then rolls once and quits through the Quit box.
+# Screenshots of every step are kept in the work folder.
 # Usage: newgame.sh DIST_DIR WORK_DIR [DM_REPLAY]
 set -u
 
@@ -13,7 +14,9 @@ if [ -z "${DM_REALWINDOW_DISPLAY:-}" ]; then
   rm -rf "$work"
   mkdir -p "$work"
   work=$(cd "$work" && pwd)
-  DM_REALWINDOW_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$dist" "$work" "$replay"
+  # The search for a free display starts at a number of this process's own: two runs at the
+  # same moment (parallel test runs on one machine) would otherwise both take the first one.
+  DM_REALWINDOW_DISPLAY=1 exec xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 1024x768x24" "$0" "$dist" "$work" "$replay"
 fi
 
 dm_pid=
