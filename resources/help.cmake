@@ -1,6 +1,11 @@
 # The help file: the help text, checked at build time and shipped as dm.hlp.
-add_executable(dm_helpcheck help/helpcheck.cpp ${CMAKE_SOURCE_DIR}/platform/help/helpfile.cpp)
+# The check reads the game's own rules, menus and texts, so it links the game.
+add_executable(dm_helpcheck help/helpcheck.cpp help/game_facts.cpp)
 target_include_directories(dm_helpcheck PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(dm_helpcheck PRIVATE dmgame dmres)
+if(DICEMERE_SANITIZE)
+  target_link_options(dm_helpcheck PRIVATE -fsanitize=address,undefined)
+endif()
 
 set(DM_HELP_SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/help/dm_help.txt)
 set(DM_HELP_FILE ${CMAKE_CURRENT_BINARY_DIR}/dm.hlp)

@@ -177,6 +177,14 @@ void TYachtWindow::CmQuit() {
 
 void TYachtWindow::CmHelp() { WinHelp(GetHandle(), "dm.hlp", HELP_CONTENTS, 3); }
 
+std::string AboutMessage() {
+  char text[sizeof AboutConstant.Bytes];
+  std::memcpy(text, AboutConstant.Bytes, sizeof text);
+  Unscramble(text, sizeof text);
+  text[sizeof text - 1] = 0;
+  return text;
+}
+
 void TYachtWindow::CmAbout() {
   Unscramble(AboutText, sizeof AboutText);
   AboutText[sizeof AboutText - 1] = 0;

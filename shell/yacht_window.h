@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 // Menu command numbers.
@@ -227,3 +228,5 @@ public:
 
 // The program's resources (resources/), registered by each entry before the window exists.
 void RegisterGameResources();
+// The About box's text as the player reads it (the window keeps it scrambled).
+std::string AboutMessage();

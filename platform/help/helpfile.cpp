@@ -43,6 +43,15 @@ bool Escapes(const std::string& s, std::size_t i) {
          std::string_view("\\*_[]{}|#").find(s[i + 1]) != std::string_view::npos;
 }
 
+std::string Unescape(const std::string& t) {
+  std::string r;
+  for (std::size_t j = 0; j < t.size(); ++j) {
+    if (Escapes(t, j)) ++j;
+    r += t[j];
+  }
+  return r;
+}
+
 std::vector<std::string> Split(const std::string& s, char sep) {
   std::vector<std::string> parts;
   std::string cur;
@@ -142,14 +151,7 @@ public:
       }
       return std::string::npos;
     };
-    auto unescape = [](const std::string& t) {
-      std::string r;
-      for (std::size_t j = 0; j < t.size(); ++j) {
-        if (Escapes(t, j)) ++j;
-        r += t[j];
-      }
-      return r;
-    };
+    auto unescape = Unescape;
     std::size_t i = 0;
     while (i < s.size()) {
       char c = s[i];
@@ -198,44 +200,92 @@ public:
     return out;
   }
 
-  std::optional<Example> ParseExample(const std::string& line, int number) {
-    // {example: F F F F F | Category = N, Category = N}
-    std::string inner = Trim(line.substr(9, line.size() - 10));
-    std::size_t bar = inner.find('|');
-    if (bar == std::string::npos) {
-      Error(number, "an example needs \"dice | Category = points\"");
+  // Splits a figure's fields at every bar that is neither escaped nor inside a [[link|words]].
+  static std::vector<std::string> FigureFields(const std::string& s) {
+    std::vector<std::string> fields(1);
+    bool inLink = false;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      if (Escapes(s, i)) {
+        fields.back() += s.substr(i, 2);
+        ++i;
+        continue;
+      }
+      if (!inLink && s.compare(i, 2, "[[") == 0) inLink = true;
+      else if (inLink && s.compare(i, 2, "]]") == 0) inLink = false;
+      if (s[i] == '|' && !inLink) fields.emplace_back();
+      else fields.back() += s[i];
+    }
+    for (std::string& f : fields) f = Trim(f);
+    return fields;
+  }
+
+  std::optional<Figure> ParseFigure(const std::string& line, int number) {
+    // {figure: PICTURE | CAPTION | LINE | LINE ...}
+    std::vector<std::string> fields = FigureFields(line.substr(8, line.size() - 9));
+    if (fields.size() < 3 || fields[0].empty()) {
+      Error(number, "a figure reads \"picture | caption | line\"");
       return std::nullopt;
     }
-    Example ex;
-    ex.Line = number;
-    std::string dice = inner.substr(0, bar);
-    int count = 0;
-    for (std::size_t i = 0; i < dice.size(); ++i) {
-      if (IsSpace(dice[i])) continue;
-      if (dice[i] < '1' || dice[i] > '6' || (i + 1 < dice.size() && !IsSpace(dice[i + 1])) ||
-          count == 5) {
-        Error(number, "an example needs exactly five dice, each 1 to 6");
+    Figure fig;
+    fig.Line = number;
+    fig.Picture = Unescape(fields[0]);
+    fig.Caption = Unescape(fields[1]);
+    for (std::size_t i = 2; i < fields.size(); ++i) {
+      if (fields[i].empty()) {
+        Error(number, "a figure's line is empty");
         return std::nullopt;
       }
-      ex.Faces[count++] = dice[i] - '0';
+      fig.Lines.push_back(ParseInline(fields[i], number));
     }
-    if (count != 5) {
-      Error(number, "an example needs exactly five dice, each 1 to 6");
-      return std::nullopt;
+    return fig;
+  }
+
+  // #colour NAME #rrggbb and #font NAME Face, Face: the look the program gives its help.
+  void LookLine(const std::string& directive, const std::string& rest, int number) {
+    std::size_t space = rest.find_first_of(" \t");
+    std::string name = rest.substr(0, space);
+    std::string value = space == std::string::npos ? std::string() : Trim(rest.substr(space));
+    Look& look = File.Style;
+    if (directive == "#colour") {
+      std::string* slots[] = {&look.Page,   &look.Text,  &look.Heading, &look.Link,
+                              &look.Note,   &look.Frame, &look.Figure,  &look.Caption};
+      const char* names[] = {"page", "text", "heading", "link", "note", "frame", "figure", "caption"};
+      bool hex = value.size() == 7 && value[0] == '#' &&
+                 std::all_of(value.begin() + 1, value.end(), [](char c) {
+                   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+                 });
+      for (std::size_t i = 0; i < std::size(names); ++i)
+        if (name == names[i]) {
+          if (hex) *slots[i] = value;
+          else Error(number, "a colour is written #rrggbb");
+          return;
+        }
+      Error(number, "no colour is called \"" + name + "\"");
+      return;
     }
-    for (const std::string& part : Split(inner.substr(bar + 1), ',')) {
-      std::size_t eq = part.find('=');
-      std::string name = Trim(eq == std::string::npos ? part : part.substr(0, eq));
-      std::string value = eq == std::string::npos ? std::string() : Trim(part.substr(eq + 1));
-      bool digits = !value.empty() && value.size() <= 3 &&
-                    std::all_of(value.begin(), value.end(), [](char d) { return d >= '0' && d <= '9'; });
-      if (name.empty() || !digits) {
-        Error(number, "an example's score reads \"Category = points\"");
-        return std::nullopt;
+    std::vector<std::string>* lists[] = {&look.TextFonts, &look.FigureFonts, &look.CaptionFonts};
+    const char* names[] = {"text", "figure", "caption"};
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+      if (name != names[i]) continue;
+      std::vector<std::string> faces;
+      for (const std::string& face : Split(value, ',')) {
+        // Family names only: letters, digits, blanks and hyphens, nothing a style sheet reads.
+        bool plain = !face.empty() && face.size() <= 60 &&
+                     std::all_of(face.begin(), face.end(), [](char c) {
+                       return IsAlnum(static_cast<unsigned char>(c)) && static_cast<unsigned char>(c) < 0x80
+                                  ? true
+                                  : c == ' ' || c == '-';
+                     });
+        if (!plain) {
+          Error(number, "a font is named by its family: \"" + face + "\"");
+          return;
+        }
+        faces.push_back(face);
       }
-      ex.Values.push_back({name, std::stoi(value)});
+      *lists[i] = std::move(faces);
+      return;
     }
-    return ex;
+    Error(number, "no font is called \"" + name + "\"");
   }
 
   void StartTopic(const std::string& header, int line) {
@@ -318,6 +368,16 @@ public:
         File.Title = Trim(trimmed.substr(6));
       return;
     }
+    for (const char* directive : {"#colour", "#font"}) {
+      std::size_t n = std::char_traits<char>::length(directive);
+      if (StartsWith(trimmed, directive) && (trimmed.size() == n || IsSpace(trimmed[n]))) {
+        if (!File.Topics.empty() || Skipping)
+          Error(number, std::string(directive) + " belongs before the first topic");
+        else
+          LookLine(directive, Trim(trimmed.substr(n)), number);
+        return;
+      }
+    }
     if (!trimmed.empty() && trimmed[0] == '#') {
       Error(number, "unknown line \"" + trimmed.substr(0, 20) + "\"");
       return;
@@ -331,16 +391,16 @@ public:
       FlushParagraph();
       return;
     }
-    if (StartsWith(trimmed, "{example:")) {
+    if (StartsWith(trimmed, "{figure:")) {
       FlushParagraph();
       if (trimmed.back() != '}') {
-        Error(number, "an example is closed with } on its line");
+        Error(number, "a figure is closed with } on its line");
         return;
       }
-      if (auto ex = ParseExample(trimmed, number)) {
+      if (auto fig = ParseFigure(trimmed, number)) {
         Block b;
-        b.Type = Block::ExampleBlock;
-        b.Ex = std::move(*ex);
+        b.Type = Block::FigureBlock;
+        b.Fig = std::move(*fig);
         AddBlock(std::move(b), number);
       }
       return;
@@ -416,11 +476,9 @@ std::string InlinesPlain(const std::vector<Inline>& text, const HelpFile* file) 
   return out;
 }
 
-std::string ExamplePlain(const Example& ex) {
-  std::string out;
-  for (int f : ex.Faces) out += std::to_string(f) + ' ';
-  for (std::size_t i = 0; i < ex.Values.size(); ++i)
-    out += (i ? ", " : "") + ex.Values[i].Category + ' ' + std::to_string(ex.Values[i].Points);
+std::string FigurePlain(const Figure& fig) {
+  std::string out = fig.Picture + ' ' + fig.Caption;
+  for (const auto& line : fig.Lines) out += ' ' + InlinesPlain(line, nullptr);
   return out;
 }
 
@@ -448,24 +506,21 @@ std::string InlinesHtml(const HelpFile& file, const IdIndex& ids, const std::vec
   return out;
 }
 
-std::string ExampleHtml(const Example& ex) {
-  // Die faces U+2680 to U+2685, followed by the numbers for a reader whose font lacks them.
-  std::string dice, numbers;
-  for (int f : ex.Faces) {
-    dice += "\xE2\x9A";
-    dice += static_cast<char>(0x80 + f - 1);
-    numbers += (numbers.empty() ? "" : " ") + std::to_string(f);
-  }
-  std::string values;
-  for (std::size_t i = 0; i < ex.Values.size(); ++i)
-    values += std::string(i ? "<br>" : "") + Escape(ex.Values[i].Category) + ": <b>" +
-              std::to_string(ex.Values[i].Points) + "</b>" +
-              (ex.Values[i].Points == 1 ? " point" : " points");
-  // The last, empty column takes the spare width, so that the dice keep a snug frame.
-  return "<table class=\"example\" width=\"100%\" cellspacing=\"0\" cellpadding=\"6\"><tr>"
-         "<td class=\"dice\"><span class=\"faces\">" + dice + "</span><br><span class=\"numbers\">" +
-         numbers + "</span></td><td class=\"values\">" + values +
-         "</td><td width=\"100%\"></td></tr></table>\n";
+std::string FigureHtml(const HelpFile& file, const IdIndex& ids, const Figure& fig) {
+  std::string lines;
+  for (std::size_t i = 0; i < fig.Lines.size(); ++i)
+    lines += std::string(i ? "<br>" : "") + InlinesHtml(file, ids, fig.Lines[i]);
+  // The last, empty column takes the spare width, so that the picture keeps a snug frame.
+  return "<table class=\"figure\" width=\"100%\" cellspacing=\"0\" cellpadding=\"6\"><tr>"
+         "<td class=\"picture\"><span class=\"picture\">" + Escape(fig.Picture) +
+         "</span><br><span class=\"caption\">" + Escape(fig.Caption) +
+         "</span></td><td class=\"lines\">" + lines + "</td><td width=\"100%\"></td></tr></table>\n";
+}
+
+std::string FontList(const std::vector<std::string>& faces, const char* generic) {
+  std::string out;
+  for (const std::string& f : faces) out += "\"" + f + "\", ";
+  return out + generic;
 }
 
 } // namespace
@@ -606,7 +661,7 @@ std::vector<std::size_t> Search(const HelpFile& file, const std::string& query) 
 std::string PlainText(const Topic& topic) {
   std::string out;
   for (const Block& b : topic.Blocks) {
-    out += b.Type == Block::ExampleBlock ? ExamplePlain(b.Ex) : InlinesPlain(b.Text, nullptr);
+    out += b.Type == Block::FigureBlock ? FigurePlain(b.Fig) : InlinesPlain(b.Text, nullptr);
     out += '\n';
   }
   return out;
@@ -635,11 +690,30 @@ std::string RenderHtml(const HelpFile& file, std::size_t index) {
       out += "<table class=\"note\" width=\"100%\" cellspacing=\"0\" cellpadding=\"8\"><tr><td>" +
              InlinesHtml(file, ids, b.Text) + "</td></tr></table>\n";
       break;
-    case Block::ExampleBlock: out += ExampleHtml(b.Ex); break;
+    case Block::FigureBlock: out += FigureHtml(file, ids, b.Fig); break;
     }
   }
   if (inList) out += "</ul>\n";
   return out + "</body></html>\n";
+}
+
+std::string StyleSheet(const Look& look) {
+  return "body { font-family: " + FontList(look.TextFonts, "serif") + "; font-size: 12pt; color: " +
+         look.Text + "; }\n"
+         "h1 { font-size: 19pt; color: " + look.Heading + "; margin-bottom: 6px; }\n"
+         "h2 { font-size: 14pt; color: " + look.Heading + "; margin-top: 14px; margin-bottom: 2px; }\n"
+         "p { margin-top: 4px; margin-bottom: 6px; }\n"
+         "a { color: " + look.Link + "; }\n"
+         "li { margin-bottom: 2px; }\n"
+         "table.note { background-color: " + look.Note + "; margin-top: 6px; margin-bottom: 8px; }\n"
+         "table.figure { margin-top: 4px; margin-bottom: 6px; margin-left: 16px; }\n"
+         "td.picture { background-color: #ffffff; border: 1px solid " + look.Frame +
+         "; white-space: nowrap; }\n"
+         "span.picture { font-family: " + FontList(look.FigureFonts, "sans-serif") +
+         "; font-size: 24pt; color: " + look.Figure + "; }\n"
+         "span.caption { font-family: " + FontList(look.CaptionFonts, "monospace") +
+         "; font-size: 9pt; color: " + look.Caption + "; }\n"
+         "td.lines { padding-left: 10px; white-space: nowrap; }\n";
 }
 
 } // namespace plat::help

@@ -1,5 +1,5 @@
-// The help file: topics with titles, keywords, paragraphs, links and worked examples, parsed
-// from the help text format (docs/help-format.md), searched, and rendered as rich text.
+// The help file: topics with titles, keywords, paragraphs, links and figures, parsed from the
+// help text format (docs/help-format.md), searched, and rendered as rich text.
 #pragma once
 
 #include <cstddef>
@@ -25,21 +25,36 @@ struct Inline {
   std::string Target;  // the topic id of a link
 };
 
-// One worked example: five dice and what they score in the named categories.
-struct Example {
-  int Faces[5] = {};
-  struct Value {
-    std::string Category;
-    int Points = 0;
-  };
-  std::vector<Value> Values;
+// A figure: a picture written in characters (symbols, a word), shown large, with a small
+// caption under it and lines of running text beside it. What the picture means is the
+// program's business; its own build checks that its figures say what it does.
+struct Figure {
+  std::string Picture;
+  std::string Caption;
+  std::vector<std::vector<Inline>> Lines;
   int Line = 0;
 };
 
 struct Block {
-  enum Kind { Paragraph, Heading, Item, Note, ExampleBlock } Type = Paragraph;
+  enum Kind { Paragraph, Heading, Item, Note, FigureBlock } Type = Paragraph;
   std::vector<Inline> Text;
-  Example Ex; // for ExampleBlock
+  Figure Fig; // for FigureBlock
+};
+
+// How the program wants its help to look: colours as "#rrggbb" and font families, each set by
+// a #colour or #font line of the file. What the file does not set keeps a plain default.
+struct Look {
+  std::string Page = "#ffffff";    // the page behind the text
+  std::string Text = "#000000";    // running text
+  std::string Heading = "#000000"; // the topic's title and the headings in it
+  std::string Link = "#0000ee";
+  std::string Note = "#eeeeee";    // the box behind a note
+  std::string Frame = "#808080";   // the frame around a figure's picture
+  std::string Figure = "#000000";  // a figure's picture
+  std::string Caption = "#555555"; // the caption under a picture
+  std::vector<std::string> TextFonts;    // first choice first; a generic serif after them
+  std::vector<std::string> FigureFonts;  // a generic sans-serif after them
+  std::vector<std::string> CaptionFonts; // a generic monospace after them
 };
 
 struct Topic {
@@ -59,11 +74,12 @@ struct ParseError {
 struct HelpFile {
   bool Signed = false; // the first line is the format's signature
   std::string Title;   // from #title; "Help" when absent
+  Look Style;          // from #colour and #font
   std::vector<Topic> Topics;
   std::vector<ParseError> Errors;
 
   // A file the viewer can show: signed and with at least one topic. Errors short of that are
-  // shown around (a bad link becomes plain text, a bad example is left out).
+  // shown around (a bad link becomes plain text, a bad figure is left out).
   bool Valid() const { return Signed && !Topics.empty(); }
   // The index of a topic by id, or nothing.
   std::optional<std::size_t> Find(const std::string& id) const;
@@ -90,5 +106,7 @@ std::vector<std::size_t> Search(const HelpFile& file, const std::string& query);
 std::string PlainText(const Topic& topic);
 // The topic as HTML for a rich-text view; links read "topic:<id>".
 std::string RenderHtml(const HelpFile& file, std::size_t topic);
+// The style sheet that gives RenderHtml's topics the file's look.
+std::string StyleSheet(const Look& look);
 
 } // namespace plat::help

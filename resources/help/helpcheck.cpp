@@ -1,6 +1,9 @@
 // Build step for the help file: refuses a help text with any fault (bad markup, a link to no
-// topic, a topic that cannot be reached) and writes the checked text, byte for byte, as dm.hlp.
+// topic, a topic that cannot be reached, a statement about the game that the game contradicts)
+// and writes the checked text, byte for byte, as dm.hlp.
 #include "platform/help/helpfile.h"
+#include "resources/help/game_facts.h"
+#include "shell/yacht_window.h"
 
 #include <cstdio>
 #include <fstream>
@@ -22,6 +25,8 @@ int main(int argc, char** argv) {
   plat::help::HelpFile file = plat::help::Parse(text);
   auto problems = file.Errors;
   for (const auto& p : plat::help::Check(file)) problems.push_back(p);
+  RegisterGameResources();
+  for (const auto& p : CheckGameFacts(file)) problems.push_back(p);
   if (!file.Valid() && problems.empty()) problems.push_back({0, "not a help file"});
   for (const auto& p : problems) std::cerr << argv[1] << ":" << p.Line << ": " << p.Message << "\n";
   if (!problems.empty()) return 1;

@@ -36,7 +36,7 @@ const char* const Small = "#dmhelp 1\r\n"
                           "- _italic_ and \\*literal\\* and file_name_here in C:\\dicemr\r\n"
                           "> a note\r\n"
                           "> on two lines\r\n"
-                          "{example: 3 3 3 5 5 | Full House = 19, Threes = 9}\r\n"
+                          "{figure: \xE2\x9A\x82\xE2\x9A\x82 | 3 3 | Pairs: *2* \\| or [[rules|a|b]] | two}\r\n"
                           "#topic rules | The Rules | dice\r\n"
                           "Back to [[contents]].\r\n";
 
@@ -90,7 +90,7 @@ TEST(HelpParser, ReadsTopicsBlocksAndRunningText) {
   EXPECT_EQ(c.Blocks[2].Type, Block::Item);
   EXPECT_EQ(c.Blocks[3].Type, Block::Item);
   EXPECT_EQ(c.Blocks[4].Type, Block::Note);
-  EXPECT_EQ(c.Blocks[5].Type, Block::ExampleBlock);
+  EXPECT_EQ(c.Blocks[5].Type, Block::FigureBlock);
 
   // Lines of a paragraph join with one space; links keep their target and words.
   const auto& p = c.Blocks[0].Text;
@@ -108,13 +108,17 @@ TEST(HelpParser, ReadsTopicsBlocksAndRunningText) {
   EXPECT_EQ(c.Blocks[2].Text[1].Type, Inline::Bold);
   EXPECT_EQ(PlainText(c).find("a note on two lines") != std::string::npos, true);
 
-  const Example& ex = c.Blocks[5].Ex;
-  EXPECT_EQ(std::vector<int>(ex.Faces, ex.Faces + 5), (std::vector<int>{3, 3, 3, 5, 5}));
-  ASSERT_EQ(ex.Values.size(), 2u);
-  EXPECT_EQ(ex.Values[0].Category, "Full House");
-  EXPECT_EQ(ex.Values[0].Points, 19);
-  EXPECT_EQ(ex.Values[1].Category, "Threes");
-  EXPECT_EQ(ex.Values[1].Points, 9);
+  // A figure's fields split at bars that are neither escaped nor inside a link.
+  const Figure& fig = c.Blocks[5].Fig;
+  EXPECT_EQ(fig.Picture, "\xE2\x9A\x82\xE2\x9A\x82");
+  EXPECT_EQ(fig.Caption, "3 3");
+  ASSERT_EQ(fig.Lines.size(), 2u);
+  ASSERT_EQ(fig.Lines[0].size(), 4u);
+  EXPECT_EQ(fig.Lines[0][1].Type, Inline::Bold);
+  EXPECT_EQ(fig.Lines[0][2].Content, " | or ");
+  EXPECT_EQ(fig.Lines[0][3].Type, Inline::Link);
+  EXPECT_EQ(fig.Lines[0][3].Content, "a|b");
+  EXPECT_EQ(fig.Lines[1][0].Content, "two");
   EXPECT_TRUE(Check(f).empty());
 }
 
@@ -140,13 +144,14 @@ TEST(HelpParser, DamagedInputIsReportedAndShownAround) {
       {"late title", head + "#title Late\n", true, "#title"},
       {"unclosed link", head + "see [[b|there\n", true, "not closed"},
       {"link to a bad id", head + "see [[B A D]]\n", true, "no valid topic id"},
-      {"four dice", head + "{example: 1 2 3 4 | Choice = 10}\n", true, "five dice"},
-      {"six dice", head + "{example: 1 2 3 4 5 6 | Choice = 21}\n", true, "five dice"},
-      {"face seven", head + "{example: 1 2 3 4 7 | Choice = 17}\n", true, "five dice"},
-      {"two-digit face", head + "{example: 11 2 3 4 5 | Choice = 15}\n", true, "five dice"},
-      {"no scores", head + "{example: 1 2 3 4 5}\n", true, "dice | Category"},
-      {"bad points", head + "{example: 1 2 3 4 5 | Choice = many}\n", true, "Category = points"},
-      {"unclosed example", head + "{example: 1 2 3 4 5 | Choice = 15\n", true, "closed with }"},
+      {"figure without lines", head + "{figure: X | caption}\n", true, "picture | caption | line"},
+      {"figure without picture", head + "{figure:  | c | line}\n", true, "picture | caption | line"},
+      {"figure with an empty line", head + "{figure: X | c | one |  }\n", true, "line is empty"},
+      {"unclosed figure", head + "{figure: X | c | line\n", true, "closed with }"},
+      {"bad colour", "#dmhelp 1\n#colour text red\n#topic a | A\n", true, "#rrggbb"},
+      {"unknown colour", "#dmhelp 1\n#colour sky #123456\n#topic a | A\n", true, "no colour"},
+      {"font that is not a name", "#dmhelp 1\n#font text A; } body {\n#topic a | A\n", true, "family"},
+      {"late colour", head + "#colour text #123456\n", true, "before the first topic"},
       {"not UTF-8", head + "caf\xe9 \xc0\xaf \xed\xa0\x80\n", true, "UTF-8"},
       {"long line", head + std::string(MaxLineBytes + 10, 'x') + "\n", true, "longer than"},
   };
@@ -251,7 +256,7 @@ TEST(HelpParser, RendersEscapedHtmlWithTopicLinks) {
   HelpFile f = Parse("#dmhelp 1\n#topic contents | A <b> & \"c\"\n"
                      "x <script> & [[rules]], [[rules|own words]], [[missing|plain]]\n"
                      "- one\n- two\nafter\n"
-                     "{example: 1 2 3 4 5 | Large Straight = 30}\n"
+                     "{figure: <1> | 1 2 | Large Straight: *30* points | [[rules]]}\n"
                      "#topic rules | The Rules\n");
   std::string html = RenderHtml(f, 0);
   EXPECT_NE(html.find("<h1>A &lt;b&gt; &amp; &quot;c&quot;</h1>"), std::string::npos);
@@ -262,7 +267,21 @@ TEST(HelpParser, RendersEscapedHtmlWithTopicLinks) {
   EXPECT_EQ(html.find("topic:missing"), std::string::npos);
   EXPECT_NE(html.find("plain"), std::string::npos);
   EXPECT_NE(html.find("<ul>\n<li>one</li>\n<li>two</li>\n</ul>\n<p>after</p>"), std::string::npos);
-  EXPECT_NE(html.find("Large Straight: <b>30</b> points"), std::string::npos);
-  EXPECT_NE(html.find("1 2 3 4 5"), std::string::npos);
+  EXPECT_NE(html.find("<span class=\"picture\">&lt;1&gt;</span>"), std::string::npos);
+  EXPECT_NE(html.find("Large Straight: <b>30</b> points<br><a href=\"topic:rules\">"), std::string::npos);
   EXPECT_EQ(RenderHtml(f, 99), "");
+}
+
+TEST(HelpParser, TheFileGivesTheLookOfItsTopics) {
+  HelpFile plain = Parse("#dmhelp 1\n#topic a | A\n");
+  HelpFile styled = Parse("#dmhelp 1\n#font text Liberation Serif, Times New Roman\n"
+                          "#colour heading #6c2f42\n#colour page #fbf6e9\n#topic a | A\n");
+  EXPECT_TRUE(styled.Errors.empty());
+  EXPECT_EQ(styled.Style.Page, "#fbf6e9");
+  std::string css = StyleSheet(styled.Style);
+  EXPECT_NE(css.find("font-family: \"Liberation Serif\", \"Times New Roman\", serif;"), std::string::npos);
+  EXPECT_NE(css.find("h1 { font-size: 19pt; color: #6c2f42;"), std::string::npos);
+  // Without look lines, nothing of any program's look: plain defaults.
+  EXPECT_NE(StyleSheet(plain.Style).find("font-family: serif;"), std::string::npos);
+  EXPECT_EQ(StyleSheet(plain.Style).find("#6c2f42"), std::string::npos);
 }

@@ -37,21 +37,6 @@ namespace help = plat::help;
 
 QString FromUtf8(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
-// The look of a topic: the sheet's serif face, headings in the ink of the score sheet.
-const char* const TopicStyle = R"(
-body { font-family: "Liberation Serif", "Times New Roman", serif; font-size: 12pt; color: #2b2118; }
-h1 { font-size: 19pt; color: #6c2f42; margin-bottom: 6px; }
-h2 { font-size: 14pt; color: #6c2f42; margin-top: 14px; margin-bottom: 2px; }
-p { margin-top: 4px; margin-bottom: 6px; }
-a { color: #1d4f91; }
-li { margin-bottom: 2px; }
-table.note { background-color: #f1e3bf; margin-top: 6px; margin-bottom: 8px; }
-table.example { margin-top: 4px; margin-bottom: 6px; margin-left: 16px; }
-td.dice { background-color: #ffffff; border: 1px solid #b9a37a; white-space: nowrap; }
-span.faces { font-family: "DejaVu Sans"; font-size: 24pt; color: #3d1a14; }
-span.numbers { font-family: "DejaVu Sans Mono"; font-size: 9pt; color: #6b5a45; }
-td.values { padding-left: 10px; white-space: nowrap; }
-)";
 
 class HelpWindow : public QWidget {
 public:
@@ -93,8 +78,6 @@ public:
     View = new QTextBrowser(this);
     View->setObjectName("HelpView");
     View->setOpenLinks(false);
-    View->setStyleSheet("QTextBrowser { background-color: #fbf6e9; }");
-    View->document()->setDefaultStyleSheet(TopicStyle);
     View->document()->setDocumentMargin(14);
 
     auto* split = new QSplitter(Qt::Horizontal, this);
@@ -134,6 +117,9 @@ public:
   void SetFile(help::HelpFile file, const QString& path) {
     File = std::move(file);
     Path = path;
+    // The file says how it wants to look; the viewer only applies it.
+    View->setStyleSheet(FromUtf8("QTextBrowser { background-color: " + File.Style.Page + "; }"));
+    View->document()->setDefaultStyleSheet(FromUtf8(help::StyleSheet(File.Style)));
     History.clear();
     Position = 0;
     SearchBox->clear();
