@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine (the packages, when missing), builds everything with the
-# sanitizers on, and runs every test.
+# sanitizers on in build-test/, and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")"
 . ./scripts/packages.sh
 ensure_packages
 
-build=build
+build=build-test
 cmake -S . -B "$build" -G Ninja -DDICEMERE_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$(nproc)"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1

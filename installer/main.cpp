@@ -2,4 +2,11 @@
 #include "installer/install_main.h"
 #include "platform/backends/qt_entry.h"
 
-int main(int argc, char** argv) { return plat::RunOnDesktop(argc, argv, InstallerMain); }
+int main(int argc, char** argv) {
+  static const plat::DesktopProgram about{
+      "install.exe",
+      "Installs Dicemere from the current folder (the distribution medium) into a folder of drive "
+      "C: and adds it to the desktop's menu.",
+      "", ""};
+  return plat::RunOnDesktop(argc, argv, about, InstallerMain);
+}

@@ -4,8 +4,19 @@
 #include <functional>
 
 namespace plat {
+
+// What a desktop program says about itself before any window opens.
+struct DesktopProgram {
+  const char* Name;    // the program's file name, as the messages name it ("dm.exe")
+  const char* Summary; // one line: what the program is
+  const char* Usage;   // the options after the name, or "" for none
+  const char* Options; // one line per option, for --help; may be ""
+};
+
 // Sets up the desktop backend (window system, clock, cursors, audio) and runs program(), which
-// normally runs a TApplication. Answers its exit code. When no display can be opened, prints
-// how to run the program under a virtual display and answers 1.
-int RunOnDesktop(int argc, char** argv, const std::function<int()>& program);
+// normally runs a TApplication. Answers its exit code. "--help" and "--version" print and answer
+// 0 without touching the window system. When no display can be opened, says so (naming the
+// program as the user started it) and answers 1.
+int RunOnDesktop(int argc, char** argv, const DesktopProgram& about,
+                 const std::function<int()>& program);
 } // namespace plat

@@ -19,12 +19,31 @@ namespace plat {
 
 namespace {
 
-void NoDisplay() {
-  std::fputs("There is no display to open a window on.\n"
-             "To run the program without a desktop, use a virtual display, for example:\n"
-             "  xvfb-run -a ./run.sh\n"
-             "  xvfb-run -a build/dist/dm.exe\n",
-             stderr);
+const char* Invoked = "the program"; // argv[0], as the user started the program
+
+const char* Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v ? v : nullptr;
+}
+
+// True on X11 and on Wayland alike: which display the program looked for, and how to give it
+// one when the machine has no desktop.
+void NoDisplay(bool tried) {
+  const char* x11 = Env("DISPLAY");
+  const char* wayland = Env("WAYLAND_DISPLAY");
+  if (!tried)
+    std::fprintf(stderr, "%s: there is no display to open a window on: neither DISPLAY (X11) nor "
+                         "WAYLAND_DISPLAY (Wayland) is set.\n",
+                 Invoked);
+  else
+    std::fprintf(stderr, "%s: could not open a window on the display (DISPLAY=%s, WAYLAND_DISPLAY=%s"
+                         "%s%s).\n",
+                 Invoked, x11 ? x11 : "unset", wayland ? wayland : "unset",
+                 Env("QT_QPA_PLATFORM") ? ", QT_QPA_PLATFORM=" : "",
+                 Env("QT_QPA_PLATFORM") ? Env("QT_QPA_PLATFORM") : "");
+  std::fprintf(stderr, "Start it from a desktop session, or on a machine without one on a virtual "
+                       "X display:\n  xvfb-run -a %s\n",
+               Invoked);
 }
 
 bool Starting = false;
@@ -34,26 +53,50 @@ QtMessageHandler Previous = nullptr;
 // do instead of aborting.
 void StartupMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (Starting && type == QtFatalMsg) {
-    NoDisplay();
+    if (Previous) Previous(type, context, message); // Qt's own reason comes first
+    NoDisplay(true);
     std::_Exit(1);
   }
   if (Previous) Previous(type, context, message);
 }
 
-bool Set(const char* name) {
-  const char* v = std::getenv(name);
-  return v && *v;
+bool Set(const char* name) { return Env(name) != nullptr; }
+
+// --help and --version are answered before the window system is asked for anything, so they
+// work on a machine without a display and never open a window.
+bool AnswersAlone(int argc, char** argv, const DesktopProgram& about, int& code) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("%s (Dicemere) %s\n", about.Name, DICEMERE_VERSION);
+      code = 0;
+      return true;
+    }
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::printf("Usage: %s%s%s\n%s\n", about.Name, *about.Usage ? " " : "", about.Usage,
+                  about.Summary);
+      if (*about.Options) std::printf("\n%s", about.Options);
+      std::printf("  --help          print this text and exit\n"
+                  "  --version       print the version and exit\n");
+      code = 0;
+      return true;
+    }
+  }
+  return false;
 }
 
 } // namespace
 
-int RunOnDesktop(int argc, char** argv, const std::function<int()>& program) {
+int RunOnDesktop(int argc, char** argv, const DesktopProgram& about,
+                 const std::function<int()>& program) {
+  int code = 0;
+  if (AnswersAlone(argc, argv, about, code)) return code;
+  if (argc > 0 && argv[0] && *argv[0]) Invoked = argv[0];
   std::string helpFile;
   for (int i = 1; i + 1 < argc; ++i)
     if (std::strcmp(argv[i], "--winhelp") == 0) helpFile = argv[i + 1];
 
   if (!Set("QT_QPA_PLATFORM") && !Set("DISPLAY") && !Set("WAYLAND_DISPLAY")) {
-    NoDisplay();
+    NoDisplay(false);
     return 1;
   }
   // Whole scale factors keep the board's pixels square and sharp on dense screens.
@@ -75,7 +118,7 @@ int RunOnDesktop(int argc, char** argv, const std::function<int()>& program) {
   // made, instead of inside its first paint. (The sound output and the synthesiser open on a
   // thread of their own when the music is first opened.)
   std::thread warmUpText(WarmUpText);
-  int code = program();
+  code = program();
   warmUpText.join();
   SetBackend(nullptr);
   return code;
