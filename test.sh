@@ -15,3 +15,12 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+
+# The tests that run the audio and loader threads, once more under ThreadSanitizer. It cannot
+# share a build with AddressSanitizer, so it has a folder of its own and builds only what they
+# need.
+tsan=build-tsan
+cmake -S . -B "$tsan" -G Ninja -DDICEMERE_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$tsan" -j "$(nproc)" --target dmdist test_sound_output
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+  ctest --test-dir "$tsan" --output-on-failure -R '^Output\.'

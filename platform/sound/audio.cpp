@@ -17,18 +17,21 @@ namespace plat::audio {
 namespace {
 
 enum class State { Untried, Open, Unavailable };
-State TheState = State::Untried;
-int TheFrequency = 44100;
+// Read by any thread (the effects, the music loader, the audio thread's source); changed only by
+// the opening, under its mutex.
+std::atomic<State> TheState{State::Untried};
+std::atomic<int> TheFrequency{44100};
 Mix_Chunk* Current = nullptr;
 std::atomic<MusicSource> Source{nullptr};
+std::atomic<uint64_t> Frames{0};
 
 void MusicHook(void*, Uint8* stream, int len) {
   MusicSource s = Source.load();
-  if (!s) {
+  if (!s)
     std::memset(stream, 0, static_cast<size_t>(len));
-    return;
-  }
-  s(reinterpret_cast<int16_t*>(stream), len / 4);
+  else
+    s(reinterpret_cast<int16_t*>(stream), len / 4);
+  Frames.fetch_add(static_cast<uint64_t>(len / 4));
 }
 
 void CloseAtExit() {
@@ -135,9 +138,9 @@ bool EffectPlaying() {
   return TheState == State::Open && Current && Mix_Playing(0) != 0;
 }
 
-void SetMusicSource(MusicSource source) {
-  if (!Available()) return;
-  Source.store(source);
-}
+// Takes no lock: the caller may hold one that the audio thread takes inside the source.
+void SetMusicSource(MusicSource source) { Source.store(source); }
+
+uint64_t FramesOut() { return Frames.load(); }
 
 } // namespace plat::audio

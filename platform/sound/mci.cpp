@@ -43,6 +43,7 @@ struct Mci {
   fluid_player_t* Player = nullptr;
   MCIDEVICEID PlayerDevice = 0;
   bool PieceEnded = false; // the player's clock has passed the piece's last tick
+  uint64_t EndOfPieceFrame = 0;
   bool SynthTried = false;
   // The synthesiser and the output are opened on this thread, so that the program's thread
   // (the first paint opens the music) does not wait for them; a play asked for meanwhile
@@ -114,6 +115,7 @@ void Render(int16_t* frames, int count) {
       Device& d = it->second;
       d.Playing = false;
       d.Started = false;
+      m.EndOfPieceFrame = audio::FramesOut() + static_cast<uint64_t>(count);
       if (d.NotifyPending && d.Callback)
         PostMessage(d.Callback, MM_MCINOTIFY, MCI_NOTIFY_SUCCESSFUL,
                     static_cast<LPARAM>(it->first));
@@ -237,7 +239,6 @@ void StartLoading(Mci& m, const std::string& font) {
       if (ready) {
         m.Settings = settings;
         m.Synth = synth;
-        audio::SetMusicSource(Render);
         for (auto& [id, d] : m.Devices)
           if (d.Playing) {
             StartPlayer(m, id, d, true);
@@ -245,6 +246,10 @@ void StartLoading(Mci& m, const std::string& font) {
           }
       }
     }
+    // Installed only once the lock is released: the audio thread calls Render with the output's
+    // own lock held and then takes ours, so reaching for the output while holding ours would
+    // close a cycle. The player's clock runs on rendered samples, so nothing is lost meanwhile.
+    if (ready) audio::SetMusicSource(Render);
     audio::ThreadDone();
   });
   static bool joinAtExit = [] {
@@ -359,6 +364,12 @@ void MciForgetWindow(HWND window) {
       d.Callback = nullptr;
       d.NotifyPending = false;
     }
+}
+
+uint64_t MciEndOfPieceFrame() {
+  Mci& m = M();
+  std::lock_guard<std::mutex> lock(m.Lock);
+  return m.EndOfPieceFrame;
 }
 
 void MciDeliverEndOfPiece() {
