@@ -29,4 +29,8 @@ bool EffectPlaying();
 using MusicSource = void (*)(int16_t* frames, int count);
 void SetMusicSource(MusicSource source);
 
+// Frames the output has taken since it opened, counted after each block: inside the music
+// source, the position where the block being filled begins.
+uint64_t FramesOut();
+
 } // namespace plat::audio

@@ -95,4 +95,7 @@ namespace plat {
 // MM_MCINOTIFY to its callback window when it was started with a notification request.
 // (dm-replay's "notify"; the real sequencer does the same from its own end-of-piece hook.)
 void MciDeliverEndOfPiece();
+// Where in the output (audio::FramesOut's count) the last piece played to its end: the end of
+// the block in which the sequencer saw it and posted its notification; 0 before any.
+uint64_t MciEndOfPieceFrame();
 } // namespace plat

@@ -49,6 +49,16 @@ protected:
       peak = std::max(peak, std::abs(static_cast<int>(x)));
     return peak;
   }
+  // The byte offset of the first sample at least `level` loud at or after `from`; `to` if none.
+  static size_t FirstLoud(size_t from, size_t to, int level) {
+    std::ifstream in(Raw, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(from));
+    std::vector<int16_t> s((to - from) / 2);
+    in.read(reinterpret_cast<char*>(s.data()), static_cast<std::streamsize>(s.size() * 2));
+    for (size_t i = 0; i < s.size(); ++i)
+      if (std::abs(static_cast<int>(s[i])) >= level) return from + (i & ~size_t{1}) * 2;
+    return to;
+  }
   static void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
   static fs::path Raw;
 };
@@ -59,16 +69,17 @@ TEST_F(Output, AnEffectFromMemoryComesOutOfTheDevice) {
   std::vector<uint8_t> pen((std::istreambuf_iterator<char>(in)), {});
   ASSERT_GT(pen.size(), 1000u);
   plat::SetSoundBufferExtent(pen.data(), pen.size());
-  ASSERT_TRUE(sndPlaySound(pen.data(), SND_ASYNC | SND_NODEFAULT | SND_MEMORY));
+  // Taken before the sound starts: the device runs faster than real time, and a loaded machine
+  // may keep this thread away while a whole effect comes out.
   size_t from = Bytes();
-  Sleep(40); // the device opens and runs silent a moment first
+  ASSERT_TRUE(sndPlaySound(pen.data(), SND_ASYNC | SND_NODEFAULT | SND_MEMORY));
   // Wait until the sound has had time to play out (about 1.2 s of output).
-  for (int i = 0; i < 200 && Bytes() - from < 44100 * 4 * 2; ++i)
+  for (int i = 0; i < 1000 && Bytes() - from < 44100 * 4 * 2; ++i)
     Sleep(10);
   sndPlaySound(nullptr, 0);
   size_t to = Bytes();
   ASSERT_GT(to, from);
-  EXPECT_GT(Loudest(from > 4096 ? from - 4096 : 0, to), 4000);
+  EXPECT_GT(Loudest(from, to), 4000);
   // Once stopped, silence.
   Sleep(60);
   size_t later = Bytes();
@@ -100,25 +111,27 @@ TEST_F(Output, TheSequencerPlaysThePieceToItsEndAndSaysSoExactlyThere) {
   play.dwFrom = 0;
   size_t start = Bytes();
   ASSERT_EQ(mciSendCommand(open.wDeviceID, MCI_PLAY, MCI_NOTIFY | MCI_FROM, &play), 0u);
-  size_t atEnd = 0;
   for (int i = 0; i < 30000 && listener.Codes.empty(); ++i) {
     MSG msg;
-    while (plat::PeekMessage(msg)) {
+    while (plat::PeekMessage(msg))
       plat::DispatchMessage(msg);
-      if (!atEnd && !listener.Codes.empty()) atEnd = Bytes();
-    }
     if (listener.Codes.empty()) Sleep(2);
   }
   ASSERT_EQ(listener.Codes.size(), 1u);
   EXPECT_EQ(listener.Codes[0], MCI_NOTIFY_SUCCESSFUL);
   EXPECT_EQ(listener.Devices[0], static_cast<LPARAM>(open.wDeviceID));
-  // The piece is 36 bars of four beats at 96 a minute: 90 seconds, and the notification comes
-  // with the block where they end, not when the last notes have died away.
-  double seconds = (atEnd - start) / 4.0 / 44100.0;
-  // (The player itself calls the piece done about five seconds later.) The margin above is
-  // for this thread, which looks at the file a moment after the notification was posted.
+  // The piece is 36 bars of four beats at 96 a minute: 90 seconds from its first note (struck
+  // on the first beat; the synthesiser may still have been loading when the play was asked
+  // for), and the notification comes with the block where they end, not when the last notes
+  // have died away (the player itself calls the piece done about five seconds later). Both
+  // ends are positions in the output, so a busy machine delaying this thread changes nothing.
+  // The file holds every frame since the output opened, so its offsets count frames alike.
+  uint64_t onset = FirstLoud(start, Bytes(), 200) / 4;
+  uint64_t end = plat::MciEndOfPieceFrame();
+  ASSERT_GT(end, onset);
+  double seconds = static_cast<double>(end - onset) / 44100.0;
   EXPECT_GE(seconds, 89.9);
-  EXPECT_LE(seconds, 91.5);
+  EXPECT_LE(seconds, 90.1);
   EXPECT_GT(Loudest(start, start + 44100 * 4 * 10), 2000); // music came out
 
   // Played again and closed at once: the pending request is reported as aborted.
