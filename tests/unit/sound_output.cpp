@@ -126,13 +126,16 @@ TEST_F(Output, TheSequencerPlaysThePieceToItsEndAndSaysSoExactlyThere) {
   // have died away (the player itself calls the piece done about five seconds later). Both
   // ends are positions in the output, so a busy machine delaying this thread changes nothing.
   // The file holds every frame since the output opened, so its offsets count frames alike.
-  uint64_t onset = FirstLoud(start, Bytes(), 200) / 4;
+  size_t size = Bytes();
+  size_t first = FirstLoud(start, size, 200);
+  ASSERT_LT(first, size) << "no music came out";
+  uint64_t onset = first / 4;
   uint64_t end = plat::MciEndOfPieceFrame();
   ASSERT_GT(end, onset);
   double seconds = static_cast<double>(end - onset) / 44100.0;
   EXPECT_GE(seconds, 89.9);
   EXPECT_LE(seconds, 90.1);
-  EXPECT_GT(Loudest(start, start + 44100 * 4 * 10), 2000); // music came out
+  EXPECT_GT(Loudest(first, first + 44100 * 4 * 10), 2000); // the music, not a murmur
 
   // Played again and closed at once: the pending request is reported as aborted.
   ASSERT_EQ(mciSendCommand(open.wDeviceID, MCI_PLAY, MCI_NOTIFY | MCI_FROM, &play), 0u);
