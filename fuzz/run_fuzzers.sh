@@ -37,10 +37,21 @@ build=$(cd "$build" && pwd)
 work="$build/fuzz-work"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# The readers whose cost grows with their input may get inputs as long as they accept and a
+# little longer (libFuzzer's own cap is 4 KB, or the largest seed): a help file up to its 1 MB
+# limit, at full length from the start, so that a parse that grows faster than the text shows
+# as a timeout; a music file up to its 4 MB limit.
+options() {
+  case "$1" in
+    helpfile) echo "-max_len=$(((1 << 20) + 4096)) -len_control=0" ;;
+    midi) echo "-max_len=$(((4 << 20) + 4096))" ;;
+  esac
+}
 for t in "${targets[@]}"; do
   rm -rf "$work/$t/findings"
   mkdir -p "$work/$t/corpus" "$work/$t/findings"
-  "$build/fuzzers/fuzz_$t" -max_total_time="$seconds" -print_final_stats=1 -timeout=10 \
+  # shellcheck disable=SC2046
+  "$build/fuzzers/fuzz_$t" $(options "$t") -max_total_time="$seconds" -print_final_stats=1 -timeout=10 \
     -rss_limit_mb=2048 -artifact_prefix="$work/$t/findings/" \
     "$work/$t/corpus" "$src/fuzz/corpus/$t" >"$work/$t/log" 2>&1 &
 done

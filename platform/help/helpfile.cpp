@@ -138,18 +138,51 @@ public:
       if (!text.empty()) out.push_back({Inline::Text, std::move(text), {}});
       text.clear();
     };
+    // The searches below only ever move forward through the text, so each remembers where it
+    // last looked and what it found: a marker that never closes costs one scan of the rest of
+    // the paragraph, not one per opener, and a damaged file parses in time linear in its size.
+    // The answers stay those of a fresh scan: every search starts just after a marker, where
+    // the pairing of backslash escapes is the same as from the start of the text.
+    struct Memo {
+      std::size_t From = 0;                   // the searched range began here
+      std::size_t Found = std::string::npos;  // and held its first match here, or none
+      bool Valid = false;
+    };
+    auto remembered = [](Memo& m, std::size_t from, std::size_t& answer) {
+      if (!m.Valid || from < m.From) return false;
+      if (m.Found == std::string::npos || from <= m.Found) {
+        answer = m.Found;
+        return true;
+      }
+      return false;
+    };
+    Memo boldMemo, italicMemo, linkMemo;
     // Finds the closing marker of an emphasis: unescaped, not followed by a word character.
     auto closing = [&](std::size_t from, char marker) -> std::size_t {
+      Memo& memo = marker == '*' ? boldMemo : italicMemo;
+      std::size_t answer;
+      if (remembered(memo, from + 1, answer)) return answer;
+      answer = std::string::npos;
       for (std::size_t j = from; j < s.size(); ++j) {
         if (Escapes(s, j)) {
           ++j;
           continue;
         }
         if (s[j] == marker && j > from && !IsSpace(s[j - 1]) &&
-            (j + 1 == s.size() || !IsAlnum(static_cast<unsigned char>(s[j + 1]))))
-          return j;
+            (j + 1 == s.size() || !IsAlnum(static_cast<unsigned char>(s[j + 1])))) {
+          answer = j;
+          break;
+        }
       }
-      return std::string::npos;
+      memo = {from + 1, answer, true};
+      return answer;
+    };
+    auto linkEnd = [&](std::size_t from) -> std::size_t {
+      std::size_t answer;
+      if (remembered(linkMemo, from, answer)) return answer;
+      answer = s.find("]]", from);
+      linkMemo = {from, answer, true};
+      return answer;
     };
     auto unescape = Unescape;
     std::size_t i = 0;
@@ -161,7 +194,7 @@ public:
         continue;
       }
       if (c == '[' && i + 1 < s.size() && s[i + 1] == '[') {
-        std::size_t end = s.find("]]", i + 2);
+        std::size_t end = linkEnd(i + 2);
         if (end == std::string::npos) {
           Error(line, "a link is not closed with ]]");
           text += "[[";

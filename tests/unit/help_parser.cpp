@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ctime>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -39,6 +41,14 @@ const char* const Small = "#dmhelp 1\r\n"
                           "{figure: \xE2\x9A\x82\xE2\x9A\x82 | 3 3 | Pairs: *2* \\| or [[rules|a|b]] | two}\r\n"
                           "#topic rules | The Rules | dice\r\n"
                           "Back to [[contents]].\r\n";
+
+// The processor time this thread has used: what another process does on the machine does not
+// count here.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 } // namespace
 
@@ -199,6 +209,43 @@ TEST(HelpParser, LimitsHoldForHugeFiles) {
   EXPECT_FALSE(Load(dir.string())); // a directory is no file
   EXPECT_FALSE(Load((dir / "none.hlp").string()));
   std::filesystem::remove_all(dir);
+}
+
+// Markers that never close must not make the parse go back over the rest of the paragraph for
+// each of them: four times the text may cost about four times the time, never sixteen. Times are
+// compared with each other, not with a clock's figure.
+TEST(HelpParser, DamagedMarkupParsesInLinearTime) {
+  auto paragraph = [](const std::string& unit, std::size_t bytes) {
+    std::string text = "#dmhelp 1\n#topic a | A\n";
+    std::string line;
+    while (text.size() < bytes) {
+      line += unit;
+      if (line.size() > 200) {
+        text += line + "\n";
+        line.clear();
+      }
+    }
+    return text;
+  };
+  // The best of several runs of each, taken in turns, so that a busy spell slows both alike.
+  auto ratio = [](const std::string& small, const std::string& large) {
+    double fastest[2] = {1e9, 1e9};
+    for (int run = 0; run < 14; ++run) {
+      double start = ThreadSeconds();
+      HelpFile f = Parse(run % 2 ? large : small);
+      fastest[run % 2] = std::min(fastest[run % 2], ThreadSeconds() - start);
+      EXPECT_EQ(f.Topics.size(), 1u);
+    }
+    return fastest[1] / std::max(fastest[0], 1e-6);
+  };
+  for (const char* unit : {"*w ", "_w ", "[[w ", "*a _b [[c \\* "}) {
+    std::string small = paragraph(unit, 32 << 10), large = paragraph(unit, 128 << 10);
+    // The markers stay in the text as they were typed.
+    HelpFile f = Parse(small);
+    ASSERT_EQ(f.Topics[0].Blocks.size(), 1u);
+    EXPECT_NE(PlainText(f.Topics[0]).find(std::string(unit).substr(0, 3)), std::string::npos);
+    EXPECT_LT(ratio(small, large), 10.0) << "unit \"" << unit << "\"";
+  }
 }
 
 TEST(HelpParser, SurvivesMangledCopiesOfTheShippedHelp) {
