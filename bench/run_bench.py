@@ -6,6 +6,7 @@ noisy); each is the median of several runs, with the spread (min..max) of those 
   run_bench.py BUILD_DIR [--games N] [--pairs N] [--reps N] [--no-profile]"""
 
 import argparse
+import importlib
 import concurrent.futures
 import json
 import os
@@ -18,6 +19,13 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import qt_driver  # noqa: E402
+from table import Row, at_least, at_most, render, report, summary  # noqa: E402
+
+# One headless game against the computer before the drawing was reworked: 1.70 billion
+# instructions (callgrind, seed 3) and 12.8 games per second. The targets are a tenth of the
+# one and ten times the other.
+INSTRUCTIONS_TARGET = 170e6
+GAMES_PER_S_TARGET = 128
 
 
 def game_script(turns=12):
@@ -27,13 +35,6 @@ def game_script(turns=12):
         if k + 1 < turns:
             s += "click 80 350\n"
     return s
-
-
-def summary(values):
-    values = [v for v in values if v is not None]
-    if not values:
-        return None
-    return statistics.median(values), min(values), max(values), len(values)
 
 
 def headless(build, dist, reps):
@@ -99,18 +100,21 @@ def run_games(dist, n, work):
         return [g for g in ex.map(one, range(n)) if g]
 
 
-def fmt(s, digits=3):
-    if s is None:
-        return "n/a"
-    med, lo, hi, n = s
-    f = "%%.%df" % digits
-    return (f + " (" + f + ".." + f + ", n=%d)") % (med, lo, hi, n)
+class Context:
+    """What a rows_*.py module gets: the build, its dist folder, a scratch folder, the options."""
+
+    def __init__(self, build, dist, work, args):
+        self.build, self.dist, self.work, self.args = build, dist, work, args
 
 
-def verdict(s, limit):
-    if s is None:
-        return "FAIL (not measured)"
-    return "pass" if s[0] <= limit else "FAIL"
+def extra_rows(ctx):
+    """The rows of every bench/rows_*.py module, in the order of their names."""
+    rows = []
+    for name in sorted(os.listdir(HERE)):
+        if name.startswith("rows_") and name.endswith(".py"):
+            module = importlib.import_module(name[:-3])
+            rows += module.rows(ctx)
+    return rows
 
 
 def main():
@@ -135,6 +139,7 @@ def main():
         if not a.no_profile:
             print("instruction profile of one headless game ...", file=sys.stderr)
             prof = profile(build, dist, work)
+        more = extra_rows(Context(build, dist, work, a))
 
     min_rss = statistics.median(st["min_rss_kb"])
     roll = summary([statistics.median(g["rolls"]) for g in games if g["rolls"]])
@@ -145,49 +150,43 @@ def main():
                           for g in games if g["computer_turns"]])
     mem = summary([g["peak_rss_kb"] / min_rss for g in games if g["peak_rss_kb"]])
     dm_rss = summary([g["peak_rss_kb"] / 1024 for g in games if g["peak_rss_kb"]])
-    start = summary(st["ratio"])
-    paint = summary(h["ratio"])
-    paint_ms = summary(h["paint_ms"])
-    gps = summary(h["games_per_s"])
 
     rows = [
-        ("roll overhead", "five-dice roll handler, Qt/Xvfb, real click / 1150 ms of pauses",
-         fmt(roll), "<= 1.02", verdict(roll, 1.02)),
-        ("flight overhead", "one die's flight handler (sound off), Qt/Xvfb / 150 ms",
-         fmt(flight), "<= 1.05", verdict(flight, 1.05)),
-        ("pause cost", "process CPU s / wall s over a whole computer turn, Qt/Xvfb",
-         fmt(pause), "<= 0.05", verdict(pause, 0.05)),
-        ("  (main thread)", "the game thread alone: CPU s / wall s, same turns (no audio thread)",
-         fmt(pause_main), "report", "-"),
-        ("paint cost", "full repaint of a board in play / one 632x434 framebuffer copy, headless",
-         fmt(paint, 1), "report", "-"),
-        ("  (absolute)", "ms per full repaint, Release",
-         fmt(paint_ms), "<= 2 ms", verdict(paint_ms, 2.0)),
-        ("start-up", "process start to first board paint shown: dm / minimal Qt window, Xvfb",
-         fmt(start, 2), "<= 1.5", verdict(start, 1.5)),
-        ("memory", "peak RSS of dm after a full game / minimal Qt window (%.1f MB)" % (min_rss / 1024),
-         fmt(mem, 2), "<= 1.5", verdict(mem, 1.5)),
-        ("headless games", "whole games vs the computer per second, in-process, virtual clock",
-         fmt(gps, 2), "report", "-"),
-    ]
-    w = [max(len(r[i]) for r in rows + [("figure", "measured as", "median (min..max, runs)",
-                                           "target", "result")]) for i in range(5)]
-    head = ("figure", "measured as", "median (min..max, runs)", "target", "result")
-    line = lambda r: "| " + " | ".join(c.ljust(w[i]) for i, c in enumerate(r)) + " |"
-    print(line(head))
-    print("|" + "|".join("-" * (x + 2) for x in w) + "|")
-    for r in rows:
-        print(line(r))
+        Row("roll overhead", "five-dice roll handler, Qt/Xvfb, real click / 1150 ms of pauses",
+            roll, at_most(1.02)),
+        Row("flight overhead", "one die's flight handler (sound off), Qt/Xvfb / 150 ms",
+            flight, at_most(1.05)),
+        Row("pause cost", "process CPU s / wall s over a whole computer turn, Qt/Xvfb",
+            pause, at_most(0.05)),
+        Row("  (main thread)", "the game thread alone: CPU s / wall s, same turns (no audio thread)",
+            pause_main, report()),
+        Row("paint cost", "full repaint of a board in play / one 632x434 framebuffer copy, headless",
+            summary(h["ratio"]), report(), digits=1),
+        Row("  (absolute)", "ms per full repaint, Release",
+            summary(h["paint_ms"]), at_most(2.0, "<= 2 ms")),
+        Row("start-up", "process start to first board paint shown: dm / minimal Qt window, Xvfb",
+            summary(st["ratio"]), at_most(1.5), digits=2),
+        Row("memory", "peak RSS of dm after a full game / minimal Qt window (%.1f MB)"
+            % (min_rss / 1024), mem, at_most(1.5), digits=2),
+        Row("headless games", "whole games vs the computer per second, in-process, virtual clock",
+            summary(h["games_per_s"]), at_least(GAMES_PER_S_TARGET), digits=1),
+        Row("game instructions", "one headless game in dm-replay, callgrind (seed 3), millions",
+            prof[0] if prof else None, at_most(INSTRUCTIONS_TARGET, "<= %.0f M"
+                                               % (INSTRUCTIONS_TARGET / 1e6)),
+            digits=1, scale=1e-6, skipped=a.no_profile),
+    ] + more
+    print(render(rows))
     print()
     print("start-up: dm %s ms, minimal window %s ms; dm peak RSS %s MB"
-          % (fmt(summary(st["dm_ms"]), 1), fmt(summary(st["min_ms"]), 1), fmt(dm_rss, 1)))
+          % (Row("", "", summary(st["dm_ms"]), report(), digits=1).measured(),
+             Row("", "", summary(st["min_ms"]), report(), digits=1).measured(),
+             Row("", "", dm_rss, report(), digits=1).measured()))
     if prof:
         total, top = prof
         print("headless game, instructions (callgrind, one game, seed 3): %d" % total)
         for pct, name in top:
             print("  %5.1f%%  %s" % (pct, name))
-    failed = [r for r in rows if r[4].startswith("FAIL")]
-    return 1 if failed else 0
+    return 1 if any(r.failed() for r in rows) else 0
 
 
 if __name__ == "__main__":
