@@ -58,7 +58,7 @@ void TYachtWindow::PauseMs(int16_t ms) {
   // spinning the processor.
   DWORD start = GetTickCount();
   DWORD deadline = start + static_cast<DWORD>(static_cast<int32_t>(ms));
-  while (static_cast<int32_t>(GetTickCount() - deadline) < 0) plat::TheBackend().WaitUntil(deadline);
+  while (static_cast<int32_t>(GetTickCount() - deadline) < 0) WaitUntilTick(deadline);
 }
 
 void TYachtWindow::EvLButtonDown(UINT, POINT& point) {

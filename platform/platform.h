@@ -8,7 +8,7 @@
 #include "platform/res/resources.h"
 #include "platform/sound/mmsystem.h"
 #include "platform/sound/mci.h"
+#include "platform/win/clock.h"
 #include "platform/win/dialog.h"
 #include "platform/win/types.h"
 #include "platform/win/window.h"
-#include "platform/backend.h"

@@ -72,7 +72,7 @@ TYachtWindow::TYachtWindow(TWindow* parent, const char* title)
   Attr.W = 640;
   Attr.H = 480;
 
-  Random.Seed(static_cast<uint16_t>(plat::TheBackend().TimeSeconds() & 0xFFFF));
+  Random.Seed(static_cast<uint16_t>(TimeNow() & 0xFFFF));
   SheetFont = CreateSheetFont();
   BuildScoreFilePath();
   LoadTopScores();

@@ -206,4 +206,3 @@ BOOL GetClientRect(HWND w, RECT* rect) {
   return TRUE;
 }
 
-DWORD GetTickCount() { return plat::TheBackend().TickCount(); }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/gdi/gdi.h"
+#include "platform/win/clock.h"
 #include "platform/win/types.h"
 #include "platform/win/window_object.h"
 
@@ -38,7 +39,6 @@ BOOL DestroyCursor(HCURSOR cursor);
 HICON LoadIcon(HINSTANCE instance, const char* name);
 BOOL DestroyIcon(HICON icon);
 
-DWORD GetTickCount();
 
 struct WNDCLASS {
   UINT style = 0;
