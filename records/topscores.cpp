@@ -3,7 +3,6 @@
 #include "records/topten.h"
 #include "shell/yacht_window.h"
 
-#include "platform/backend.h"
 #include "platform/files/atomic_write.h"
 
 #include <cstring>
@@ -16,11 +15,7 @@ namespace {
 // complete new one, so a crash or a full disk during the write keeps the old list.
 bool WriteScoreFile(const char* dosPath, const TopScoreRecord table[records::TopScoreRecords]) {
   records::TopScoreImage image = records::SerialiseTopScores(table);
-  auto host = plat::MapDosPath(dosPath);
-  bool ok = host && plat::WriteFileAtomically(*host, image.data(), image.size());
-  plat::Record("{\"file\":" + plat::JsonString(dosPath) + ",\"bytes\":" +
-               std::to_string(ok ? image.size() : 0) + ",\"ok\":" + (ok ? "true" : "false") + "}");
-  return ok;
+  return plat::WriteDosFileAtomically(dosPath, image.data(), image.size());
 }
 
 } // namespace

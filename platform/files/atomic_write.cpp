@@ -1,6 +1,9 @@
 // Whole-file replacement through a temporary file in the same directory and a rename.
 #include "platform/files/atomic_write.h"
 
+#include "platform/backend.h"
+#include "platform/files/dosfile.h"
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -108,6 +111,14 @@ bool WriteFileAtomically(const std::filesystem::path& requested, const uint8_t* 
   }
   SyncDirectory(target.parent_path());
   return true;
+}
+
+bool WriteDosFileAtomically(const std::string& dosPath, const uint8_t* bytes, size_t count) {
+  auto host = MapDosPath(dosPath);
+  bool ok = host && WriteFileAtomically(*host, bytes, count);
+  Record("{\"file\":" + JsonString(dosPath) + ",\"bytes\":" + std::to_string(ok ? count : 0) +
+         ",\"ok\":" + (ok ? "true" : "false") + "}");
+  return ok;
 }
 
 } // namespace plat

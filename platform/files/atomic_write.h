@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <string>
 
 namespace plat {
 
@@ -14,6 +15,10 @@ namespace plat {
 // left alone, as opening it for writing would refuse. A target that is a link is replaced
 // where the link points. Answers false, with the target untouched, when any step fails.
 bool WriteFileAtomically(const std::filesystem::path& target, const uint8_t* bytes, size_t count);
+
+// The same for a file named by a DOS path, through the drive map, and recorded as an observable
+// effect: {"file":PATH,"bytes":COUNT,"ok":true}, or bytes 0 and ok false when it failed.
+bool WriteDosFileAtomically(const std::string& dosPath, const uint8_t* bytes, size_t count);
 
 // Tests: asked before each byte written to a file's new content, with the target's path and
 // the byte's offset; answering true makes the write fail there, as a full disk would. An empty
