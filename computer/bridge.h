@@ -32,7 +32,7 @@ inline SheetView ReadOpen(const TYachtWindow& w) {
 // Scores through the category's own operation, which acts for the current seat.
 void ScoreThrough(TYachtWindow& w, int category);
 
-// Prints the decision when the trace is on; call it before the decision is carried out.
+// Tells the decision observer, if any; call it before the decision is carried out.
 void TraceDecision(const TYachtWindow& w, const ComputerDecision& d);
 
 } // namespace computer

@@ -2,11 +2,8 @@
 // the keeping rules after the first two, the category choice after the third.
 #include "computer/bridge.h"
 #include "computer/trace.h"
-#include "platform/backend.h"
 
-#include <string>
-
-bool ComputerTraceOn = false;
+#include <utility>
 
 namespace computer {
 
@@ -33,34 +30,31 @@ void ScoreThrough(TYachtWindow& w, int category) {
   (w.*score)();
 }
 
+namespace {
+DecisionObserver& Observer() {
+  static DecisionObserver observer;
+  return observer;
+}
+} // namespace
+
+void SetDecisionObserver(DecisionObserver observer) { Observer() = std::move(observer); }
+
 void TraceDecision(const TYachtWindow& w, const ComputerDecision& d) {
-  if (!ComputerTraceOn || d.Action == ComputerDecision::Nothing) return;
-  auto list = [](auto begin, auto end) {
-    std::string s = "[";
-    for (auto it = begin; it != end; ++it) {
-      if (s.size() > 1) s += ',';
-      s += std::to_string(*it);
-    }
-    return s + "]";
-  };
-  int16_t faces[NumDice];
-  std::vector<int> open;
+  if (!Observer() || d.Action == ComputerDecision::Nothing) return;
+  DecisionNote note;
+  note.Roll = w.RollCount;
   for (int i = 0; i < NumDice; ++i)
-    faces[i] = w.Dice[i + 1].Face;
+    note.Dice[i] = w.Dice[i + 1].Face;
   for (int c = 1; c <= NumCategories; ++c)
-    if (w.ScoreSheets[0].Scores[c] == -1) open.push_back(c);
-  std::string line = "{" + plat::JsonString("computer") + ":{" + plat::JsonString("roll") + ":" +
-                     std::to_string(w.RollCount) + "," + plat::JsonString("dice") + ":" +
-                     list(faces, faces + NumDice) + "," + plat::JsonString("open") + ":" +
-                     list(open.begin(), open.end()) + ",";
+    if (w.ScoreSheets[0].Scores[c] == -1) note.Open.push_back(c);
+  note.Action = d.Action;
   if (d.Action == ComputerDecision::Score) {
-    line += plat::JsonString("scored") + ":{" + plat::JsonString("category") + ":" +
-            std::to_string(d.Category) + "," + plat::JsonString("value") + ":" +
-            std::to_string(CategoryValue(d.Category, faces)) + "}";
+    note.Category = d.Category;
+    note.Value = CategoryValue(d.Category, note.Dice.data());
   } else {
-    line += plat::JsonString("returned") + ":" + list(d.Returned.begin(), d.Returned.end());
+    note.Returned = d.Returned;
   }
-  plat::Record(line + "}}");
+  Observer()(note);
 }
 
 } // namespace computer

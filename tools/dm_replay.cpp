@@ -11,6 +11,7 @@
 #include "platform/backends/headless/headless.h"
 #include "platform/backends/headless_entry.h"
 #include "shell/yacht_window.h"
+#include "tools/replay_json.h"
 
 #ifdef DM_HAVE_INSTALLER
 #include "installer/install_main.h"
@@ -78,7 +79,7 @@ int Usage() {
 int main(int argc, char** argv) {
   long seed = 1;
   std::string shots, script, driveC;
-  bool installer = false, paletteDisplay = false, checkInvariants = false;
+  bool installer = false, paletteDisplay = false, checkInvariants = false, computerTrace = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -95,7 +96,7 @@ int main(int argc, char** argv) {
       if (!v) return Usage();
       driveC = v;
     } else if (a == "--computer-trace") {
-      ComputerTraceOn = true;
+      computerTrace = true;
     } else if (a == "--check-invariants") {
       checkInvariants = true;
     } else if (a == "--installer") {
@@ -132,6 +133,9 @@ int main(int argc, char** argv) {
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
   });
+  if (computerTrace)
+    computer::SetDecisionObserver(
+        [](const computer::DecisionNote& note) { plat::Record(ComputerTraceJson(note)); });
 
   int status = 0;
   try {

@@ -6,6 +6,7 @@
 #include "game_fixture.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,28 +26,6 @@ public:
   }
 };
 
-std::vector<int> ArrayAfter(const std::string& line, const std::string& key) {
-  std::vector<int> out;
-  size_t at = line.find("\"" + key + "\":[");
-  if (at == std::string::npos) return out;
-  at = line.find('[', at) + 1;
-  size_t end = line.find(']', at);
-  std::string body = line.substr(at, end - at);
-  size_t pos = 0;
-  while (pos < body.size()) {
-    size_t comma = body.find(',', pos);
-    if (comma == std::string::npos) comma = body.size();
-    out.push_back(std::stoi(body.substr(pos, comma - pos)));
-    pos = comma + 1;
-  }
-  return out;
-}
-
-int IntAfter(const std::string& line, const std::string& key) {
-  size_t at = line.find("\"" + key + "\":");
-  return at == std::string::npos ? -1 : std::stoi(line.substr(at + key.size() + 3));
-}
-
 class ComputerTurn : public GameFixture {
 protected:
   std::unique_ptr<plat::HeadlessBackend> MakeBackend(int64_t seconds) override {
@@ -56,10 +35,11 @@ protected:
   }
   void SetUp() override {
     GameFixture::SetUp();
-    ComputerTraceOn = true;
+    computer::SetDecisionObserver(
+        [this](const computer::DecisionNote& note) { Decisions.push_back(note); });
   }
   void TearDown() override {
-    ComputerTraceOn = false;
+    computer::SetDecisionObserver(nullptr);
     GameFixture::TearDown();
   }
 
@@ -82,17 +62,12 @@ protected:
     ASSERT_EQ(W->CurrentPlayer, 1);
     Click(400, RowTop(FirstOpen(1)) + 5);
   }
-  std::vector<std::string> TraceLines() const {
-    std::vector<std::string> out;
-    for (const auto& e : Effects)
-      if (e.rfind("{\"computer\":", 0) == 0) out.push_back(e);
-    return out;
-  }
 
   // Plays the computer's turn with the hand-over click and checks it decision by decision.
   void ComputerTurnChecked() {
     ScoreSheet before = W->ScoreSheets[0];
     Effects.clear();
+    Decisions.clear();
     ClickCup();
     SCOPED_TRACE("computer turn with " + std::to_string(Filled(0)) + " filled");
     EXPECT_EQ(W->CurrentPlayer, 0);
@@ -105,57 +80,58 @@ protected:
       return n - 1;
     }());
 
-    std::vector<std::string> lines = TraceLines();
-    ASSERT_GE(lines.size(), 1u);
-    ASSERT_LE(lines.size(), 3u);
+    const std::vector<computer::DecisionNote>& notes = Decisions;
+    ASSERT_GE(notes.size(), 1u);
+    ASSERT_LE(notes.size(), 3u);
     if (W->GameInProgress) {
-      EXPECT_EQ(W->PreviousRollCount, static_cast<int>(lines.size()));
+      EXPECT_EQ(W->PreviousRollCount, static_cast<int>(notes.size()));
       EXPECT_EQ(W->HandOverPending, 1);
       EXPECT_EQ(CheckInvariants(*W), "");
     }
-    std::vector<int> previousFaces, previousReturned;
-    for (size_t i = 0; i < lines.size(); ++i) {
-      const std::string& line = lines[i];
-      SCOPED_TRACE(line);
-      EXPECT_EQ(IntAfter(line, "roll"), static_cast<int>(i + 1));
-      std::vector<int> faces = ArrayAfter(line, "dice");
-      ASSERT_EQ(faces.size(), 5u);
+    std::vector<int> previousReturned;
+    std::array<int16_t, NumDice> previousFaces{};
+    for (size_t i = 0; i < notes.size(); ++i) {
+      const computer::DecisionNote& note = notes[i];
+      SCOPED_TRACE("decision after roll " + std::to_string(i + 1));
+      EXPECT_EQ(note.Roll, static_cast<int>(i + 1));
       // Only the dice sent back were thrown again.
-      for (size_t d = 0; d < previousFaces.size(); ++d) {
-        bool thrown = std::find(previousReturned.begin(), previousReturned.end(), int(d + 1)) !=
+      for (int d = 0; i > 0 && d < NumDice; ++d) {
+        bool thrown = std::find(previousReturned.begin(), previousReturned.end(), d + 1) !=
                       previousReturned.end();
         if (!thrown) {
-          EXPECT_EQ(faces[d], previousFaces[d]) << "die " << d + 1;
+          EXPECT_EQ(note.Dice[d], previousFaces[d]) << "die " << d + 1;
         }
       }
       computer::DiceView dice;
       for (int d = 0; d < NumDice; ++d)
-        dice.Face[d] = static_cast<int16_t>(faces[d]);
+        dice.Face[d] = note.Dice[d];
       computer::SheetView open;
-      for (int c : ArrayAfter(line, "open"))
+      for (int c : note.Open)
         open.Open[c] = true;
       for (int c = 1; c <= NumCategories; ++c)
         EXPECT_EQ(open.Open[c], before.Scores[c] == -1);
       computer::ComputerDecision want =
           computer::DecideAfterRoll(dice, open, static_cast<int>(i + 1));
-      bool last = i + 1 == lines.size();
+      EXPECT_EQ(note.Action, want.Action);
+      bool last = i + 1 == notes.size();
       if (last) {
         ASSERT_EQ(want.Action, computer::ComputerDecision::Score);
-        int c = IntAfter(line, "category");
+        int c = note.Category;
         EXPECT_EQ(c, want.Category);
-        EXPECT_EQ(W->ScoreSheets[0].Scores[c], IntAfter(line, "value"));
+        EXPECT_EQ(W->ScoreSheets[0].Scores[c], note.Value);
         EXPECT_EQ(before.Scores[c], -1);
-        EXPECT_EQ(W->ScoreSheets[0].Total, before.Total + IntAfter(line, "value"));
+        EXPECT_EQ(W->ScoreSheets[0].Total, before.Total + note.Value);
       } else {
         ASSERT_EQ(want.Action, computer::ComputerDecision::Return);
-        previousReturned = ArrayAfter(line, "returned");
+        previousReturned = note.Returned;
         EXPECT_EQ(previousReturned, want.Returned);
         EXPECT_FALSE(previousReturned.empty());
       }
-      previousFaces = faces;
+      previousFaces = note.Dice;
     }
   }
 
+  std::vector<computer::DecisionNote> Decisions;
   BoxHookBackend* Hook = nullptr;
 };
 
@@ -205,8 +181,9 @@ TEST_F(ComputerTurn, YachtOnTheFirstRollScoresAtOnceAndTheScoreStays) {
   HumanTurn();
   W->Random.Seed(seed);
   Effects.clear();
+  Decisions.clear();
   ClickCup();
-  EXPECT_EQ(TraceLines().size(), 1u);
+  EXPECT_EQ(Decisions.size(), 1u);
   EXPECT_EQ(W->ScoreSheets[0].Scores[CatYacht], 50);
   EXPECT_EQ(W->ScoreSheets[0].Total, 50);
   EXPECT_EQ(W->PreviousRollCount, 1);
