@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The game reaches its host only through the platform's own calls: no file of core/, computer/,
+# shell/ or records/ includes, even through other headers, the backend table, a backend, Qt or
+# SDL, and none calls the C library's random numbers or clock (the dice come from GameRandom,
+# seeded with TimeNow(), so that a replay's seed decides every throw).
+#
+#   check_game_seams.sh SOURCE_DIR [COMPILER]
+set -uo pipefail
+src=${1:?source directory}
+cxx=${2:-c++}
+cd "$src"
+
+status=0
+fail() {
+  echo "$1" >&2
+  status=1
+}
+
+# shell/main.cpp is the program's entry, not game code: it is the one file that picks the host
+# (through the entry header, which exposes no toolkit).
+mapfile -t files < <(find core computer shell records -name '*.cpp' -o -name '*.h' | sort |
+                     grep -v '^shell/main\.cpp$')
+[ ${#files[@]} -gt 0 ] || fail "no game sources found under $src"
+
+forbidden_header='(^|/)platform/backend\.h$|(^|/)platform/backends/|/(qt6|Qt[A-Za-z]*)/|/SDL2?/'
+for f in "${files[@]}"; do
+  deps=$("$cxx" -std=c++20 -I. -M -x c++ "$f" 2>&1) || { fail "$f: does not preprocess: $deps"; continue; }
+  bad=$(printf '%s\n' "$deps" | tr ' \\' '\n\n' | grep -E "$forbidden_header" | sort -u)
+  [ -z "$bad" ] || fail "$f reaches a host header (call the platform instead):"$'\n'"$bad"
+done
+
+# Calls, not words in comments: strip // comments before looking.
+while IFS= read -r hit; do
+  case "$hit" in
+  *rand*) fail "$hit: use the game's GameRandom, not the C library's rand/srand" ;;
+  *) fail "$hit: use the platform's TimeNow() or GetTickCount(), not the C library's clock" ;;
+  esac
+done < <(for f in "${files[@]}"; do
+           sed 's|//.*$||' "$f" | grep -nE '(^|[^A-Za-z0-9_.>])(std::)?(s?rand|time|clock)[[:space:]]*\(' |
+             sed "s|^|$f:|"
+         done)
+
+[ $status -eq 0 ] && echo "game sources: ${#files[@]} files, no host header and no C library clock or rand"
+exit $status
