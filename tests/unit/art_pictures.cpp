@@ -176,8 +176,9 @@ TEST(ArtPictures, MasksMatchTheirPictures) {
     ASSERT_EQ(mask.Table.size(), size_t(c.White) + 1);
     EXPECT_EQ(mask.Table[0], (Rgb{0, 0, 0}));
     EXPECT_EQ(mask.Table[c.White], (Rgb{255, 255, 255}));
-    if (c.White == 15)
+    if (c.White == 15) {
       for (int i = 1; i < 15; ++i) EXPECT_NE(mask.Table[i], (Rgb{0, 0, 0})) << i;
+    }
     int inside = 0;
     for (int y = 0; y < pic.H; ++y)
       for (int x = 0; x < pic.W; ++x) {
@@ -282,12 +283,16 @@ TEST(ArtPictures, PointersAndIcon) {
         size_t bit = size_t(x) * bits;
         int value = (xorBits[xorStride * (31 - y) + bit / 8] >> (8 - bits - bit % 8)) & (colours - 1);
         // No pixel inverts the screen (X11 cannot show it); transparent pixels are zero.
-        if (screen) ASSERT_EQ(value, 0) << x << "," << y;
+        if (screen) {
+          ASSERT_EQ(value, 0) << x << "," << y;
+        }
         drawn += !screen;
         if (c.Type == 2 && x == c.HotX && y == c.HotY) blackAtHot = !screen && value == 0;
       }
     EXPECT_GT(drawn, 150);
-    if (c.Type == 2) EXPECT_EQ(blackAtHot, 1) << "the hot spot is on a black pixel";
+    if (c.Type == 2) {
+      EXPECT_EQ(blackAtHot, 1) << "the hot spot is on a black pixel";
+    }
   }
 }
 

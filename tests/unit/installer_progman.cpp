@@ -95,7 +95,7 @@ TEST(ProgmanExec, QuotingSurvivesEveryCharacterAPathMayHold) {
     ASSERT_TRUE(q);
     EXPECT_EQ(ReadExec(plat::progman::EscapeValue(*q)), std::vector<std::string>{arg});
   }
-  for (const std::string bad : {std::string("/a\nb"), std::string("/a\tb"), std::string("/a\x7f"),
+  for (const std::string& bad : {std::string("/a\nb"), std::string("/a\tb"), std::string("/a\x7f"),
                                 std::string("/\xff\xfe"), std::string("/\xC0\xAF")}) {
     EXPECT_FALSE(plat::progman::QuoteExecArgument(bad));
   }
