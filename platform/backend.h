@@ -2,7 +2,7 @@
 // the clock and the help viewer. Everything else is decided in the platform itself.
 #pragma once
 
-#include "platform/win/dialog.h"
+#include "platform/win/dialog_model.h"
 #include "platform/win/types.h"
 
 #include <cstdint>
@@ -36,7 +36,9 @@ public:
   // Modal UI. Each runs until answered; the platform has disabled the owner meanwhile.
   virtual int MessageBox(Window* owner, const std::string& text, const std::string& caption,
                          UINT type) = 0;
-  virtual void RunDialog(Window* owner, DialogRun& run) = 0;
+  // Shows the dialog's controls and feeds the user's edits, clicks and keys into it until it
+  // has ended (see dialog_model.h); the rules are the model's, not the host's.
+  virtual void RunDialog(Window* owner, DialogModel& dialog) = 0;
 
   virtual void SetCursor(const CursorObject* cursor) = 0;
 

@@ -69,7 +69,11 @@ int TDialog::Execute() {
   HWND owner = Parent ? Parent->GetHandle() : nullptr;
   bool wasEnabled = owner && owner->Enabled;
   if (owner) owner->Enabled = false;
-  plat::TheBackend().RunDialog(owner, run);
+  {
+    plat::DialogModel model(run);
+    plat::TheBackend().RunDialog(owner, model);
+    if (!model.Ended()) model.Abandon();
+  }
   if (owner && wasEnabled && !owner->Destroyed) owner->Enabled = true;
   if (run.Result == IDOK && TransferBuffer) {
     char* p = static_cast<char*>(TransferBuffer);

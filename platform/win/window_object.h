@@ -38,6 +38,12 @@ struct Window {
   void MarkDirty(int left, int top, int right, int bottom);
 };
 
+// The host gave a window's client area a new size (at least 1 x 1): the framebuffer follows,
+// keeping the pixels it had, and only the uncovered parts are invalidated, as for a class
+// without redraw-on-size styles. Call it between handlers only, so that no drawing sees its
+// surface change under it. Answers false when the size is the same.
+bool ResizeClient(Window& w, int width, int height);
+
 // Called by the drawing code after it changed pixels of a window's client area.
 inline void NoteDrawn(Window* w, int left, int top, int right, int bottom) {
   if (w) w->MarkDirty(left, top, right, bottom);

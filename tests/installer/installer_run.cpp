@@ -202,10 +202,14 @@ TEST_F(InstallerRun, DestinationsMakeTheirFoldersLevelByLevel) {
   }
 }
 
-TEST_F(InstallerRun, TheEditBoxTakesTwentySevenCharacters) {
+// The box takes 27 characters when they fit in its width; wider letters fill it sooner, as the
+// box does not scroll.
+TEST_F(InstallerRun, TheEditBoxTakesTwentySevenCharactersThatFitIt) {
+  Install("C:\\" + std::string(30, 'i'));
+  EXPECT_EQ(DestPath, "C:\\" + std::string(24, 'i'));
+  EXPECT_EQ(FilesIn(Root / "c" / std::string(24, 'i')), AllFiles());
   Install(std::string("C:\\abcdefghijklmnopqrstuvwxyz0123456789"));
-  EXPECT_EQ(DestPath, "C:\\abcdefghijklmnopqrstuvwx");
-  EXPECT_EQ(FilesIn(Root / "c/abcdefghijklmnopqrstuvwx"), AllFiles());
+  EXPECT_EQ(DestPath, "C:\\abcdefghijklmnopqrst");
 }
 
 TEST_F(InstallerRun, ACancelledDialogInstallsNothing) {

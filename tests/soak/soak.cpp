@@ -103,15 +103,15 @@ public:
     return HeadlessBackend::MessageBox(owner, text, caption, type);
   }
 
-  void RunDialog(plat::Window* owner, plat::DialogRun& run) override {
+  void RunDialog(plat::Window* owner, plat::DialogModel& dialog) override {
     ++F.Dialogs;
     bool edit = false;
-    for (const auto& item : run.Template->Items) edit |= item.Kind == plat::ControlKind::Edit;
+    for (const auto& c : dialog.Controls()) edit |= c.Kind == plat::ControlKind::Edit;
     if (Chance(0.06)) {
       Line("dialog cancel");
     } else if (!edit) {
       // Mostly a seating that can be played, now and then a disabled or unknown button.
-      int id = run.Template->Id == 108 ? 101 + Pick(5) : 101;
+      int id = dialog.Template().Id == 108 ? 101 + Pick(5) : 101;
       if (Chance(0.05)) id = 100 + Pick(8);
       Line("dialog ok " + std::to_string(id));
     } else {
@@ -124,7 +124,7 @@ public:
         Line("dialog ok " + name);
       }
     }
-    HeadlessBackend::RunDialog(owner, run);
+    HeadlessBackend::RunDialog(owner, dialog);
   }
 
   // Runs a script line and keeps it.

@@ -44,7 +44,7 @@ public:
     Boxes.push_back({text, caption, type});
     return IDOK;
   }
-  void RunDialog(plat::Window*, plat::DialogRun&) override {}
+  void RunDialog(plat::Window*, plat::DialogModel&) override {}
   void SetCursor(const plat::CursorObject*) override {}
   DWORD TickCount() override { return 0; }
   void WaitUntil(DWORD) override {}

@@ -4,6 +4,7 @@
 #include "platform/backends/headless_entry.h"
 #include "platform/gdi/png.h"
 #include "platform/sound/mmsystem.h"
+#include "platform/win/dialog_model.h"
 #include "platform/win/window.h"
 
 #include <cstdlib>
@@ -195,37 +196,31 @@ int HeadlessBackend::MessageBox(Window*, const std::string&, const std::string&,
   return answer;
 }
 
-void HeadlessBackend::RunDialog(Window*, DialogRun& run) {
+void HeadlessBackend::RunDialog(Window*, DialogModel& model) {
   DialogAnswer d;
   if (Dialogs.empty()) ReadAheadAnswers(true);
   if (!Dialogs.empty()) {
     d = Dialogs.front();
     Dialogs.pop_front();
   }
-  run.Result = d.Result;
-  if (d.Result != IDOK || !d.Value) return;
-  const DialogItemTemplate* edit = nullptr;
-  for (const auto& item : run.Template->Items)
-    if (item.Kind == ControlKind::Edit) edit = &item;
-  if (edit) {
-    auto& state = run.Controls[edit->Id];
-    std::string text = *d.Value;
-    if (state.TextLimit >= 0 && text.size() > static_cast<size_t>(state.TextLimit))
-      text.resize(state.TextLimit); // the box takes no more than its limit
-    state.Text = text;
-    return;
-  }
-  long id = 0;
-  if (!ParseInt(*d.Value, id)) return;
-  for (const auto& item : run.Template->Items) {
-    if (item.Kind != ControlKind::AutoRadioButton || item.Id != id) continue;
-    if (item.Style & WS_DISABLED) return; // a disabled button cannot be chosen
-    for (auto& [cid, state] : run.Controls) {
-      for (const auto& other : run.Template->Items)
-        if (other.Id == cid && other.Kind == ControlKind::AutoRadioButton) state.Checked = false;
+  // The script's value goes in as a player would put it: typed into the edit box (which may
+  // refuse some of it), or a click on the radio button it names.
+  if (d.Result == IDOK && d.Value) {
+    const DialogControl* edit = nullptr;
+    for (const auto& c : model.Controls())
+      if (c.Kind == ControlKind::Edit) edit = &c;
+    long id = 0;
+    if (edit) {
+      const int editId = edit->Id;
+      model.EditText(editId, ""); // the box opens with its text selected: typing replaces it
+      model.Type(editId, *d.Value);
+    } else if (ParseInt(*d.Value, id)) {
+      if (const DialogControl* c = model.Find(static_cast<int>(id));
+          c && c->Kind == ControlKind::AutoRadioButton)
+        model.Click(c->Id);
     }
-    run.Controls[item.Id].Checked = true;
   }
+  model.Key(d.Result == IDOK ? DialogKey::Enter : DialogKey::Escape);
 }
 
 } // namespace plat

@@ -45,7 +45,7 @@ public:
   bool PumpEvents(bool wait) override;
   int MessageBox(Window* owner, const std::string& text, const std::string& caption,
                  UINT type) override;
-  void RunDialog(Window* owner, DialogRun& run) override;
+  void RunDialog(Window* owner, DialogModel& dialog) override;
   void SetCursor(const CursorObject* cursor) override {}
   DWORD TickCount() override { return Tick; }
   void WaitUntil(DWORD tick) override {

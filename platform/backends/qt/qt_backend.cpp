@@ -272,17 +272,9 @@ void QtBackend::ApplyPendingResizes() {
     if (!f || !f->Client->ResizePending || w->Destroyed) continue;
     ClientWidget* c = f->Client;
     c->ResizePending = false;
-    int nw = std::max(1, c->width()), nh = std::max(1, c->height());
-    Framebuffer& fb = w->Client;
-    int ow = fb.Width, oh = fb.Height;
-    if (nw == ow && nh == oh) continue;
-    std::vector<uint32_t> pixels(static_cast<size_t>(nw) * nh, 0x00FFFFFFu);
-    for (int y = 0; y < std::min(oh, nh); ++y)
-      std::copy_n(fb.Pixels.begin() + static_cast<ptrdiff_t>(y) * ow, std::min(ow, nw),
-                  pixels.begin() + static_cast<ptrdiff_t>(y) * nw);
-    fb.Pixels = std::move(pixels);
-    fb.Width = nw;
-    fb.Height = nh;
+    const int nw = std::max(1, c->width()), nh = std::max(1, c->height());
+    if (!ResizeClient(*w, nw, nh)) continue;
+    // What the screen shows keeps its old pixels until the uncovered parts are painted.
     QImage shown(nw, nh, QImage::Format_RGB32);
     shown.fill(White);
     {
@@ -290,15 +282,6 @@ void QtBackend::ApplyPendingResizes() {
       p.drawImage(0, 0, c->Shown);
     }
     c->Shown = shown;
-    // Only the uncovered parts need painting, as with a class without redraw-on-size styles.
-    if (nw > ow) {
-      RECT r{ow, 0, nw, nh};
-      InvalidateRect(w, &r, TRUE);
-    }
-    if (nh > oh) {
-      RECT r{0, oh, std::min(ow, nw), nh};
-      InvalidateRect(w, &r, TRUE);
-    }
   }
 }
 

@@ -70,7 +70,7 @@ public:
   void Wake() override;
   int MessageBox(Window* owner, const std::string& text, const std::string& caption,
                  UINT type) override;
-  void RunDialog(Window* owner, DialogRun& run) override;
+  void RunDialog(Window* owner, DialogModel& dialog) override;
   void SetCursor(const CursorObject* cursor) override;
   DWORD TickCount() override;
   void WaitUntil(DWORD tick) override;

@@ -2,20 +2,18 @@
 // run by the platform's modal loop so that paints and notifications go on while they are open.
 #include "platform/backends/qt/qt_backend.h"
 
+#include "platform/win/dialog_model.h"
+
 #include <QApplication>
-#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QDialog>
-#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QScreen>
 #include <QStyle>
-#include <QStyleOptionFrame>
+#include <QRadioButton>
 #include <QValidator>
 
 #include <cmath>
@@ -24,7 +22,6 @@ namespace plat::qt {
 
 namespace {
 
-QString Latin1(const char* s) { return QString::fromLatin1(s ? s : ""); }
 QString Latin1(const std::string& s) {
   return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
 }
@@ -39,108 +36,117 @@ QPoint ClientOrigin(Window* owner) {
 // Qt puts the program's name into an empty title; the box or dialog asked for none.
 QString Caption(const QString& text) { return text.isEmpty() ? QStringLiteral(" ") : text; }
 
+// The Qt font for a platform font: the face it resolved to, at its pixel size, so that the
+// widgets draw the text the platform measured.
+QFont FontFor(const LOGFONT& lf) {
+  HFONT h = CreateFontIndirect(&lf);
+  QFont f(QString::fromStdString(ResolvedFontFamily(h)));
+  DeleteObject(h);
+  f.setStyleHint(QFont::SansSerif);
+  const int cell = TextHeight(lf);
+  f.setPixelSize(std::max(1, lf.lfHeight < 0 ? -lf.lfHeight : cell * 3 / 4 + 1));
+  f.setWeight(lf.lfWeight >= 600 ? QFont::Bold : QFont::Normal);
+  return f;
+}
+
+QRect ToQRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
+
 } // namespace
 
 // ---- message boxes --------------------------------------------------------------------------
 
 int QtBackend::MessageBox(Window* owner, const std::string& text, const std::string& caption,
                           UINT type) {
-  QMessageBox box(WidgetOf(owner));
+  // The platform lays the box out with its own metrics (wide enough for the caption too); the
+  // dialog only puts the parts where the layout says.
+  const MessageBoxLayout layout = LayoutMessageBox(text, caption, type);
+  QDialog box(WidgetOf(owner));
+  box.setObjectName(QStringLiteral("DicemereMessageBox"));
   box.setWindowTitle(Caption(Latin1(caption)));
-  box.setTextFormat(Qt::PlainText);
-  box.setText(Latin1(text));
-  switch (type & 0xF0) {
-  case 0x10: box.setIcon(QMessageBox::Critical); break;
-  case 0x20: box.setIcon(QMessageBox::Question); break;
-  case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
-  case 0x40: box.setIcon(QMessageBox::Information); break;
-  default: box.setIcon(QMessageBox::NoIcon); break;
+  box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                     Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  box.setFont(FontFor(SystemFont()));
+  box.setFixedSize(layout.Width, layout.Height);
+  if (layout.IconKind) {
+    QStyle::StandardPixmap which = QStyle::SP_MessageBoxInformation;
+    switch (layout.IconKind) {
+    case 0x10: which = QStyle::SP_MessageBoxCritical; break;
+    case 0x20: which = QStyle::SP_MessageBoxQuestion; break;
+    case MB_ICONEXCLAMATION: which = QStyle::SP_MessageBoxWarning; break;
+    default: break;
+    }
+    auto* icon = new QLabel(&box);
+    const QRect r = ToQRect(layout.Icon);
+    icon->setPixmap(box.style()->standardIcon(which, nullptr, &box).pixmap(r.size()));
+    icon->setGeometry(r);
+  }
+  auto* label = new QLabel(Latin1(text), &box);
+  label->setObjectName(QStringLiteral("text"));
+  label->setTextFormat(Qt::PlainText);
+  label->setGeometry(ToQRect(layout.Text));
+  int answer = 0;
+  for (const auto& b : layout.Buttons) {
+    auto* button = new QPushButton(QString::fromLatin1(b.Label), &box);
+    button->setGeometry(ToQRect(b.Rect));
+    button->setAutoDefault(false);
+    button->setDefault(b.Default);
+    if (b.Default) button->setFocus();
+    const int id = b.Id;
+    QObject::connect(button, &QPushButton::clicked, &box, [&answer, id] { answer = id; });
   }
   // Escape and the close box give the answer that declines.
-  QAbstractButton* escape = nullptr;
-  switch (type & MB_TYPEMASK) {
-  case MB_YESNO:
-    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-    box.setDefaultButton(QMessageBox::Yes);
-    escape = box.button(QMessageBox::No);
-    break;
-  case MB_OKCANCEL:
-    box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-    box.setDefaultButton(QMessageBox::Ok);
-    escape = box.button(QMessageBox::Cancel);
-    break;
-  default:
-    box.setStandardButtons(QMessageBox::Ok);
-    escape = box.button(QMessageBox::Ok);
-    break;
-  }
-  box.setEscapeButton(escape);
+  const int escape = layout.EscapeId;
+  QObject::connect(&box, &QDialog::rejected, &box, [&answer, escape] {
+    if (!answer) answer = escape;
+  });
   box.setWindowModality(Qt::ApplicationModal);
-  bool answered = false;
-  QObject::connect(&box, &QMessageBox::finished, [&answered] { answered = true; });
   box.show();
   box.raise();
   box.activateWindow();
-  RunModalLoop([&answered] { return answered; });
-  QAbstractButton* clicked = box.clickedButton();
-  if (!clicked) clicked = escape;
-  switch (box.standardButton(clicked)) {
-  case QMessageBox::Yes: return IDYES;
-  case QMessageBox::No: return IDNO;
-  case QMessageBox::Cancel: return IDCANCEL;
-  default: return IDOK;
-  }
+  RunModalLoop([&answer] { return answer != 0; });
+  return answer ? answer : escape;
 }
 
 // ---- dialogs from templates -----------------------------------------------------------------
 
 namespace {
 
-// An edit box without automatic scrolling takes no character that would not fit in its width.
-class FitValidator : public QValidator {
+// An edit box takes only what the dialog's model accepts.
+class ModelValidator : public QValidator {
 public:
-  explicit FitValidator(QLineEdit* edit, bool mustFit) : QValidator(edit), Edit(edit), MustFit(mustFit) {}
+  ModelValidator(QLineEdit* edit, DialogModel& model, int id)
+      : QValidator(edit), Model(model), Id(id) {}
   State validate(QString& input, int&) const override {
     for (QChar c : input)
-      if (c.unicode() > 0xFF) return Invalid; // names are single Latin-1 bytes
-    if (MustFit && Edit->fontMetrics().horizontalAdvance(input) > Room()) return Invalid;
-    return Acceptable;
+      if (c.unicode() > 0xFF) return Invalid; // the game's texts are single Latin-1 bytes
+    const QByteArray bytes = input.toLatin1();
+    return Model.Accepts(Id, std::string(bytes.constData(), static_cast<size_t>(bytes.size())))
+               ? Acceptable
+               : Invalid;
   }
 
 private:
-  int Room() const {
-    QStyleOptionFrame opt;
-    opt.initFrom(Edit);
-    opt.rect = Edit->contentsRect();
-    opt.lineWidth = Edit->hasFrame() ? Edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, Edit) : 0;
-    QRect r = Edit->style()->subElementRect(QStyle::SE_LineEditContents, &opt, Edit);
-    QMargins m = Edit->textMargins();
-    // QLineEdit keeps two pixels free on each side of its text, and one for the text cursor.
-    return r.width() - m.left() - m.right() - 2 * 2 - 1;
-  }
-  QLineEdit* Edit;
-  bool MustFit;
+  DialogModel& Model;
+  int Id;
 };
 
 class TemplateDialog : public QDialog {
 public:
-  TemplateDialog(QWidget* parent, DialogRun& run) : QDialog(parent), Run(run) {}
-  DialogRun& Run;
-  bool Ended = false;
-  bool CanClose = true;
+  TemplateDialog(QWidget* parent, DialogModel& model) : QDialog(parent), Model(model) {}
+  DialogModel& Model;
   std::vector<std::pair<int, QRadioButton*>> Radios;
-  std::vector<std::pair<int, QLineEdit*>> Edits;
+  std::vector<std::pair<int, QWidget*>> Widgets;
 
-  void End(int result) {
-    if (Ended) return;
-    for (auto& [id, r] : Radios) Run.Controls[id].Checked = r->isChecked();
-    for (auto& [id, e] : Edits) {
-      QByteArray bytes = e->text().toLatin1();
-      Run.Controls[id].Text.assign(bytes.constData(), static_cast<size_t>(bytes.size()));
-    }
-    Run.Result = result;
-    Ended = true;
-    hide();
+  // Shows what the model decided after an event.
+  void Refresh() {
+    for (auto& [id, b] : Radios)
+      if (const DialogControl* c = Model.Find(id)) b->setChecked(c->Checked);
+    if (Model.Ended()) hide();
+  }
+  int FocusId() const {
+    for (auto& [id, w] : Widgets)
+      if (w == focusWidget()) return id;
+    return 0;
   }
 
 protected:
@@ -148,12 +154,12 @@ protected:
     switch (e->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-      // The focused push button answers Enter; anywhere else OK is the default command.
-      if (auto* b = qobject_cast<QPushButton*>(focusWidget())) b->click();
-      else End(IDOK);
+      Model.Key(DialogKey::Enter, FocusId());
+      Refresh();
       return;
     case Qt::Key_Escape:
-      End(IDCANCEL);
+      Model.Key(DialogKey::Escape);
+      Refresh();
       return;
     default:
       QDialog::keyPressEvent(e);
@@ -161,126 +167,99 @@ protected:
   }
   void closeEvent(QCloseEvent* e) override {
     e->ignore();
-    if (CanClose) End(IDCANCEL);
+    Model.Close();
+    Refresh();
   }
 };
 
-// The base units of a dialog font: the average width of the 52 letters and the line height.
-struct BaseUnits {
-  double X, Y;
-};
-BaseUnits UnitsOf(const QFont& font) {
-  QFontMetricsF m(font);
-  const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-  return BaseUnits{m.horizontalAdvance(letters) / 52.0, static_cast<double>(QFontMetrics(font).height())};
+// Title-bar buttons as the style asks: a close box only with a system menu, minimise and
+// maximise only when named.
+Qt::WindowFlags FrameFlags(bool close, bool minimize, bool maximize) {
+  Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+  if (close) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  if (minimize) flags |= Qt::WindowMinimizeButtonHint;
+  if (maximize) flags |= Qt::WindowMaximizeButtonHint;
+  return flags;
 }
-
-int Px(int du, double base, int per) { return static_cast<int>(std::lround(du * base / per)); }
 
 } // namespace
 
-// The font of dialogs that name none. The templates were laid out for the classic system font,
-// a bold sans whose base units were 8 x 16 pixels; Liberation Sans Bold at 10 points comes to
-// 8 x 15, so texts fill their controls as they were meant to.
-static QFont SystemDialogFont() {
-  QFont f(QStringLiteral("Liberation Sans"));
-  f.setStyleHint(QFont::SansSerif);
-  f.setPointSizeF(10);
-  f.setWeight(QFont::Bold);
-  return f;
-}
+void QtBackend::RunDialog(Window* owner, DialogModel& model) {
+  const DialogFrameInfo& frame = model.Frame();
+  TemplateDialog dlg(WidgetOf(owner), model);
+  dlg.setFont(FontFor(model.Font()));
+  dlg.setWindowTitle(Caption(Latin1(frame.Caption)));
+  dlg.setWindowFlags(FrameFlags(frame.CloseBox, frame.MinimizeBox, frame.MaximizeBox));
 
-void QtBackend::RunDialog(Window* owner, DialogRun& run) {
-  const DialogTemplate& t = *run.Template;
-  TemplateDialog dlg(WidgetOf(owner), run);
-  QFont font = SystemDialogFont();
-  if (t.FontFace && t.FontPoints > 0) {
-    // A face that is not installed (the templates' "Ariel") falls back through fontconfig.
-    font = QFont(Latin1(t.FontFace));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSize(t.FontPoints);
-  }
-  dlg.setFont(font);
-  const BaseUnits u = UnitsOf(font);
-  auto rect = [&u](int x, int y, int w, int h) {
-    return QRect(Px(x, u.X, 4), Px(y, u.Y, 8), Px(w, u.X, 4), Px(h, u.Y, 8));
-  };
-
-  dlg.setWindowTitle(Caption(Latin1(t.Caption)));
-  Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-  if (t.Style & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-  dlg.setWindowFlags(flags);
-  dlg.CanClose = (t.Style & WS_SYSMENU) != 0;
-
-  QButtonGroup* group = nullptr;
   QWidget* firstFocus = nullptr;
-  for (const DialogItemTemplate& item : t.Items) {
-    if (item.Style & WS_GROUP) group = nullptr;
+  const int focusId = model.FirstFocus();
+  for (const DialogControl& c : model.Controls()) {
     QWidget* control = nullptr;
-    const ControlState& state = run.Controls[item.Id];
-    switch (item.Kind) {
+    const int id = c.Id;
+    switch (c.Kind) {
     case ControlKind::AutoRadioButton: {
-      auto* b = new QRadioButton(Latin1(item.Text), &dlg);
+      auto* b = new QRadioButton(Latin1(c.Text), &dlg);
+      // The model checks and unchecks; Qt only reports the click.
       b->setAutoExclusive(false);
-      if (!group) {
-        group = new QButtonGroup(&dlg);
-        group->setExclusive(true);
-      }
-      group->addButton(b);
-      b->setChecked(state.Checked);
-      dlg.Radios.emplace_back(item.Id, b);
+      b->setChecked(c.Checked);
+      QObject::connect(b, &QRadioButton::clicked, &dlg, [&dlg, id] {
+        dlg.Model.Click(id);
+        dlg.Refresh();
+      });
+      dlg.Radios.emplace_back(id, b);
       control = b;
       break;
     }
     case ControlKind::Edit: {
       auto* e = new QLineEdit(&dlg);
-      e->setFrame((item.Style & WS_BORDER) != 0);
-      if (state.TextLimit > 0) e->setMaxLength(state.TextLimit);
-      e->setValidator(new FitValidator(e, (item.Style & ES_AUTOHSCROLL) == 0));
-      e->setText(Latin1(state.Text));
-      dlg.Edits.emplace_back(item.Id, e);
+      e->setFrame(c.Border);
+      e->setTextMargins(0, 0, 0, 0);
+      e->setValidator(new ModelValidator(e, model, id));
+      e->setText(Latin1(c.Text));
+      QObject::connect(e, &QLineEdit::textChanged, &dlg, [&dlg, e, id](const QString& text) {
+        const QByteArray bytes = text.toLatin1();
+        if (!dlg.Model.EditText(id, std::string(bytes.constData(), static_cast<size_t>(bytes.size()))))
+          if (const DialogControl* now = dlg.Model.Find(id)) e->setText(Latin1(now->Text));
+      });
       control = e;
       break;
     }
     case ControlKind::Static: {
-      auto* l = new QLabel(Latin1(item.Text), &dlg);
+      auto* l = new QLabel(Latin1(c.Text), &dlg);
       l->setTextFormat(Qt::PlainText);
       Qt::Alignment align = Qt::AlignLeft;
-      if ((item.Style & 3) == 1) align = Qt::AlignHCenter;
-      if ((item.Style & 3) == 2) align = Qt::AlignRight;
+      if (c.Align == 1) align = Qt::AlignHCenter;
+      if (c.Align == 2) align = Qt::AlignRight;
       l->setAlignment(align | Qt::AlignTop);
       control = l;
       break;
     }
     case ControlKind::PushButton:
     case ControlKind::DefPushButton: {
-      auto* b = new QPushButton(Latin1(item.Text), &dlg);
+      auto* b = new QPushButton(Latin1(c.Text), &dlg);
       b->setAutoDefault(false);
-      b->setDefault(item.Kind == ControlKind::DefPushButton);
-      const int id = item.Id;
+      b->setDefault(c.Default);
       QObject::connect(b, &QPushButton::clicked, &dlg, [&dlg, id] {
-        if (id == IDOK || id == IDCANCEL) dlg.End(id);
+        dlg.Model.Click(id);
+        dlg.Refresh();
       });
       control = b;
       break;
     }
     }
-    control->setGeometry(rect(item.X, item.Y, item.W, item.H));
-    if (item.Style & WS_DISABLED) control->setEnabled(false);
-    if (item.Kind != ControlKind::Static) {
-      if (item.Style & WS_TABSTOP) {
-        control->setFocusPolicy(Qt::StrongFocus);
-        if (!firstFocus && control->isEnabled()) firstFocus = control;
-      } else {
-        control->setFocusPolicy(Qt::ClickFocus);
-      }
+    control->setGeometry(ToQRect(c.Rect));
+    control->setEnabled(c.Enabled);
+    if (c.Kind != ControlKind::Static) {
+      control->setFocusPolicy(c.TabStop ? Qt::StrongFocus : Qt::ClickFocus);
+      dlg.Widgets.emplace_back(id, control);
+      if (id == focusId && !firstFocus) firstFocus = control;
     }
   }
 
-  const QRect client = rect(t.X, t.Y, t.W, t.H);
-  if (t.Style & WS_THICKFRAME) dlg.resize(client.size());
-  else dlg.setFixedSize(client.size());
-  dlg.move(ClientOrigin(owner) + client.topLeft());
+  const QSize size(frame.Width, frame.Height);
+  if (frame.Sizable) dlg.resize(size);
+  else dlg.setFixedSize(size);
+  dlg.move(ClientOrigin(owner) + QPoint(frame.X, frame.Y));
   dlg.setWindowModality(Qt::ApplicationModal);
   dlg.show();
   dlg.raise();
@@ -290,8 +269,8 @@ void QtBackend::RunDialog(Window* owner, DialogRun& run) {
     firstFocus->setFocus(Qt::TabFocusReason);
     if (auto* e = qobject_cast<QLineEdit*>(firstFocus)) e->selectAll();
   }
-  RunModalLoop([&dlg] { return dlg.Ended; });
-  if (!dlg.Ended) dlg.End(IDCANCEL);
+  RunModalLoop([&model] { return model.Ended(); });
+  if (!model.Ended()) model.Abandon();
 }
 
 } // namespace plat::qt
