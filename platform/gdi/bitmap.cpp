@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace plat {
 namespace {
@@ -84,35 +85,40 @@ BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int
   if (x0 >= x1 || y0 >= y1) return TRUE;
   const int w = x1 - x0, h = y1 - y0;
 
-  // Read the source rectangle first: source and destination may be the same pixels.
-  std::vector<uint32_t> source;
-  if (s) {
-    source.resize(static_cast<size_t>(w) * h);
+  const bool dstMono = SurfaceIsMono(dst);
+  uint32_t* out = d->Pixels.data() + static_cast<size_t>(y + y0) * d->Width + x + x0;
+  if (!s) {
+    for (int j = 0; j < h; ++j) FillRow(r, out + static_cast<size_t>(j) * d->Width, w);
+    NoteChanged(dst, x + x0, y + y0, x + x1, y + y1);
+    return TRUE;
+  }
+  const uint32_t* in = s->Pixels.data() + static_cast<size_t>(srcY + y0) * s->Width + srcX + x0;
+  size_t inStride = static_cast<size_t>(s->Width);
+  const bool srcMono = SurfaceIsMono(src);
+  // Rows go straight from the source, unless they change colour on the way or source and
+  // destination are the same pixels: then the source rectangle is read first.
+  std::unique_ptr<uint32_t[]> source;
+  if (srcMono != dstMono || s == d) {
+    const size_t n = static_cast<size_t>(w) * h;
+    source.reset(new uint32_t[n]); // every element is written before it is read
     for (int j = 0; j < h; ++j)
-      std::memcpy(&source[static_cast<size_t>(j) * w],
-                  &s->Pixels[static_cast<size_t>(srcY + y0 + j) * s->Width + srcX + x0],
+      std::memcpy(&source[static_cast<size_t>(j) * w], in + static_cast<size_t>(j) * inStride,
                   sizeof(uint32_t) * w);
-    const bool srcMono = SurfaceIsMono(src), dstMono = SurfaceIsMono(dst);
     if (srcMono && !dstMono) {
       // Monochrome to colour: black takes the text colour, white the background colour.
       const uint32_t fg = ResolveColour(dst, dst->State.TextColour);
       const uint32_t bg = ResolveColour(dst, dst->State.BkColour);
-      for (auto& p : source) p = p ? bg : fg;
+      for (size_t i = 0; i < n; ++i) source[i] = source[i] ? bg : fg;
     } else if (!srcMono && dstMono) {
       // Colour to monochrome: the source's background colour becomes white, all else black.
       const uint32_t bg = ResolveColour(src, src->State.BkColour);
-      for (auto& p : source) p = p == bg ? 0xFFFFFFu : 0u;
+      for (size_t i = 0; i < n; ++i) source[i] = source[i] == bg ? 0xFFFFFFu : 0u;
     }
+    in = source.get();
+    inStride = static_cast<size_t>(w);
   }
-  const bool dstMono = SurfaceIsMono(dst);
-  for (int j = 0; j < h; ++j) {
-    uint32_t* row = &d->Pixels[static_cast<size_t>(y + y0 + j) * d->Width + x + x0];
-    const uint32_t* in = s ? &source[static_cast<size_t>(j) * w] : nullptr;
-    for (int i = 0; i < w; ++i) {
-      uint32_t v = ApplyRop(r, row[i], in ? in[i] : 0);
-      row[i] = dstMono ? ToMono(v) : v;
-    }
-  }
+  for (int j = 0; j < h; ++j)
+    BlendRow(r, dstMono, out + static_cast<size_t>(j) * d->Width, in + j * inStride, w);
   NoteChanged(dst, x + x0, y + y0, x + x1, y + y1);
   return TRUE;
 }

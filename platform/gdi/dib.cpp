@@ -1,11 +1,14 @@
-// Device-independent pictures: header checks, run-length decoding (bounds-checked, cached) and
-// drawing them onto a context with a raster operation.
+// Device-independent pictures: header checks, run-length decoding (bounds-checked) and drawing
+// them onto a context with a raster operation. A picture is converted to the framebuffer's pixels
+// once for the colours it is drawn with and drawn from that copy, row by row, afterwards.
 #include "platform/gdi/gdi_internal.h"
 
 #include <algorithm>
 #include <cstring>
+#include <array>
 #include <list>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace plat {
 namespace {
@@ -26,20 +29,36 @@ uint64_t HashBytes(const uint8_t* p, size_t n) {
   return h;
 }
 
-// Decoded index rows of recently drawn pictures. The key holds the bits' address, the header
-// and a hash of the bits, so a buffer that is freed and reused for another picture never
-// answers with stale pixels.
-struct CacheEntry {
+// Pictures converted to framebuffer pixels, most recently drawn first. The key holds the bits'
+// address, the header and the colours the colour numbers stood for (or, for deep pictures, the
+// palette they were fitted to), so a new palette, a remapped colour table or another display
+// mode makes a new conversion. Bits nobody pinned are also keyed by a hash of their bytes, so a
+// buffer freed and reused for another picture never answers with stale pixels.
+struct Conversion {
   const void* Bits;
   BITMAPINFOHEADER Header;
-  uint64_t Hash;
-  std::shared_ptr<const std::vector<uint8_t>> Indices;
+  uint64_t Hash; // 0 for pinned bits
+  std::array<uint32_t, 256> Lut; // indexed pictures
+  bool Fitted; // deep pictures: fitted to Entries (a palette display)
+  std::vector<PALETTEENTRY> Entries;
+  std::vector<uint32_t> Pixels; // Width x Height, rows in stored order
 };
-std::list<CacheEntry>& Cache() {
-  static std::list<CacheEntry> cache;
-  return cache;
+std::list<Conversion>& Conversions() {
+  static std::list<Conversion> conversions;
+  return conversions;
 }
-constexpr size_t CacheSize = 24;
+constexpr size_t MostConversions = 24;
+constexpr size_t MostConvertedPixels = size_t(8) << 20; // 32 MB
+
+std::unordered_set<const void*>& Pinned() {
+  static std::unordered_set<const void*> pinned;
+  return pinned;
+}
+
+bool SameEntries(const std::vector<PALETTEENTRY>& a, const std::vector<PALETTEENTRY>& b) {
+  return a.size() == b.size() &&
+         (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0);
+}
 
 void Put(uint8_t* out, int width, int height, int x, int y, uint8_t v) {
   if (x >= 0 && x < width && y >= 0 && y < height) out[static_cast<size_t>(y) * width + x] = v;
@@ -155,20 +174,10 @@ void DecodeRle4(const uint8_t* d, size_t n, int width, int height, uint8_t* out)
   }
 }
 
-std::shared_ptr<const std::vector<uint8_t>> DibIndices(const BITMAPINFOHEADER& header,
-                                                        const DibFormat& f, const void* bits) {
+std::vector<uint8_t> DibIndices(const DibFormat& f, const void* bits) {
   const auto* b = static_cast<const uint8_t*>(bits);
-  const uint64_t hash = HashBytes(b, f.BitsSize);
-  auto& cache = Cache();
-  for (auto it = cache.begin(); it != cache.end(); ++it) {
-    if (it->Bits == bits && it->Hash == hash &&
-        std::memcmp(&it->Header, &header, sizeof header) == 0) {
-      cache.splice(cache.begin(), cache, it);
-      return it->Indices;
-    }
-  }
-  auto rows = std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(f.Width) * f.Height, 0);
-  uint8_t* out = rows->data();
+  std::vector<uint8_t> rows(static_cast<size_t>(f.Width) * f.Height, 0);
+  uint8_t* out = rows.data();
   if (f.Compression == BI_RLE8) {
     DecodeRle8(b, f.BitsSize, f.Width, f.Height, out);
   } else if (f.Compression == BI_RLE4) {
@@ -177,19 +186,86 @@ std::shared_ptr<const std::vector<uint8_t>> DibIndices(const BITMAPINFOHEADER& h
     for (int y = 0; y < f.Height; ++y) {
       const uint8_t* in = b + static_cast<size_t>(y) * f.Stride;
       uint8_t* o = out + static_cast<size_t>(y) * f.Width;
-      for (int x = 0; x < f.Width; ++x) {
-        switch (f.Bpp) {
-        case 1: o[x] = (in[x / 8] >> (7 - x % 8)) & 1; break;
-        case 4: o[x] = x % 2 ? in[x / 2] & 0x0F : in[x / 2] >> 4; break;
-        default: o[x] = in[x]; break;
-        }
+      switch (f.Bpp) {
+      case 1:
+        for (int x = 0; x < f.Width; ++x) o[x] = (in[x / 8] >> (7 - x % 8)) & 1;
+        break;
+      case 4:
+        for (int x = 0; x < f.Width; ++x) o[x] = x % 2 ? in[x / 2] & 0x0F : in[x / 2] >> 4;
+        break;
+      default: std::memcpy(o, in, static_cast<size_t>(f.Width)); break;
       }
     }
   }
-  cache.push_front(CacheEntry{bits, header, hash, rows});
-  if (cache.size() > CacheSize) cache.pop_back();
   return rows;
 }
+
+void PinDibBits(const void* bits) {
+  if (bits) Pinned().insert(bits);
+}
+
+void UnpinDibBits(const void* bits) {
+  if (!bits || !Pinned().erase(bits)) return;
+  Conversions().remove_if([bits](const Conversion& c) { return c.Bits == bits; });
+}
+
+namespace {
+
+// The picture's pixels for these colours: from the last conversion that matches, or converted
+// now. lut is null for deep pictures, which are fitted to entries on a palette display.
+const std::vector<uint32_t>& ConvertedPixels(const BITMAPINFOHEADER& header, const DibFormat& f,
+                                             const void* bits, const uint32_t* lut, bool palette,
+                                             const std::vector<PALETTEENTRY>& entries) {
+  const bool pinned = Pinned().count(bits) != 0;
+  const uint64_t hash = pinned ? 0 : HashBytes(static_cast<const uint8_t*>(bits), f.BitsSize);
+  const bool fitted = !lut && palette;
+  auto& all = Conversions();
+  for (auto it = all.begin(); it != all.end(); ++it) {
+    if (it->Bits != bits || it->Hash != hash ||
+        std::memcmp(&it->Header, &header, sizeof header) != 0)
+      continue;
+    if (lut ? std::memcmp(it->Lut.data(), lut, sizeof(uint32_t) * 256) != 0
+            : it->Fitted != fitted || (fitted && !SameEntries(it->Entries, entries)))
+      continue;
+    if (it != all.begin()) all.splice(all.begin(), all, it);
+    return all.front().Pixels;
+  }
+
+  Conversion c{bits, header, hash, {}, fitted, {}, {}};
+  c.Pixels.resize(static_cast<size_t>(f.Width) * f.Height);
+  if (lut) {
+    std::memcpy(c.Lut.data(), lut, sizeof(uint32_t) * 256);
+    const std::vector<uint8_t> indices = DibIndices(f, bits);
+    for (size_t i = 0; i < indices.size(); ++i) c.Pixels[i] = lut[indices[i]];
+  } else {
+    const auto* raw = static_cast<const uint8_t*>(bits);
+    std::unordered_map<uint32_t, uint32_t> fits;
+    if (fitted) c.Entries = entries;
+    for (int y = 0; y < f.Height; ++y) {
+      uint32_t* out = &c.Pixels[static_cast<size_t>(y) * f.Width];
+      for (int x = 0; x < f.Width; ++x) {
+        uint32_t p = DirectPixel(f, raw, x, y);
+        if (fitted) {
+          auto found = fits.find(p);
+          p = found != fits.end() ? found->second
+                                  : (fits[p] = PixelOf(entries[NearestIndex(entries, p)]));
+        }
+        out[x] = p;
+      }
+    }
+  }
+  all.push_front(std::move(c));
+  // Older conversions go first; the one just made stays whatever its size.
+  size_t pixels = 0;
+  for (const Conversion& k : all) pixels += k.Pixels.size();
+  while (all.size() > 1 && (all.size() > MostConversions || pixels > MostConvertedPixels)) {
+    pixels -= all.back().Pixels.size();
+    all.pop_back();
+  }
+  return all.front().Pixels;
+}
+
+} // namespace
 
 namespace {
 
@@ -208,64 +284,69 @@ int DrawDib(HDC dc, int dstX, int dstY, int dstW, int dstH, int srcX, int srcY, 
 
   const bool palette = DisplayStaticColours() > 0;
   const auto& entries = SelectedPalette(dc).Entries;
-  // What a true colour becomes on this display.
-  auto fit = [&](uint32_t p) { return palette ? PixelOf(entries[NearestIndex(entries, p)]) : p; };
-
-  // The colour of each colour number, from the table as RGB entries or palette indices.
-  uint32_t lut[256] = {};
-  const auto* table = reinterpret_cast<const uint8_t*>(info) + info->bmiHeader.biSize;
-  if (f.Indexed()) {
-    for (int k = 0; k < f.Colours; ++k) {
-      if (usage == DIB_PAL_COLORS) {
-        WORD i;
-        std::memcpy(&i, table + 2 * k, 2);
-        lut[k] = i < entries.size() ? PixelOf(entries[i]) : 0;
-      } else {
-        const uint8_t* q = table + 4 * k;
-        lut[k] = fit(uint32_t(q[2]) << 16 | uint32_t(q[1]) << 8 | q[0]);
-      }
-    }
-  }
 
   // Destination rectangle clipped to the surface; source pixels outside the picture are skipped.
   const int dx0 = std::max(0, -dstX), dx1 = std::min(dstW, fb->Width - dstX);
   const int dy0 = std::max(0, -dstY), dy1 = std::min(dstH, fb->Height - dstY);
   if (dx0 >= dx1 || dy0 >= dy1) return srcH;
-  std::vector<int> column(static_cast<size_t>(dx1 - dx0));
-  for (int dx = dx0; dx < dx1; ++dx) {
-    long long sx = srcX + static_cast<long long>(dx) * srcW / dstW;
-    column[dx - dx0] = sx >= 0 && sx < f.Width ? static_cast<int>(sx) : -1;
+
+  const std::vector<uint32_t>* pixels = nullptr;
+  if (needsSource) {
+    // The colour of each colour number, from the table as RGB entries or palette indices.
+    uint32_t lut[256] = {};
+    if (f.Indexed()) {
+      const auto* table = reinterpret_cast<const uint8_t*>(info) + info->bmiHeader.biSize;
+      for (int k = 0; k < f.Colours; ++k) {
+        if (usage == DIB_PAL_COLORS) {
+          WORD i;
+          std::memcpy(&i, table + 2 * k, 2);
+          lut[k] = i < entries.size() ? PixelOf(entries[i]) : 0;
+        } else {
+          const uint8_t* q = table + 4 * k;
+          const uint32_t p = uint32_t(q[2]) << 16 | uint32_t(q[1]) << 8 | q[0];
+          // What a true colour becomes on this display.
+          lut[k] = palette ? PixelOf(entries[NearestIndex(entries, p)]) : p;
+        }
+      }
+    }
+    pixels = &ConvertedPixels(info->bmiHeader, f, bits, f.Indexed() ? lut : nullptr, palette,
+                              entries);
   }
 
-  std::shared_ptr<const std::vector<uint8_t>> indices;
-  if (needsSource && f.Indexed()) indices = DibIndices(info->bmiHeader, f, bits);
-  const auto* raw = static_cast<const uint8_t*>(bits);
+  // Unstretched, the columns with a source pixel are one run; stretched, each picks its own.
+  const bool unstretched = srcW == dstW;
+  const long long run0 = unstretched ? std::max<long long>(dx0, -static_cast<long long>(srcX)) : dx0;
+  const long long run1 =
+      unstretched ? std::min<long long>(dx1, static_cast<long long>(f.Width) - srcX) : dx1;
+  std::vector<int> column;
+  if (!unstretched) {
+    column.resize(static_cast<size_t>(dx1 - dx0));
+    for (int dx = dx0; dx < dx1; ++dx) {
+      long long sx = srcX + static_cast<long long>(dx) * srcW / dstW;
+      column[dx - dx0] = sx >= 0 && sx < f.Width ? static_cast<int>(sx) : -1;
+    }
+  }
   const bool mono = SurfaceIsMono(dc);
-  std::unordered_map<uint32_t, uint32_t> fitted; // deep pictures on a palette display
 
   int left = fb->Width, right = 0, top = fb->Height, bottom = 0;
   for (int dy = dy0; dy < dy1; ++dy) {
     const long long sr = static_cast<long long>(dy) * srcH / dstH;
     const long long stored = f.BottomUp ? srcY + srcH - 1 - sr : srcY + sr;
     if (stored < 0 || stored >= f.Height) continue;
-    uint32_t* out = &fb->Pixels[static_cast<size_t>(dstY + dy) * fb->Width + dstX];
-    const uint8_t* idx =
-        indices ? indices->data() + static_cast<size_t>(stored) * f.Width : nullptr;
-    for (int dx = dx0; dx < dx1; ++dx) {
-      const int sx = column[dx - dx0];
-      if (sx < 0) continue;
-      uint32_t s = 0;
-      if (idx) {
-        s = lut[idx[sx]];
-      } else if (needsSource) {
-        s = DirectPixel(f, raw, sx, static_cast<int>(stored));
-        if (palette) {
-          auto it = fitted.find(s);
-          s = it != fitted.end() ? it->second : (fitted[s] = fit(s));
-        }
+    uint32_t* out = fb->Pixels.data() + static_cast<size_t>(dstY + dy) * fb->Width;
+    const uint32_t* in =
+        pixels ? pixels->data() + static_cast<size_t>(stored) * f.Width : nullptr;
+    if (unstretched) {
+      const int n = static_cast<int>(run1 - run0);
+      if (n > 0 && in) BlendRow(r, mono, out + dstX + run0, in + srcX + run0, n);
+      else if (n > 0) FillRow(r, out + dstX + run0, n);
+    } else {
+      for (int dx = dx0; dx < dx1; ++dx) {
+        const int sx = column[dx - dx0];
+        if (sx < 0) continue;
+        const uint32_t v = ApplyRop(r, out[dstX + dx], in ? in[sx] : 0);
+        out[dstX + dx] = mono ? ToMono(v) : v;
       }
-      uint32_t v = ApplyRop(r, out[dx], s);
-      out[dx] = mono ? ToMono(v) : v;
     }
     left = std::min(left, dstX + dx0);
     right = std::max(right, dstX + dx1);

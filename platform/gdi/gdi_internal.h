@@ -3,7 +3,9 @@
 
 #include "platform/gdi/gdi.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -117,6 +119,31 @@ inline uint32_t ApplyRop(Rop rop, uint32_t dst, uint32_t src) {
   }
 }
 
+// Applies a raster operation with a source along a row of n pixels.
+inline void BlendRow(Rop rop, bool mono, uint32_t* dst, const uint32_t* src, int n) {
+  if (mono) {
+    for (int i = 0; i < n; ++i) dst[i] = ToMono(ApplyRop(rop, dst[i], src[i]));
+    return;
+  }
+  switch (rop) {
+  case Rop::Copy: std::memmove(dst, src, sizeof(uint32_t) * static_cast<size_t>(n)); break;
+  case Rop::And:
+    for (int i = 0; i < n; ++i) dst[i] &= src[i];
+    break;
+  case Rop::Paint:
+    for (int i = 0; i < n; ++i) dst[i] |= src[i];
+    break;
+  case Rop::Invert:
+    for (int i = 0; i < n; ++i) dst[i] = (dst[i] ^ src[i]) & 0xFFFFFFu;
+    break;
+  default: for (int i = 0; i < n; ++i) dst[i] = ApplyRop(rop, dst[i], src[i]); break;
+  }
+}
+// The same for the operations without a source (black, white); others leave the row alone.
+inline void FillRow(Rop rop, uint32_t* dst, int n) {
+  if (rop == Rop::Black || rop == Rop::White) std::fill(dst, dst + n, ApplyRop(rop, 0, 0));
+}
+
 // Device-independent pictures (dib.cpp).
 struct DibFormat {
   int Width = 0;
@@ -132,9 +159,12 @@ struct DibFormat {
 // Checks the header's sizes, depth, compression and colour count; false when unusable.
 bool DibFormatOf(const BITMAPINFOHEADER& header, DibFormat& format);
 // The colour numbers of an indexed picture, Width bytes per row in stored order (run-length
-// data decoded, unreached pixels 0). Cached by the picture's bits and header.
-std::shared_ptr<const std::vector<uint8_t>> DibIndices(const BITMAPINFOHEADER& header,
-                                                        const DibFormat& format, const void* bits);
+// data decoded, unreached pixels 0).
+std::vector<uint8_t> DibIndices(const DibFormat& format, const void* bits);
+// Bits that stay as they are until unpinned (a loaded picture's own): drawing them needs no
+// check that they changed. Unpinning forgets what was converted from them.
+void PinDibBits(const void* bits);
+void UnpinDibBits(const void* bits);
 // Decoders that never read past n bytes nor write outside width x height.
 void DecodeRle8(const uint8_t* data, size_t n, int width, int height, uint8_t* out);
 void DecodeRle4(const uint8_t* data, size_t n, int width, int height, uint8_t* out);

@@ -49,14 +49,15 @@ HBITMAP BitmapOf(const TDib& dib, const TPalette* palette, const std::vector<RGB
       }
     }
   }
-  auto indices = f.Indexed() ? DibIndices(*dib.GetInfoHeader(), f, dib.GetBits()) : nullptr;
+  const std::vector<uint8_t> indices = f.Indexed() ? DibIndices(f, dib.GetBits())
+                                                   : std::vector<uint8_t>();
   const auto* raw = static_cast<const uint8_t*>(dib.GetBits());
   for (int y = 0; y < f.Height; ++y) {
     const int stored = f.BottomUp ? f.Height - 1 - y : y;
     uint32_t* out = &b->Fb.Pixels[static_cast<size_t>(y) * f.Width];
     for (int x = 0; x < f.Width; ++x)
-      out[x] = indices ? lut[(*indices)[static_cast<size_t>(stored) * f.Width + x]]
-                       : DirectPixel(f, raw, x, stored);
+      out[x] = f.Indexed() ? lut[indices[static_cast<size_t>(stored) * f.Width + x]]
+                           : DirectPixel(f, raw, x, stored);
   }
   return b;
 }
@@ -110,9 +111,13 @@ void TDib::Load(const uint8_t* data, size_t size, const char* what) {
   std::memcpy(Info.data(), &header, sizeof header);
   std::memcpy(Info.data() + sizeof header, data + tableStart, tableBytes);
   Bits.assign(data + offBits, data + offBits + f.BitsSize);
+  // The bits never change from here on: drawing may keep what it converted from them.
+  PinDibBits(Bits.data());
   Mode = DIB_RGB_COLORS;
   Original.clear();
 }
+
+TDib::~TDib() { UnpinDibBits(Bits.data()); }
 
 int TDib::Width() const { return GetInfoHeader()->biWidth; }
 int TDib::Height() const {

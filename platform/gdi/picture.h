@@ -18,6 +18,7 @@ public:
   TDib(HINSTANCE instance, TResId resId);
   // From a .bmp file image in memory (the generators' output, tests).
   TDib(const void* bmpFile, size_t size);
+  ~TDib();
   TDib(const TDib&) = delete;
   TDib& operator=(const TDib&) = delete;
 

@@ -1,5 +1,6 @@
 // Pictures: run-length decoding against stored pixels, damaged data, the source rectangle's
 // rows, palette-index colour tables, header checks, mapping onto a palette.
+#include "platform/gdi/gdi_internal.h"
 #include "platform/gdi/picture.h"
 #include "platform/res/resources.h"
 #include "tests/unit/gdi_fixture.h"
@@ -404,3 +405,110 @@ TEST(GdiDib, ScreenBitmapOfAPictureHoldsItsOwnColours) {
 }
 
 } // namespace
+
+TEST(GdiDib, UnstretchedDrawingClipsToThePictureAndTheSurface) {
+  // A 5 x 3 picture with a colour number per pixel, drawn 1:1 with source and destination
+  // rectangles hanging over every edge; each window pixel is the picture's pixel it lies on, or
+  // the background where there is none.
+  std::vector<std::vector<uint8_t>> rows(3, std::vector<uint8_t>(5));
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 5; ++x) rows[y][x] = static_cast<uint8_t>(1 + y * 5 + x);
+  const auto table = Distinct(256);
+  auto file = MakeBmp(5, 3, 8, table, PackRows(rows, 8));
+  TDib dib(file.data(), file.size());
+  const struct {
+    int DstX, DstY, W, H, SrcX, SrcTop;
+  } cases[] = {{0, 0, 5, 3, 0, 0},  {-2, 0, 5, 3, 0, 0}, {4, 1, 5, 3, 0, 0}, {1, 0, 5, 2, -2, 0},
+               {0, 0, 4, 3, 3, 1},  {2, -1, 3, 3, 1, 0}, {0, 0, 6, 3, -1, 0}, {0, 0, 3, 3, 7, 0},
+               {-9, 0, 5, 3, 0, 0}, {1, 1, 2, 1, 4, 2}};
+  for (const auto& c : cases) {
+    const uint32_t bg = 0xABCDEF;
+    TestWindow win(6, 4, bg);
+    HDC dc = GetDC(win.Handle());
+    // Bottom-up: the source rectangle's top row SrcTop is stored row 3 - SrcTop - H.
+    StretchDIBits(dc, c.DstX, c.DstY, c.W, c.H, c.SrcX, 3 - c.SrcTop - c.H, c.W, c.H,
+                  dib.GetBits(), dib.GetInfo(), DIB_RGB_COLORS, SRCCOPY);
+    ReleaseDC(win.Handle(), dc);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 6; ++x) {
+        const int dx = x - c.DstX, dy = y - c.DstY, sx = c.SrcX + dx, sy = c.SrcTop + dy;
+        uint32_t expected = bg;
+        if (dx >= 0 && dx < c.W && dy >= 0 && dy < c.H && sx >= 0 && sx < 5 && sy >= 0 && sy < 3) {
+          const RGBQUAD q = table[rows[sy][sx]];
+          expected = Pix(q.rgbRed, q.rgbGreen, q.rgbBlue);
+        }
+        ASSERT_EQ(win.At(x, y), expected) << "case at " << c.DstX << "," << c.DstY << " from "
+                                          << c.SrcX << ": pixel " << x << "," << y;
+      }
+  }
+}
+
+TEST(GdiDib, ARedrawShowsWhatChangedSinceTheLastDraw) {
+  // A picture drawn once and then again after one of the things its pixels depend on changed:
+  // the second drawing shows the change, never what was drawn the first time.
+  LOGPALETTE lp;
+  lp.palNumEntries = 2;
+  lp.palPalEntry[0] = PALETTEENTRY{10, 20, 30, 0};
+  lp.palPalEntry[1] = PALETTEENTRY{200, 100, 50, 0};
+  HPALETTE first = CreatePalette(&lp);
+  lp.palPalEntry[1] = PALETTEENTRY{1, 2, 250, 0};
+  HPALETTE second = CreatePalette(&lp);
+
+  struct Picture {
+    BITMAPINFOHEADER h;
+    RGBQUAD table[2];
+  };
+  auto indexed = [] {
+    Picture p{};
+    p.h.biWidth = 4;
+    p.h.biHeight = 1;
+    p.h.biBitCount = 8;
+    p.h.biClrUsed = 2;
+    p.table[0] = Quad(0, 0, 0);
+    p.table[1] = Quad(90, 180, 70);
+    return p;
+  };
+  uint8_t bits[4] = {1, 1, 1, 1};
+  auto draw = [&](const Picture& p, UINT usage, HPALETTE palette) {
+    TestWindow win(4, 1, 0);
+    HDC dc = GetDC(win.Handle());
+    HPALETTE old = SelectPalette(dc, palette, FALSE);
+    StretchDIBits(dc, 0, 0, 4, 1, 0, 0, 4, 1, bits, reinterpret_cast<const BITMAPINFO*>(&p),
+                  usage, SRCCOPY);
+    SelectPalette(dc, old, FALSE);
+    ReleaseDC(win.Handle(), dc);
+    return win.At(3, 0);
+  };
+  Picture rgb = indexed(), pal = indexed();
+  // Read as palette indices, the table's first bytes say: colours 0 and 1 are entry 1.
+  uint8_t* words = reinterpret_cast<uint8_t*>(&pal.table[0]);
+  words[0] = 1, words[1] = 0, words[2] = 1, words[3] = 0;
+
+  // Another palette selected.
+  EXPECT_EQ(draw(pal, DIB_PAL_COLORS, first), Pix(200, 100, 50));
+  EXPECT_EQ(draw(pal, DIB_PAL_COLORS, second), Pix(1, 2, 250));
+  // The colour table changed in place.
+  EXPECT_EQ(draw(rgb, DIB_RGB_COLORS, first), Pix(90, 180, 70));
+  rgb.table[1] = Quad(33, 66, 99);
+  EXPECT_EQ(draw(rgb, DIB_RGB_COLORS, first), Pix(33, 66, 99));
+  // The same bits given as palette indices instead of colours.
+  EXPECT_EQ(draw(rgb, DIB_PAL_COLORS, second), Pix(10, 20, 30));
+  // The bits changed in place.
+  bits[3] = 0;
+  EXPECT_EQ(draw(rgb, DIB_RGB_COLORS, first), Pix(0, 0, 0));
+  {
+    // The display turned into a palette display: true colours go to the nearest entry.
+    DisplayMode display(20);
+    EXPECT_EQ(draw(rgb, DIB_RGB_COLORS, second), Pix(10, 20, 30));
+  }
+  // Bits pinned as unchanging, then released and rewritten: what they showed is forgotten.
+  plat::PinDibBits(bits);
+  EXPECT_EQ(draw(rgb, DIB_RGB_COLORS, first), Pix(0, 0, 0));
+  plat::UnpinDibBits(bits);
+  bits[3] = 1;
+  plat::PinDibBits(bits);
+  EXPECT_EQ(draw(rgb, DIB_RGB_COLORS, first), Pix(33, 66, 99));
+  plat::UnpinDibBits(bits);
+  EXPECT_TRUE(DeleteObject(first));
+  EXPECT_TRUE(DeleteObject(second));
+}
