@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/win/dialog_model.h"
+#include "platform/win/record.h"
 #include "platform/win/types.h"
 
 #include <cstdint>
@@ -59,11 +60,5 @@ public:
 Backend& TheBackend();
 void SetBackend(std::unique_ptr<Backend> backend);
 bool HasBackend();
-
-// Observable effects, one JSON object per line; the headless backend prints them, the desktop
-// discards them. Texts are escaped by the caller with JsonString.
-void Record(const std::string& jsonObject);
-void SetRecorder(std::function<void(const std::string&)> sink);
-std::string JsonString(const std::string& text);
 
 } // namespace plat

@@ -4,7 +4,7 @@ DICEMERE_PACKAGES=(
   qt6-base-dev libgl-dev qt6-wayland
   libsdl2-dev libsdl2-mixer-dev libfluidsynth-dev timgm6mb-soundfont
   libfreetype-dev libfontconfig-dev fonts-liberation fonts-liberation2 fonts-dejavu-core
-  libpng-dev zlib1g-dev libmspack-dev mscompress
+  libpng-dev zlib1g-dev libmspack-dev mscompress nlohmann-json3-dev
   libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth xdotool imagemagick x11-utils openbox desktop-file-utils sox
   python3 time valgrind

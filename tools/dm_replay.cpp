@@ -17,53 +17,15 @@
 #include "installer/install_main.h"
 #endif
 
+#include <nlohmann/json.hpp>
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 
 namespace {
-
-std::string Name(const char* field) {
-  return plat::JsonString(std::string(field, strnlen(field, NameSize)));
-}
-
-std::string DumpState(const TYachtWindow& w) {
-  std::ostringstream o;
-  auto flag = [](int v) { return std::to_string(v); };
-  o << "{\"state\":{";
-  o << "\"GameMode\":" << w.GameMode << ",\"CurrentPlayer\":" << w.CurrentPlayer
-    << ",\"GameInProgress\":" << flag(w.GameInProgress) << ",\"GameSetUp\":" << flag(w.GameSetUp)
-    << ",\"HandOverPending\":" << flag(w.HandOverPending) << ",\"RollCount\":" << w.RollCount
-    << ",\"PreviousRollCount\":" << w.PreviousRollCount << ",\"CupCount\":" << w.CupCount
-    << ",\"MayScore\":" << flag(w.MayScore) << ",\"LastCategory\":" << w.LastCategory
-    << ",\"ComputerTurnInProgress\":" << flag(w.ComputerTurnInProgress)
-    << ",\"SoundOn\":" << flag(w.SoundOn) << ",\"MusicOn\":" << flag(w.MusicOn);
-  o << ",\"PlayerNames\":[";
-  for (int s = 0; s < NumSeats; ++s) o << (s ? "," : "") << Name(w.PlayerNames[s]);
-  o << "],\"NameEntry\":[";
-  for (int s = 0; s < 4; ++s) o << (s ? "," : "") << Name(w.NameEntry[s]);
-  o << "],\"ScoreSheets\":[";
-  for (int s = 0; s < NumSeats; ++s) {
-    o << (s ? "," : "") << "{\"Scores\":[";
-    for (int c = 1; c <= NumCategories; ++c) o << (c > 1 ? "," : "") << w.ScoreSheets[s].Scores[c];
-    o << "],\"Total\":" << w.ScoreSheets[s].Total << "}";
-  }
-  o << "],\"PreviousTotals\":[";
-  for (int s = 0; s < NumSeats; ++s) o << (s ? "," : "") << w.PreviousTotals[s];
-  o << "],\"Dice\":[";
-  for (int i = 1; i <= NumDice; ++i) {
-    const Die& d = w.Dice[i];
-    o << (i > 1 ? "," : "") << "{\"Face\":" << d.Face << ",\"Place\":" << d.Place
-      << ",\"InCup\":" << d.InCup << ",\"ToRoll\":" << w.ToRoll[i] << "}";
-  }
-  o << "],\"Occupied\":[";
-  for (int p = 1; p <= NumPlaces; ++p) o << (p > 1 ? "," : "") << w.TablePlaces[p].Occupied;
-  o << "]}}";
-  return o.str();
-}
 
 // The exit status of a run stopped by a broken game rule (a malformed script gives 2).
 constexpr int InvariantBrokenStatus = 3;
@@ -151,7 +113,7 @@ int main(int argc, char** argv) {
       TYachtApp app;
       backend.SetDumpHandler([&app]() {
         auto* w = dynamic_cast<TYachtWindow*>(app.GetMainWindow());
-        return w ? DumpState(*w) : std::string("{\"state\":null}");
+        return plat::DumpJson(w ? StateJson(*w) : plat::Json{{"state", nullptr}});
       });
       if (checkInvariants) {
         // After every message of the outer loop: a box or dialog dispatches inside the handler
@@ -162,7 +124,7 @@ int main(int argc, char** argv) {
           if (!w) return;
           std::string broken = CheckInvariants(*w);
           if (broken.empty()) return;
-          std::printf("{\"invariant\":%s}\n", plat::JsonString(broken).c_str());
+          std::printf("%s\n", plat::DumpJson(plat::Json{{"invariant", plat::JsonText(broken)}}).c_str());
           std::fflush(stdout);
           std::_Exit(InvariantBrokenStatus);
         });

@@ -1,27 +1,61 @@
 // JSON lines of the replay driver.
 #include "tools/replay_json.h"
 
-namespace {
+#include "shell/yacht_window.h"
 
-template <typename Range>
-std::string List(const Range& values) {
-  std::string s = "[";
-  for (auto v : values) {
-    if (s.size() > 1) s += ',';
-    s += std::to_string(v);
-  }
-  return s + "]";
+#include <nlohmann/json.hpp>
+
+#include <cstring>
+
+using plat::Json;
+
+Json ComputerTraceJson(const computer::DecisionNote& note) {
+  Json line{{"roll", note.Roll}, {"dice", note.Dice}, {"open", note.Open}};
+  if (note.Action == computer::ComputerDecision::Score)
+    line["scored"] = Json{{"category", note.Category}, {"value", note.Value}};
+  else
+    line["returned"] = note.Returned;
+  return Json{{"computer", line}};
 }
 
+namespace {
+Json Name(const char* field) { return plat::JsonText(std::string(field, strnlen(field, NameSize))); }
 } // namespace
 
-std::string ComputerTraceJson(const computer::DecisionNote& note) {
-  std::string line = "{\"computer\":{\"roll\":" + std::to_string(note.Roll) +
-                     ",\"dice\":" + List(note.Dice) + ",\"open\":" + List(note.Open) + ",";
-  if (note.Action == computer::ComputerDecision::Score)
-    line += "\"scored\":{\"category\":" + std::to_string(note.Category) +
-            ",\"value\":" + std::to_string(note.Value) + "}";
-  else
-    line += "\"returned\":" + List(note.Returned);
-  return line + "}}";
+Json StateJson(const TYachtWindow& w) {
+  Json s{{"GameMode", w.GameMode},
+         {"CurrentPlayer", w.CurrentPlayer},
+         {"GameInProgress", w.GameInProgress},
+         {"GameSetUp", w.GameSetUp},
+         {"HandOverPending", w.HandOverPending},
+         {"RollCount", w.RollCount},
+         {"PreviousRollCount", w.PreviousRollCount},
+         {"CupCount", w.CupCount},
+         {"MayScore", w.MayScore},
+         {"LastCategory", w.LastCategory},
+         {"ComputerTurnInProgress", w.ComputerTurnInProgress},
+         {"SoundOn", w.SoundOn},
+         {"MusicOn", w.MusicOn}};
+  Json& names = s["PlayerNames"] = Json::array();
+  for (int seat = 0; seat < NumSeats; ++seat) names.push_back(Name(w.PlayerNames[seat]));
+  Json& entry = s["NameEntry"] = Json::array();
+  for (int seat = 0; seat < 4; ++seat) entry.push_back(Name(w.NameEntry[seat]));
+  Json& sheets = s["ScoreSheets"] = Json::array();
+  for (int seat = 0; seat < NumSeats; ++seat) {
+    const ScoreSheet& sheet = w.ScoreSheets[seat];
+    Json scores = Json::array();
+    for (int c = 1; c <= NumCategories; ++c) scores.push_back(sheet.Scores[c]);
+    sheets.push_back(Json{{"Scores", scores}, {"Total", sheet.Total}});
+  }
+  Json& previous = s["PreviousTotals"] = Json::array();
+  for (int seat = 0; seat < NumSeats; ++seat) previous.push_back(w.PreviousTotals[seat]);
+  Json& dice = s["Dice"] = Json::array();
+  for (int i = 1; i <= NumDice; ++i) {
+    const Die& d = w.Dice[i];
+    dice.push_back(
+        Json{{"Face", d.Face}, {"Place", d.Place}, {"InCup", d.InCup}, {"ToRoll", w.ToRoll[i]}});
+  }
+  Json& occupied = s["Occupied"] = Json::array();
+  for (int p = 1; p <= NumPlaces; ++p) occupied.push_back(w.TablePlaces[p].Occupied);
+  return Json{{"state", s}};
 }

@@ -3,9 +3,13 @@
 #pragma once
 
 #include "computer/trace.h"
+#include "platform/win/record.h"
 
-#include <string>
+class TYachtWindow;
 
 // {"computer":{"roll":R,"dice":[...],"open":[...],"scored":{"category":C,"value":V}}} or, when
 // dice go back, ..."returned":[...]}}.
-std::string ComputerTraceJson(const computer::DecisionNote& note);
+plat::Json ComputerTraceJson(const computer::DecisionNote& note);
+
+// {"state":{...}}: the game fields a script's dump line shows, in a fixed order.
+plat::Json StateJson(const TYachtWindow& w);

@@ -5,6 +5,7 @@
 #include "platform/backend.h"
 #include "platform/dde/progman.h"
 
+#include <nlohmann/json.hpp>
 #include <map>
 #include <memory>
 #include <set>
@@ -106,9 +107,9 @@ HCONV DdeConnect(DWORD id, HSZ service, HSZ topic, const CONVCONTEXT*) {
       }
     }
   }
-  plat::Record(std::string("{\"dde\":{\"connect\":") +
-               plat::JsonString(service ? service->Text : std::string()) +
-               ",\"ok\":" + (conv ? "true" : "false") + "}}");
+  plat::Record(plat::Json{
+      {"dde", {{"connect", plat::JsonText(service ? service->Text : std::string())},
+               {"ok", conv != nullptr}}}});
   if (!conv) {
     inst->LastError = DMLERR_NO_CONV_ESTABLISHED;
     return nullptr;
@@ -138,10 +139,9 @@ HDDEDATA DdeClientTransaction(const void* data, DWORD length, HCONV conv, HSZ, U
   std::string text(p, length);
   if (auto zero = text.find('\0'); zero != std::string::npos) text.resize(zero);
   bool done = conv->Server.Execute(text);
-  std::string rec = "{\"dde\":{\"execute\":" + plat::JsonString(text) +
-                    ",\"done\":" + (done ? "true" : "false");
-  if (!done) rec += ",\"why\":" + plat::JsonString(conv->Server.LastError());
-  plat::Record(rec + "}}");
+  plat::Json rec{{"execute", plat::JsonText(text)}, {"done", done}};
+  if (!done) rec["why"] = plat::JsonText(conv->Server.LastError());
+  plat::Record(plat::Json{{"dde", rec}});
   if (!done) {
     inst->LastError = DMLERR_NOTPROCESSED;
     return nullptr;

@@ -4,6 +4,7 @@
 #include "platform/backend.h"
 #include "platform/files/dosfile.h"
 
+#include <nlohmann/json.hpp>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -116,8 +117,7 @@ bool WriteFileAtomically(const std::filesystem::path& requested, const uint8_t* 
 bool WriteDosFileAtomically(const std::string& dosPath, const uint8_t* bytes, size_t count) {
   auto host = MapDosPath(dosPath);
   bool ok = host && WriteFileAtomically(*host, bytes, count);
-  Record("{\"file\":" + JsonString(dosPath) + ",\"bytes\":" + std::to_string(ok ? count : 0) +
-         ",\"ok\":" + (ok ? "true" : "false") + "}");
+  Record(Json{{"file", JsonText(dosPath)}, {"bytes", ok ? count : 0}, {"ok", ok}});
   return ok;
 }
 

@@ -3,6 +3,7 @@
 
 #include "platform/backend.h"
 
+#include <nlohmann/json.hpp>
 #include <mspack.h>
 
 #include <cerrno>
@@ -173,10 +174,13 @@ bool Rewind(int fd) {
 }
 
 void RecordCopy(const LzFile* in, const LzFile* out, LONG result) {
-  std::string o = "{\"lzcopy\":{\"from\":" + plat::JsonString(in ? in->DosName : "") +
-                  ",\"to\":" + plat::JsonString(out ? out->DosName : "");
-  o += result >= 0 ? std::string(",\"ok\":true}}") : ",\"error\":" + std::to_string(result) + "}}";
-  plat::Record(o);
+  plat::Json copy{{"from", plat::JsonText(in ? in->DosName : "")},
+                  {"to", plat::JsonText(out ? out->DosName : "")}};
+  if (result >= 0)
+    copy["ok"] = true;
+  else
+    copy["error"] = result;
+  plat::Record(plat::Json{{"lzcopy", copy}});
 }
 
 } // namespace

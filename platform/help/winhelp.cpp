@@ -7,6 +7,7 @@
 #include "platform/help/helpfile.h"
 #include "platform/win/window.h"
 
+#include <nlohmann/json.hpp>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -39,8 +40,7 @@ std::optional<std::filesystem::path> FindHelpFile(const std::string& name) {
 
 BOOL WinHelp(HWND owner, const char* helpFile, UINT command, DWORD data) {
   std::string name = helpFile ? helpFile : "";
-  plat::Record("{\"help\":" + plat::JsonString(name) + ",\"command\":" + std::to_string(command) +
-               "}");
+  plat::Record(plat::Json{{"help", plat::JsonText(name)}, {"command", command}});
   if (command == HELP_QUIT) {
     // The viewer closes whether or not the file is still there.
     plat::TheBackend().WinHelp(owner, "", name, HELP_QUIT, data);

@@ -8,6 +8,7 @@
 #include "platform/sound/audio.h"
 #include "platform/sound/sound_record.h"
 
+#include <nlohmann/json.hpp>
 #include <fluidsynth.h>
 
 #include <algorithm>
@@ -408,8 +409,8 @@ MCIERROR mciSendCommand(MCIDEVICEID device, UINT command, DWORD flags, void* par
   case MCI_PLAY: {
     auto* p = static_cast<MCI_PLAY_PARMS*>(params);
     result = Play(m, device, flags, p);
-    std::string extra;
-    if ((flags & MCI_FROM) && p) extra = ",\"from\":" + std::to_string(p->dwFrom);
+    Json extra = Json::object();
+    if ((flags & MCI_FROM) && p) extra["from"] = p->dwFrom;
     soundrec::Mci("play", device, flags, extra, result);
     return result; // its notification comes at the end of the piece
   }
@@ -422,7 +423,7 @@ MCIERROR mciSendCommand(MCIDEVICEID device, UINT command, DWORD flags, void* par
     } else {
       result = MCIERR_INVALID_DEVICE_ID;
     }
-    soundrec::Mci("stop", device, flags, "", result);
+    soundrec::Mci("stop", device, flags, Json::object(), result);
     break;
   case MCI_CLOSE:
     if (device == MCI_ALL_DEVICE_ID) {
@@ -433,11 +434,11 @@ MCIERROR mciSendCommand(MCIDEVICEID device, UINT command, DWORD flags, void* par
     } else {
       result = MCIERR_INVALID_DEVICE_ID;
     }
-    soundrec::Mci("close", device, flags, "", result);
+    soundrec::Mci("close", device, flags, Json::object(), result);
     break;
   default:
     result = MCIERR_UNRECOGNIZED_COMMAND;
-    soundrec::Mci("command", device, flags, ",\"command\":" + std::to_string(command), result);
+    soundrec::Mci("command", device, flags, Json{{"command", command}}, result);
     break;
   }
   if (result == 0) NotifyDone(flags, params, notified);

@@ -26,36 +26,36 @@
 
 #include "platform/backend.h"
 
+#include <nlohmann/json.hpp>
+
 namespace plat::soundrec {
 
 void Effect(const std::string& origin, bool async, bool playable) {
-  std::string line = "{\"sound\":" + (origin.empty() ? std::string("null") : JsonString(origin)) +
-                     ",\"mode\":" + (async ? "\"async\"" : "\"sync\"");
-  if (!playable) line += ",\"playable\":false";
-  Record(line + "}");
+  Json line{{"sound", origin.empty() ? Json(nullptr) : JsonText(origin)},
+            {"mode", async ? "async" : "sync"}};
+  if (!playable) line["playable"] = false;
+  Record(line);
 }
 
 void Stop(UINT flags) {
-  Record("{\"sound\":null,\"flags\":" + std::to_string(flags) + "}");
+  Record(Json{{"sound", nullptr}, {"flags", flags}});
 }
 
-void Mci(const std::string& command, UINT device, DWORD flags, const std::string& extra,
-         DWORD result) {
-  Record("{\"mci\":" + JsonString(command) + ",\"device\":" + std::to_string(device) +
-         ",\"flags\":" + std::to_string(flags) + extra + ",\"result\":" + std::to_string(result) +
-         "}");
+void Mci(const std::string& command, UINT device, DWORD flags, const Json& extra, DWORD result) {
+  Json line{{"mci", command}, {"device", device}, {"flags", flags}};
+  for (const auto& [key, value] : extra.items()) line[key] = value;
+  line["result"] = result;
+  Record(line);
 }
 
 void Open(DWORD flags, const char* type, const char* element, DWORD result, UINT device) {
-  auto text = [](const char* t) { return t ? JsonString(t) : std::string("null"); };
-  Record("{\"mci\":\"open\",\"flags\":" + std::to_string(flags) + ",\"type\":" + text(type) +
-         ",\"element\":" + text(element) + ",\"result\":" + std::to_string(result) +
-         ",\"device\":" + std::to_string(device) + "}");
+  auto text = [](const char* t) { return t ? JsonText(t) : Json(nullptr); };
+  Record(Json{{"mci", "open"}, {"flags", flags}, {"type", text(type)}, {"element", text(element)},
+              {"result", result}, {"device", device}});
 }
 
 void Notify(UINT device, WPARAM code) {
-  Record("{\"mci\":\"notify\",\"device\":" + std::to_string(device) +
-         ",\"code\":" + std::to_string(code) + "}");
+  Record(Json{{"mci", "notify"}, {"device", device}, {"code", code}});
 }
 
 } // namespace plat::soundrec

@@ -1,7 +1,6 @@
-// The installed backend and the recorder of observable effects.
+// The installed backend.
 #include "platform/backend.h"
 
-#include <cstdio>
 #include <stdexcept>
 
 namespace plat {
@@ -9,10 +8,6 @@ namespace {
 std::unique_ptr<Backend>& Installed() {
   static std::unique_ptr<Backend> backend;
   return backend;
-}
-std::function<void(const std::string&)>& Sink() {
-  static std::function<void(const std::string&)> sink;
-  return sink;
 }
 } // namespace
 
@@ -22,33 +17,5 @@ Backend& TheBackend() {
 }
 void SetBackend(std::unique_ptr<Backend> backend) { Installed() = std::move(backend); }
 bool HasBackend() { return Installed() != nullptr; }
-
-void Record(const std::string& jsonObject) {
-  if (Sink()) Sink()(jsonObject);
-}
-void SetRecorder(std::function<void(const std::string&)> sink) { Sink() = std::move(sink); }
-
-std::string JsonString(const std::string& text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    switch (c) {
-    case '"': out += "\\\""; break;
-    case '\\': out += "\\\\"; break;
-    case '\n': out += "\\n"; break;
-    case '\r': out += "\\r"; break;
-    case '\t': out += "\\t"; break;
-    default:
-      if (c < 0x20 || c >= 0x7F) {
-        // Names and texts are Latin-1 bytes: write each as its code point.
-        char buf[8];
-        std::snprintf(buf, sizeof buf, "\\u%04x", c);
-        out += buf;
-      } else {
-        out += static_cast<char>(c);
-      }
-    }
-  }
-  return out + "\"";
-}
 
 } // namespace plat

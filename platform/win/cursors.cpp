@@ -4,6 +4,7 @@
 #include "platform/res/resources.h"
 #include "platform/win/window.h"
 
+#include <nlohmann/json.hpp>
 #include <cstring>
 #include <string>
 
@@ -141,8 +142,7 @@ HCURSOR LoadCursor(HINSTANCE instance, int id) {
 HCURSOR SetCursor(HCURSOR cursor) {
   const plat::CursorObject* previous = plat::Current;
   if (!plat::CurrentSet || cursor != plat::Current) {
-    plat::Record("{\"cursor\":" + (cursor ? plat::JsonString(cursor->Name) : std::string("null")) +
-                 "}");
+    plat::Record(plat::Json{{"cursor", cursor ? plat::JsonText(cursor->Name) : plat::Json(nullptr)}});
     plat::TheBackend().SetCursor(cursor);
   }
   plat::Current = cursor;

@@ -5,6 +5,7 @@
 #include "platform/backend.h"
 #include "platform/res/resources.h"
 
+#include <nlohmann/json.hpp>
 #include <cstring>
 
 TControl::TControl(TDialog* parent, int id) : Id(id) {
@@ -53,7 +54,7 @@ int TDialog::Execute() {
                                      : plat::FindResource(plat::ResourceType::Dialog, ResId.Name);
   int id = ResId.IsNumber() ? ResId.Id : 0;
   if (!r) {
-    plat::Record("{\"dialog\":" + std::to_string(id) + ",\"result\":-1}");
+    plat::Record(plat::Json{{"dialog", id}, {"result", -1}});
     return -1;
   }
   plat::DialogRun run;
@@ -82,8 +83,7 @@ int TDialog::Execute() {
       p += c->TransferSize();
     }
   }
-  plat::Record("{\"dialog\":" + std::to_string(run.Template->Id) +
-               ",\"result\":" + std::to_string(run.Result) + "}");
+  plat::Record(plat::Json{{"dialog", run.Template->Id}, {"result", run.Result}});
   plat::RunModalLoop([] { return true; });
   return run.Result;
 }

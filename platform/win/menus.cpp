@@ -3,6 +3,8 @@
 #include "platform/res/resources.h"
 #include "platform/win/window.h"
 
+#include <nlohmann/json.hpp>
+
 namespace plat {
 
 std::unique_ptr<MenuObject> BuildMenu(const MenuTemplate& t);
@@ -54,8 +56,7 @@ DWORD CheckMenuItem(HMENU menu, UINT id, UINT flags) {
   if (!item) return static_cast<DWORD>(-1);
   DWORD previous = item->Checked ? MF_CHECKED : MF_UNCHECKED;
   item->Checked = (flags & MF_CHECKED) != 0;
-  plat::Record("{\"check\":" + std::to_string(id) +
-               ",\"checked\":" + (item->Checked ? "true" : "false") + "}");
+  plat::Record(plat::Json{{"check", id}, {"checked", item->Checked}});
   return previous;
 }
 
@@ -79,8 +80,9 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type) {
   int answer = plat::TheBackend().MessageBox(owner, t, c, type);
   if (owner && wasEnabled && !owner->Destroyed) owner->Enabled = true;
   const char* name = answer == IDYES ? "yes" : answer == IDNO ? "no" : answer == IDCANCEL ? "cancel" : "ok";
-  plat::Record("{\"box\":{\"text\":" + plat::JsonString(t) + ",\"caption\":" + plat::JsonString(c) +
-               ",\"type\":" + std::to_string(type) + "},\"answer\":\"" + name + "\"}");
+  plat::Record(plat::Json{
+      {"box", {{"text", plat::JsonText(t)}, {"caption", plat::JsonText(c)}, {"type", type}}},
+      {"answer", name}});
   // The box's own loop handles what waited meanwhile (paints, the music's notification).
   plat::RunModalLoop([] { return true; });
   return answer;

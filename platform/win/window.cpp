@@ -5,6 +5,7 @@
 #include "platform/res/resources.h"
 #include "platform/win/dialog.h"
 
+#include <nlohmann/json.hpp>
 #include <algorithm>
 #include <memory>
 
@@ -139,7 +140,7 @@ void TWindow::Destroy(int retVal) {
   if (plat::HasBackend()) plat::TheBackend().WindowDestroyed(*Handle);
   auto* app = GetApplication();
   if (app && app->GetMainWindow() == this) {
-    plat::Record("{\"quit\":true}");
+    plat::Record(plat::Json{{"quit", true}});
     PostQuitMessage(retVal);
   }
 }

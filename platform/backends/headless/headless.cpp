@@ -7,6 +7,7 @@
 #include "platform/win/dialog_model.h"
 #include "platform/win/window.h"
 
+#include <nlohmann/json.hpp>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -120,7 +121,7 @@ bool HeadlessBackend::RunLine(const std::string& raw) {
     Dialogs.push_back(std::move(d));
   } else if (cmd == "dump") {
     if (!args.empty()) return fail("dump takes nothing");
-    Record(Dump ? Dump() : std::string("{\"state\":null}"));
+    Record(Dump ? Dump() : DumpJson(Json{{"state", nullptr}}));
   } else if (cmd == "shot") {
     if (args.size() != 1) return fail("expected a file name");
     if (!WriteShot(args[0])) return fail("cannot write the screenshot");
