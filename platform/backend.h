@@ -27,8 +27,12 @@ public:
   // The menu's check marks or texts changed (DrawMenuBar).
   virtual void MenuChanged(Window& w) {}
   virtual void TitleChanged(Window& w) {}
+  // The platform decided that the keyboard opens the menu bar: the first title is highlighted,
+  // the arrows walk the bar and its popups, Enter chooses and Escape leaves.
+  virtual void OpenMenuBar(Window& w) {}
 
-  // Waits for host events (when wait is true) and turns them into posted input with PostInput.
+  // Waits for host events (when wait is true) and turns them into posted input with PostInput,
+  // stamped with the time each happened.
   // Answers false when the host has nothing more to deliver (the script ended).
   virtual bool PumpEvents(bool wait) = 0;
   // Wakes a PumpEvents that waits; may be called from any thread (a message was posted).
@@ -46,6 +50,8 @@ public:
   // Clock: milliseconds since start, a wait that spends no processor time, and the wall
   // clock's seconds (the game seeds its random numbers from them).
   virtual DWORD TickCount() = 0;
+  // A pause: handles no message, but input arriving meanwhile is posted at once (PostInput),
+  // so that it waits in the queue with its own time, not in the host.
   virtual void WaitUntil(DWORD tick) = 0;
   virtual int64_t TimeSeconds() = 0;
 

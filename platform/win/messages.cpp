@@ -9,6 +9,7 @@
 #include <mutex>
 
 namespace plat {
+void QueueMessage(const MSG& msg);
 namespace {
 
 struct Queue {
@@ -25,8 +26,23 @@ Queue& Q() {
 }
 
 bool IsInput(UINT message) {
-  return message == WM_LBUTTONDOWN || message == WM_MOUSEMOVE || message == WM_CHAR ||
-         message == WM_COMMAND || message == WM_CLOSE;
+  switch (message) {
+  case WM_LBUTTONDOWN:
+  case WM_LBUTTONDBLCLK:
+  case WM_MOUSEMOVE:
+  case WM_KEYDOWN:
+  case WM_KEYUP:
+  case WM_CHAR:
+  case WM_SYSKEYDOWN:
+  case WM_SYSKEYUP:
+  case WM_SYSCHAR:
+  case WM_SYSCOMMAND:
+  case WM_COMMAND:
+  case WM_CLOSE:
+    return true;
+  default:
+    return false;
+  }
 }
 
 bool EmptyRect(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
@@ -74,6 +90,7 @@ int QuitCode() { return Q().QuitCode; }
 bool QuitRequested() { return Q().Quit; }
 
 void ResetMessageQueue() {
+  ForgetPress();
   std::lock_guard<std::mutex> lock(Q().Lock);
   Q().Messages.clear();
   Q().Windows.clear();
@@ -130,12 +147,9 @@ void DispatchMessage(const MSG& msg) {
 
 int DispatchDepth() { return DispatchLevel(); }
 
-void PostInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (!window || window->Destroyed || !window->Enabled) return;
-  PostMessage(window, message, wParam, lParam);
-}
-
 void RunModalLoop(const std::function<bool()>& done) {
+  // The box or dialog took the user's clicks: the next press on the owner starts afresh.
+  ForgetPress();
   for (;;) {
     MSG msg;
     while (Take(msg, false)) DispatchMessage(msg);
@@ -152,12 +166,17 @@ void PostQuit(int code) {
 
 } // namespace plat
 
-BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+void plat::QueueMessage(const MSG& msg) {
   {
-    std::lock_guard<std::mutex> lock(plat::Q().Lock);
-    plat::Q().Messages.push_back(MSG{window, message, wParam, lParam});
+    std::lock_guard<std::mutex> lock(Q().Lock);
+    Q().Messages.push_back(msg);
   }
-  if (plat::HasBackend()) plat::TheBackend().Wake();
+  if (HasBackend()) TheBackend().Wake();
+}
+
+BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  // The audio thread posts too: it reads no clock of the backend's.
+  plat::QueueMessage(MSG{window, message, wParam, lParam});
   return TRUE;
 }
 

@@ -98,6 +98,7 @@ bool TWindow::Create() {
   w->Owner = this;
   w->Title = Title;
   w->ClassName = GetClassName();
+  w->ClassStyle = wc.style;
   w->Style = Attr.Style;
   w->X = Attr.X;
   w->Y = Attr.Y;
@@ -174,6 +175,12 @@ LRESULT TWindow::DefaultProcessing(const MSG& msg) {
     return 0;
   case WM_CLOSE:
     CloseWindow(0);
+    return 0;
+  case WM_SYSCOMMAND:
+    // F10 or Alt alone (decided as the keys arrived): the menu bar takes the keyboard.
+    if ((msg.wParam & 0xFFF0) == SC_KEYMENU && Handle && !Handle->Destroyed && Handle->Menu &&
+        plat::HasBackend())
+      plat::TheBackend().OpenMenuBar(*Handle);
     return 0;
   default:
     return 0;

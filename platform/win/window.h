@@ -40,6 +40,14 @@ HICON LoadIcon(HINSTANCE instance, const char* name);
 BOOL DestroyIcon(HICON icon);
 
 
+// Double clicks: the second press within this time (ms) and within a rectangle of
+// SM_CXDOUBLECLK x SM_CYDOUBLECLK pixels around the first, for a class with CS_DBLCLKS.
+BOOL SetDoubleClickTime(UINT ms); // 0: the default, 500 ms
+UINT GetDoubleClickTime();
+constexpr int SM_CXDOUBLECLK = 36;
+constexpr int SM_CYDOUBLECLK = 37;
+int GetSystemMetrics(int index);
+
 struct WNDCLASS {
   UINT style = 0;
   HICON hIcon = nullptr;
@@ -211,8 +219,13 @@ void SetAfterDispatchHook(std::function<void(const MSG&)> hook);
 // How many handlers are running: 0 in the hook after a message of the outermost loop, more for
 // a message that a modal box or dialog dispatched in the middle of its owner's handler.
 int DispatchDepth();
-// Delivers input from a backend: queued, and dropped while the window is disabled.
+// Delivers input from a backend as it arrives: queued with the time it happened (default: now),
+// and dropped while the window is disabled. A left press may become a double click, the menu
+// keys (F10, Alt pressed and released alone) add a WM_SYSCOMMAND SC_KEYMENU.
 void PostInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+void PostInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD time);
+// A box or dialog took the user's press: the next press on a window is a first one.
+void ForgetPress();
 // Runs the queue without input until done() answers true (modal boxes and dialogs).
 void RunModalLoop(const std::function<bool()>& done);
 // Every top-level window that exists, in creation order.

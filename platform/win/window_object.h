@@ -18,6 +18,7 @@ struct Window {
   TWindow* Owner = nullptr; // the class-library object that handles its messages
   std::string Title;
   std::string ClassName;
+  UINT ClassStyle = 0;        // CS_DBLCLKS: presses close in time and place become double clicks
   DWORD Style = 0;
   int X = 0, Y = 0;           // outer position on the screen
   int OuterWidth = 0;         // as the program asked for it

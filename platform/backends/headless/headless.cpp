@@ -67,17 +67,24 @@ bool HeadlessBackend::RunLine(const std::string& raw) {
     long v[2];
     if (!ints(2, v) || v[0] < -32768 || v[0] > 32767 || v[1] < -32768 || v[1] > 32767)
       return fail("expected two coordinates");
-    PostInput(target, cmd == "click" ? WM_LBUTTONDOWN : WM_MOUSEMOVE, cmd == "click" ? 1 : 0,
-              MAKELPARAM(static_cast<int>(v[0]), static_cast<int>(v[1])));
+    PostScripted(target, cmd == "click" ? WM_LBUTTONDOWN : WM_MOUSEMOVE, cmd == "click" ? 1 : 0,
+                 MAKELPARAM(static_cast<int>(v[0]), static_cast<int>(v[1])));
     Posted = true;
   } else if (cmd == "menu") {
     long v[1];
     if (!ints(1, v) || v[0] < 0 || v[0] > 65535) return fail("expected a command number");
-    PostInput(target, WM_COMMAND, static_cast<WPARAM>(v[0]), 0);
+    PostScripted(target, WM_COMMAND, static_cast<WPARAM>(v[0]), 0);
     Posted = true;
   } else if (cmd == "keys") {
     if (rest.empty()) return fail("expected text");
-    for (unsigned char c : rest) PostInput(target, WM_CHAR, c, MAKELPARAM(1, 0));
+    for (unsigned char c : rest) PostScripted(target, WM_CHAR, c, MAKELPARAM(1, 0));
+    Posted = true;
+  } else if (cmd == "key") {
+    // The menu bar's keys, pressed and released: F10, or Alt alone.
+    if (args.size() != 1 || (args[0] != "f10" && args[0] != "alt")) return fail("expected f10 or alt");
+    WPARAM vk = args[0] == "f10" ? VK_F10 : VK_MENU;
+    PostScripted(target, WM_SYSKEYDOWN, vk, MAKELPARAM(1, 0));
+    PostScripted(target, WM_SYSKEYUP, vk, MAKELPARAM(1, 0));
     Posted = true;
   } else if (cmd == "paint") {
     if (!args.empty()) return fail("paint takes nothing");
@@ -85,7 +92,7 @@ bool HeadlessBackend::RunLine(const std::string& raw) {
     Posted = true;
   } else if (cmd == "close") {
     if (!args.empty()) return fail("close takes nothing");
-    PostInput(target, WM_CLOSE, 0, 0);
+    PostScripted(target, WM_CLOSE, 0, 0);
     Posted = true;
   } else if (cmd == "notify") {
     if (!args.empty()) return fail("notify takes nothing");
@@ -95,6 +102,7 @@ bool HeadlessBackend::RunLine(const std::string& raw) {
     long v[1];
     if (!ints(1, v) || v[0] < 0) return fail("expected milliseconds");
     Tick += static_cast<DWORD>(v[0]);
+    Waited = true;
   } else if (cmd == "answer") {
     if (args.size() != 1) return fail("expected ok, yes, no or cancel");
     const std::string& a = args[0];
@@ -130,6 +138,17 @@ bool HeadlessBackend::RunLine(const std::string& raw) {
   }
   return true;
 }
+
+void HeadlessBackend::PostScripted(HWND target, UINT message, WPARAM wParam, LPARAM lParam) {
+  // Input lines one after another happen at one moment, however long the handling of the first
+  // takes: the second arrived while the first was being handled. After a wait, the next comes
+  // that long after the program was ready for it.
+  if (Waited) InputTime = Tick;
+  Waited = false;
+  PostInput(target, message, wParam, lParam, InputTime);
+}
+
+void HeadlessBackend::OpenMenuBar(Window& w) { Record("{\"menubar\":\"keyboard\"}"); }
 
 bool HeadlessBackend::WriteShot(const std::string& file) {
   HWND target = TargetWindow();
@@ -183,6 +202,7 @@ bool HeadlessBackend::PumpEvents(bool wait) {
 }
 
 int HeadlessBackend::MessageBox(Window*, const std::string&, const std::string&, UINT type) {
+  Waited = true; // whatever the script does next comes after the box was answered
   bool yesNo = (type & MB_TYPEMASK) == MB_YESNO;
   int answer = yesNo ? IDNO : IDOK;
   if (Answers.empty()) ReadAheadAnswers(false);
@@ -198,6 +218,7 @@ int HeadlessBackend::MessageBox(Window*, const std::string&, const std::string&,
 }
 
 void HeadlessBackend::RunDialog(Window*, DialogModel& model) {
+  Waited = true;
   DialogAnswer d;
   if (Dialogs.empty()) ReadAheadAnswers(true);
   if (!Dialogs.empty()) {

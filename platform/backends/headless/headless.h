@@ -42,6 +42,7 @@ public:
   void WindowCreated(Window& w) override {}
   void WindowDestroyed(Window& w) override {}
   void Present(Window& w) override { w.Dirty = RECT{}; }
+  void OpenMenuBar(Window& w) override;
   bool PumpEvents(bool wait) override;
   int MessageBox(Window* owner, const std::string& text, const std::string& caption,
                  UINT type) override;
@@ -60,6 +61,8 @@ public:
 
 private:
   HWND TargetWindow();
+  // Posts a script line's input, stamped with the script's moment.
+  void PostScripted(HWND target, UINT message, WPARAM wParam, LPARAM lParam);
   bool NextLine(std::string& line);
   // A box or dialog with nothing scripted for it takes the answer and dialog lines that follow
   // in the script, so that a script may give them after the command that opens the box.
@@ -67,6 +70,8 @@ private:
   std::deque<std::string> Lookahead;
   int64_t StartSeconds;
   DWORD Tick = 0;
+  DWORD InputTime = 0; // when the last scripted input happened
+  bool Waited = true;  // a wait (or the start) since then: the next input comes at Tick
   std::istream* Script = nullptr;
   int LineNumber = 0;
   bool Posted = false;

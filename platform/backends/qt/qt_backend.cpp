@@ -15,7 +15,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QProxyStyle>
+#include <QStyleOptionMenuItem>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -70,6 +73,33 @@ bool BarItemKey(QMainWindow* frame, QKeyEvent* e) {
   }
 }
 
+// Fusion marks a title of the bar only while its popup is open; a bar that the keyboard opened
+// (it has the focus) shows its chosen title the same way, as the classic bar does.
+class KeyboardBarStyle : public QProxyStyle {
+public:
+  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                   const QWidget* widget) const override {
+    const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+    if (element == CE_MenuBarItem && item && widget && widget->hasFocus() &&
+        (item->state & State_Selected)) {
+      QStyleOptionMenuItem marked = *item;
+      marked.state |= State_Sunken;
+      QProxyStyle::drawControl(element, &marked, painter, widget);
+      return;
+    }
+    QProxyStyle::drawControl(element, option, painter, widget);
+  }
+};
+
+QStyle* BarStyle() {
+  static QPointer<KeyboardBarStyle> style;
+  if (!style) {
+    style = new KeyboardBarStyle;
+    style->setParent(qApp); // goes with the application
+  }
+  return style;
+}
+
 } // namespace
 
 // ---- the client area ------------------------------------------------------------------------
@@ -116,6 +146,10 @@ void ClientWidget::mousePressEvent(QMouseEvent* e) {
     PostInput(&Win, WM_LBUTTONDOWN, 0x0001, PointParam(e->position()));
 }
 
+// Qt's own double clicks are not the program's: the platform decides from the presses' times
+// and places, for the window classes that ask for double clicks.
+void ClientWidget::mouseDoubleClickEvent(QMouseEvent* e) { mousePressEvent(e); }
+
 void ClientWidget::mouseMoveEvent(QMouseEvent* e) {
   WPARAM keys = (e->buttons() & Qt::LeftButton) ? 0x0001 : 0;
   PostInput(&Win, WM_MOUSEMOVE, keys, PointParam(e->position()));
@@ -123,6 +157,14 @@ void ClientWidget::mouseMoveEvent(QMouseEvent* e) {
 
 void ClientWidget::keyPressEvent(QKeyEvent* e) {
   if (BarItemKey(static_cast<QMainWindow*>(window()), e)) return;
+  // The keys of the menu bar: which of them open it is the platform's rule.
+  if (e->key() == Qt::Key_Alt || e->key() == Qt::Key_F10) {
+    PostInput(&Win, WM_SYSKEYDOWN, e->key() == Qt::Key_Alt ? VK_MENU : VK_F10, MAKELPARAM(1, 0));
+    return;
+  }
+  const bool alt = e->modifiers() & Qt::AltModifier;
+  // Any other key: Alt is no longer pressed alone.
+  PostInput(&Win, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, 0, MAKELPARAM(1, 0));
   const QString text = e->text();
   if (text.isEmpty()) {
     QWidget::keyPressEvent(e);
@@ -131,8 +173,17 @@ void ClientWidget::keyPressEvent(QKeyEvent* e) {
   for (QChar c : text) {
     char16_t u = c.unicode();
     if (u > 0xFF) continue; // the game's texts are single Latin-1 bytes
-    PostInput(&Win, WM_CHAR, u, MAKELPARAM(1, 0));
+    // With Alt held a letter is a menu mnemonic, not typing; the menus carry none.
+    PostInput(&Win, alt ? WM_SYSCHAR : WM_CHAR, u, MAKELPARAM(1, 0));
   }
+}
+
+void ClientWidget::keyReleaseEvent(QKeyEvent* e) {
+  if (e->isAutoRepeat() || (e->key() != Qt::Key_Alt && e->key() != Qt::Key_F10)) {
+    QWidget::keyReleaseEvent(e);
+    return;
+  }
+  PostInput(&Win, WM_SYSKEYUP, e->key() == Qt::Key_Alt ? VK_MENU : VK_F10, MAKELPARAM(1, 0));
 }
 
 void ClientWidget::resizeEvent(QResizeEvent*) { ResizePending = true; }
@@ -162,6 +213,7 @@ FrameWidget::FrameWidget(Window& w) : Win(w) {
 
 void FrameWidget::BuildMenu() {
   QMenuBar* bar = menuBar();
+  bar->setStyle(BarStyle());
   bar->clear();
   Actions.clear();
   for (MenuItem& item : Win.Menu->Items) {
@@ -266,6 +318,22 @@ void QtBackend::TitleChanged(Window& w) {
   if (FrameWidget* f = FrameOf(&w)) f->setWindowTitle(Latin1(w.Title));
 }
 
+void QtBackend::OpenMenuBar(Window& w) {
+  FrameWidget* f = FrameOf(&w);
+  if (!f || !f->menuWidget()) return;
+  QMenuBar* bar = f->menuBar();
+  const QList<QAction*> all = bar->actions();
+  if (all.isEmpty()) return;
+  // Qt offers no public call for the bar's keyboard mode, but Escape in a popup that the bar
+  // opened leaves exactly that state: the title highlighted, no popup, the arrows walking the
+  // bar, Enter or Down opening the popup, Escape leaving.
+  bar->setActiveAction(all.first());
+  if (QWidget* popup = QApplication::activePopupWidget()) {
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(popup, &escape);
+  }
+}
+
 void QtBackend::ApplyPendingResizes() {
   for (Window* w : AllWindows()) {
     FrameWidget* f = FrameOf(w);
@@ -342,14 +410,19 @@ DWORD QtBackend::TickCount() { return static_cast<DWORD>(Clock.elapsed()); }
 void QtBackend::WaitUntil(DWORD tick) {
   for (Window* w : AllWindows())
     if (!w->Destroyed && !Empty(w->Dirty)) Present(*w);
-  // Sleep in slices, answering the window system meanwhile (exposure, pings, the pointer's
-  // shape) without taking any input: the program handles nothing during a pause.
-  using namespace std::chrono;
+  // The program handles no message during a pause, but the host must not hold its input:
+  // Qt's events are handled as they come, and the widgets turn clicks, keys and the close box
+  // into posted messages that wait in the platform's queue, each with its own time. Nothing
+  // reaches the program until its handler returns. A timer at the deadline ends the wait, so
+  // the thread sleeps in between.
+  QTimer deadline;
+  deadline.setSingleShot(true);
+  deadline.setTimerType(Qt::PreciseTimer);
   for (;;) {
     int32_t left = static_cast<int32_t>(tick - TickCount());
     if (left <= 0) return;
-    std::this_thread::sleep_for(milliseconds(std::min<int32_t>(left, 50)));
-    if (left > 50) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    deadline.start(left);
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
 }
 

@@ -37,8 +37,10 @@ public:
 protected:
   void paintEvent(QPaintEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
+  void keyReleaseEvent(QKeyEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
 };
 
@@ -66,6 +68,7 @@ public:
   void Present(Window& w) override;
   void MenuChanged(Window& w) override;
   void TitleChanged(Window& w) override;
+  void OpenMenuBar(Window& w) override;
   bool PumpEvents(bool wait) override;
   void Wake() override;
   int MessageBox(Window* owner, const std::string& text, const std::string& caption,
