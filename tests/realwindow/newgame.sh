@@ -207,13 +207,89 @@ sleep 4
 shot rolled
 [ "$(changed game rolled 300 434 "$OX" "$BY")" -gt 500 ] || fail "the dice did not roll"
 
-# Quit: from the open Play menu, the arrow keys walk the bar to the Quit command.
+# Quit: from the open Play menu, the arrow keys walk the bar to the Quit command. Answered No
+# (Tab to it, Space): the game goes on.
 click $((OX + 15)) $((OY + menu / 2))
 for _ in 1 2 3 4 5; do xdotool key Right; sleep 0.1; done
 xdotool key Return
 box=$(wait_window "Quit") || fail "the quit question did not appear"
 sleep 0.3
 shot quit
+xdotool key Tab space
+wait_gone "Quit" || fail "No did not close the quit question"
+sleep 0.5
+shot declined
+
+# The keyboard's way to the menus: F10 marks the bar's first title, Escape leaves the bar.
+xdotool key F10
+sleep 0.5
+shot f10
+[ "$(changed declined f10 60 "$menu" "$OX" "$OY")" -gt 20 ] || fail "F10 did not open the menu bar"
+xdotool key Escape
+sleep 0.5
+shot f10-left
+[ "$(changed declined f10-left 632 "$menu" "$OX" "$OY")" -eq 0 ] || fail "Escape did not leave the menu bar"
+
+# Alt alone, Enter opens the Play menu and Enter chooses its first command: a new game, here
+# one against the computer.
+xdotool key alt
+sleep 0.3
+xdotool key Return
+sleep 0.3
+xdotool key Return
+dlg=$(wait_window "Choose an option") || fail "Alt, Enter, Enter did not choose Play new game"
+sleep 0.3
+geometry "$dlg"
+click $((X + 57 * WIDTH / 142)) $((Y + 63 * HEIGHT / 92)) # Ok
+wait_gone "Choose an option" || fail "Ok did not close the option dialog"
+dlg=$(wait_window "Number of players") || fail "the seating dialog did not appear"
+sleep 0.3
+geometry "$dlg"
+click $((X + 5 * WIDTH / 142 + 8)) $((Y + 22 * HEIGHT / 92)) # One Player vs Computer
+click $((X + 47 * WIDTH / 142)) $((Y + 78 * HEIGHT / 92)) # Ok
+wait_gone "Number of players" || fail "Ok did not close the seating dialog"
+wait_window "Enter Name:" >/dev/null || fail "the name dialog did not appear"
+sleep 0.3
+xdotool key Return
+wait_gone "Enter Name:" || fail "Enter did not close the name dialog"
+sleep 0.5
+
+# The player's turn: a roll, then Yacht scored (its row's top is at 80).
+click $((OX + 75)) $((BY + 340))
+sleep 2.5
+click $((OX + 400)) $((BY + 85))
+sleep 2.5
+shot scored
+
+# Input during the computer's turn: the click that hands over starts it, one more on the cup
+# waits in the queue meanwhile and, the moment the turn is over, hands back and throws the
+# player's dice, with no mouse move to wake anything up.
+click $((OX + 75)) $((BY + 340))
+sleep 1
+xdotool click 1
+back=
+for _ in $(seq 150); do
+  sleep 0.2
+  shot turn
+  # The player's own sheet again, exactly as it was before the hand-over.
+  [ "$(changed scored turn 327 434 $((OX + 305)) "$BY")" -eq 0 ] && { back=1; break; }
+done
+[ -n "$back" ] || fail "the click made during the computer's turn was not handled after it"
+sleep 2.5
+shot thrown
+[ "$(changed scored thrown 250 260 "$OX" "$BY")" -gt 500 ] || fail "the click during the computer's turn threw no dice"
+
+# A close from the frame during the computer's turn: "Do you want to quit?" comes once the
+# turn is over, again without any mouse move. Large Straight is scored first (row top 104).
+click $((OX + 400)) $((BY + 109))
+sleep 2.5
+click $((OX + 75)) $((BY + 340))
+sleep 1
+geometry "$main"
+xdotool mousemove $((FX + FL + WIDTH + FR - 11)) $((FY + FT / 2)) click 1 # the frame's close box
+box=$(wait_window "Quit") || fail "the close made during the computer's turn did not ask to quit"
+sleep 0.3
+shot quit-after-turn
 xdotool key Return # Yes, the default answer
 for _ in $(seq 100); do
   kill -0 "$dm_pid" 2>/dev/null || break

@@ -413,15 +413,23 @@ void QtBackend::WaitUntil(DWORD tick) {
   // The program handles no message during a pause, but the host must not hold its input:
   // Qt's events are handled as they come, and the widgets turn clicks, keys and the close box
   // into posted messages that wait in the platform's queue, each with its own time. Nothing
-  // reaches the program until its handler returns. A timer at the deadline ends the wait, so
-  // the thread sleeps in between.
+  // reaches the program until its handler returns. A timer shortly before the deadline ends
+  // the waiting for events, so the thread sleeps in between; the last moment is slept exactly
+  // (a timer may fire a millisecond late, and a roll has eleven pauses).
   QTimer deadline;
   deadline.setSingleShot(true);
   deadline.setTimerType(Qt::PreciseTimer);
+  const int64_t now = Clock.nsecsElapsed(); // TickCount() is this in whole milliseconds
+  const int64_t nowMs = now / 1000000;
+  const int64_t end = (nowMs + static_cast<int32_t>(tick - static_cast<DWORD>(nowMs))) * 1000000;
   for (;;) {
-    int32_t left = static_cast<int32_t>(tick - TickCount());
+    const int64_t left = end - Clock.nsecsElapsed();
     if (left <= 0) return;
-    deadline.start(left);
+    if (left <= 2000000) {
+      std::this_thread::sleep_for(std::chrono::nanoseconds(left));
+      return;
+    }
+    deadline.start(static_cast<int>(left / 1000000) - 1);
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
 }
