@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <array>
 #include <list>
 #include <unordered_map>
 #include <unordered_set>
@@ -29,18 +28,20 @@ uint64_t HashBytes(const uint8_t* p, size_t n) {
   return h;
 }
 
-// Pictures converted to framebuffer pixels, most recently drawn first. The key holds the bits'
-// address, the header and the colours the colour numbers stood for (or, for deep pictures, the
-// palette they were fitted to), so a new palette, a remapped colour table or another display
-// mode makes a new conversion. Bits nobody pinned are also keyed by a hash of their bytes, so a
-// buffer freed and reused for another picture never answers with stale pixels.
+// Pictures converted to framebuffer pixels, most recently drawn first. The key is all the
+// pixels depend on: the bits' address, the header, the colour table as given and how it is
+// read, and the palette where it matters (palette indices, or a palette display that fits true
+// colours to it); a new palette, a remapped colour table or another display mode makes a new
+// conversion. Bits nobody pinned are also keyed by a hash of their bytes, so a buffer freed and
+// reused for another picture never answers with stale pixels.
 struct Conversion {
   const void* Bits;
   BITMAPINFOHEADER Header;
   uint64_t Hash; // 0 for pinned bits
-  std::array<uint32_t, 256> Lut; // indexed pictures
-  bool Fitted; // deep pictures: fitted to Entries (a palette display)
-  std::vector<PALETTEENTRY> Entries;
+  UINT Usage;
+  bool Palette; // a palette display
+  std::vector<uint8_t> Table;
+  std::vector<PALETTEENTRY> Entries; // only where the palette matters
   std::vector<uint32_t> Pixels; // Width x Height, rows in stored order
 };
 std::list<Conversion>& Conversions() {
@@ -200,6 +201,35 @@ std::vector<uint8_t> DibIndices(const DibFormat& f, const void* bits) {
   return rows;
 }
 
+// Most of a game's drawing is these loops over rows of the dice and the cup (a mask and-ed,
+// then the picture or-ed): on x86-64 they also come in a version for the wider vector unit,
+// chosen once when the program starts.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__) && \
+    !defined(__SANITIZE_THREAD__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void BlendRow(Rop rop, bool mono, uint32_t* dst, const uint32_t* src, int n) {
+  if (mono) {
+    for (int i = 0; i < n; ++i) dst[i] = ToMono(ApplyRop(rop, dst[i], src[i]));
+    return;
+  }
+  switch (rop) {
+  case Rop::Copy: std::memmove(dst, src, sizeof(uint32_t) * static_cast<size_t>(n)); break;
+  case Rop::And:
+    for (int i = 0; i < n; ++i) dst[i] &= src[i];
+    break;
+  case Rop::Paint:
+    for (int i = 0; i < n; ++i) dst[i] |= src[i];
+    break;
+  case Rop::Invert:
+    for (int i = 0; i < n; ++i) dst[i] = (dst[i] ^ src[i]) & 0xFFFFFFu;
+    break;
+  default:
+    for (int i = 0; i < n; ++i) dst[i] = ApplyRop(rop, dst[i], src[i]);
+    break;
+  }
+}
+
 void PinDibBits(const void* bits) {
   if (bits) Pinned().insert(bits);
 }
@@ -211,44 +241,62 @@ void UnpinDibBits(const void* bits) {
 
 namespace {
 
-// The picture's pixels for these colours: from the last conversion that matches, or converted
-// now. lut is null for deep pictures, which are fitted to entries on a palette display.
-const std::vector<uint32_t>& ConvertedPixels(const BITMAPINFOHEADER& header, const DibFormat& f,
-                                             const void* bits, const uint32_t* lut, bool palette,
+// The picture's pixels with its colours on this context: from the last conversion that
+// matches, or converted now.
+const std::vector<uint32_t>& ConvertedPixels(const BITMAPINFO* info, const DibFormat& f,
+                                             const void* bits, UINT usage, bool palette,
                                              const std::vector<PALETTEENTRY>& entries) {
+  const BITMAPINFOHEADER& header = info->bmiHeader;
   const bool pinned = Pinned().count(bits) != 0;
   const uint64_t hash = pinned ? 0 : HashBytes(static_cast<const uint8_t*>(bits), f.BitsSize);
-  const bool fitted = !lut && palette;
+  const auto* table = reinterpret_cast<const uint8_t*>(info) + header.biSize;
+  const size_t tableBytes =
+      f.Indexed() ? static_cast<size_t>(f.Colours) * (usage == DIB_PAL_COLORS ? 2 : 4) : 0;
+  if (!f.Indexed()) usage = DIB_RGB_COLORS; // a deep picture has no colour numbers to read
+  const bool byPalette = palette || (f.Indexed() && usage == DIB_PAL_COLORS);
+  static const std::vector<PALETTEENTRY> none;
+  const std::vector<PALETTEENTRY>& used = byPalette ? entries : none;
   auto& all = Conversions();
   for (auto it = all.begin(); it != all.end(); ++it) {
-    if (it->Bits != bits || it->Hash != hash ||
-        std::memcmp(&it->Header, &header, sizeof header) != 0)
-      continue;
-    if (lut ? std::memcmp(it->Lut.data(), lut, sizeof(uint32_t) * 256) != 0
-            : it->Fitted != fitted || (fitted && !SameEntries(it->Entries, entries)))
+    if (it->Bits != bits || it->Hash != hash || it->Usage != usage || it->Palette != palette ||
+        std::memcmp(&it->Header, &header, sizeof header) != 0 ||
+        it->Table.size() != tableBytes ||
+        (tableBytes && std::memcmp(it->Table.data(), table, tableBytes) != 0) ||
+        !SameEntries(it->Entries, used))
       continue;
     if (it != all.begin()) all.splice(all.begin(), all, it);
     return all.front().Pixels;
   }
 
-  Conversion c{bits, header, hash, {}, fitted, {}, {}};
+  Conversion c{bits, header, hash, usage, palette, {table, table + tableBytes}, used, {}};
   c.Pixels.resize(static_cast<size_t>(f.Width) * f.Height);
-  if (lut) {
-    std::memcpy(c.Lut.data(), lut, sizeof(uint32_t) * 256);
+  // What a true colour becomes on this display.
+  auto fit = [&](uint32_t p) { return palette ? PixelOf(entries[NearestIndex(entries, p)]) : p; };
+  if (f.Indexed()) {
+    // The colour of each colour number, from the table as RGB entries or palette indices.
+    uint32_t lut[256] = {};
+    for (int k = 0; k < f.Colours; ++k) {
+      if (usage == DIB_PAL_COLORS) {
+        WORD i;
+        std::memcpy(&i, table + 2 * k, 2);
+        lut[k] = i < entries.size() ? PixelOf(entries[i]) : 0;
+      } else {
+        const uint8_t* q = table + 4 * k;
+        lut[k] = fit(uint32_t(q[2]) << 16 | uint32_t(q[1]) << 8 | q[0]);
+      }
+    }
     const std::vector<uint8_t> indices = DibIndices(f, bits);
     for (size_t i = 0; i < indices.size(); ++i) c.Pixels[i] = lut[indices[i]];
   } else {
     const auto* raw = static_cast<const uint8_t*>(bits);
     std::unordered_map<uint32_t, uint32_t> fits;
-    if (fitted) c.Entries = entries;
     for (int y = 0; y < f.Height; ++y) {
       uint32_t* out = &c.Pixels[static_cast<size_t>(y) * f.Width];
       for (int x = 0; x < f.Width; ++x) {
         uint32_t p = DirectPixel(f, raw, x, y);
-        if (fitted) {
+        if (palette) {
           auto found = fits.find(p);
-          p = found != fits.end() ? found->second
-                                  : (fits[p] = PixelOf(entries[NearestIndex(entries, p)]));
+          p = found != fits.end() ? found->second : (fits[p] = fit(p));
         }
         out[x] = p;
       }
@@ -290,28 +338,8 @@ int DrawDib(HDC dc, int dstX, int dstY, int dstW, int dstH, int srcX, int srcY, 
   const int dy0 = std::max(0, -dstY), dy1 = std::min(dstH, fb->Height - dstY);
   if (dx0 >= dx1 || dy0 >= dy1) return srcH;
 
-  const std::vector<uint32_t>* pixels = nullptr;
-  if (needsSource) {
-    // The colour of each colour number, from the table as RGB entries or palette indices.
-    uint32_t lut[256] = {};
-    if (f.Indexed()) {
-      const auto* table = reinterpret_cast<const uint8_t*>(info) + info->bmiHeader.biSize;
-      for (int k = 0; k < f.Colours; ++k) {
-        if (usage == DIB_PAL_COLORS) {
-          WORD i;
-          std::memcpy(&i, table + 2 * k, 2);
-          lut[k] = i < entries.size() ? PixelOf(entries[i]) : 0;
-        } else {
-          const uint8_t* q = table + 4 * k;
-          const uint32_t p = uint32_t(q[2]) << 16 | uint32_t(q[1]) << 8 | q[0];
-          // What a true colour becomes on this display.
-          lut[k] = palette ? PixelOf(entries[NearestIndex(entries, p)]) : p;
-        }
-      }
-    }
-    pixels = &ConvertedPixels(info->bmiHeader, f, bits, f.Indexed() ? lut : nullptr, palette,
-                              entries);
-  }
+  const std::vector<uint32_t>* pixels =
+      needsSource ? &ConvertedPixels(info, f, bits, usage, palette, entries) : nullptr;
 
   // Unstretched, the columns with a source pixel are one run; stretched, each picks its own.
   const bool unstretched = srcW == dstW;
@@ -328,11 +356,14 @@ int DrawDib(HDC dc, int dstX, int dstY, int dstW, int dstH, int srcX, int srcY, 
   }
   const bool mono = SurfaceIsMono(dc);
 
-  int left = fb->Width, right = 0, top = fb->Height, bottom = 0;
+  // Source rows follow the destination's in order, so the rows drawn are one run too.
+  int first = -1, last = -1;
   for (int dy = dy0; dy < dy1; ++dy) {
-    const long long sr = static_cast<long long>(dy) * srcH / dstH;
+    const long long sr = srcH == dstH ? dy : static_cast<long long>(dy) * srcH / dstH;
     const long long stored = f.BottomUp ? srcY + srcH - 1 - sr : srcY + sr;
     if (stored < 0 || stored >= f.Height) continue;
+    if (first < 0) first = dy;
+    last = dy;
     uint32_t* out = fb->Pixels.data() + static_cast<size_t>(dstY + dy) * fb->Width;
     const uint32_t* in =
         pixels ? pixels->data() + static_cast<size_t>(stored) * f.Width : nullptr;
@@ -348,12 +379,8 @@ int DrawDib(HDC dc, int dstX, int dstY, int dstW, int dstH, int srcX, int srcY, 
         out[dstX + dx] = mono ? ToMono(v) : v;
       }
     }
-    left = std::min(left, dstX + dx0);
-    right = std::max(right, dstX + dx1);
-    top = std::min(top, dstY + dy);
-    bottom = std::max(bottom, dstY + dy + 1);
   }
-  NoteChanged(dc, left, top, right, bottom);
+  if (first >= 0) NoteChanged(dc, dstX + dx0, dstY + first, dstX + dx1, dstY + last + 1);
   return srcH;
 }
 

@@ -119,26 +119,8 @@ inline uint32_t ApplyRop(Rop rop, uint32_t dst, uint32_t src) {
   }
 }
 
-// Applies a raster operation with a source along a row of n pixels.
-inline void BlendRow(Rop rop, bool mono, uint32_t* dst, const uint32_t* src, int n) {
-  if (mono) {
-    for (int i = 0; i < n; ++i) dst[i] = ToMono(ApplyRop(rop, dst[i], src[i]));
-    return;
-  }
-  switch (rop) {
-  case Rop::Copy: std::memmove(dst, src, sizeof(uint32_t) * static_cast<size_t>(n)); break;
-  case Rop::And:
-    for (int i = 0; i < n; ++i) dst[i] &= src[i];
-    break;
-  case Rop::Paint:
-    for (int i = 0; i < n; ++i) dst[i] |= src[i];
-    break;
-  case Rop::Invert:
-    for (int i = 0; i < n; ++i) dst[i] = (dst[i] ^ src[i]) & 0xFFFFFFu;
-    break;
-  default: for (int i = 0; i < n; ++i) dst[i] = ApplyRop(rop, dst[i], src[i]); break;
-  }
-}
+// Applies a raster operation with a source along a row of n pixels (dib.cpp).
+void BlendRow(Rop rop, bool mono, uint32_t* dst, const uint32_t* src, int n);
 // The same for the operations without a source (black, white); others leave the row alone.
 inline void FillRow(Rop rop, uint32_t* dst, int n) {
   if (rop == Rop::Black || rop == Rop::White) std::fill(dst, dst + n, ApplyRop(rop, 0, 0));
