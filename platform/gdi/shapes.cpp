@@ -120,8 +120,13 @@ BOOL Ellipse(HDC dc, int left, int top, int right, int bottom) {
   const int w = right - left, h = bottom - top;
   if (w <= 0 || h <= 0 || w > 65536 || h > 65536) return TRUE;
   Painter paint(dc);
-  std::vector<int> s, e;
-  EllipseSpans(w, h, s, e);
+  // The same few sizes come again and again (the pips of the dice): their rows are kept.
+  static thread_local int lastW = 0, lastH = 0;
+  static thread_local std::vector<int> s, e;
+  if (w != lastW || h != lastH) {
+    EllipseSpans(w, h, s, e);
+    lastW = w, lastH = h;
+  }
   if (brush && !brush->Null) {
     const uint32_t p = ResolveColour(dc, brush->Colour);
     for (int y = 0; y < h; ++y) paint.Span(top + y, left + s[y], left + e[y], p);
@@ -131,13 +136,24 @@ BOOL Ellipse(HDC dc, int left, int top, int right, int bottom) {
   // when a neighbour above, below, left or right lies outside).
   const uint32_t p = ResolveColour(dc, pen->Colour);
   const int pw = PenWidth(pen);
-  auto inside = [&](int x, int y) { return y >= 0 && y < h && x >= s[y] && x < e[y]; };
+  // The pixels of a row that are not on the edge: those with pw inside neighbours to the left
+  // and right, and inside the pw rows above and below. Every one of those conditions keeps an
+  // interval of columns, so the row's edge is at most two spans, either side of their common one.
   for (int y = 0; y < h; ++y) {
-    for (int x = s[y]; x < e[y]; ++x) {
-      bool edge = false;
-      for (int d = 1; d <= pw && !edge; ++d)
-        edge = !inside(x - d, y) || !inside(x + d, y) || !inside(x, y - d) || !inside(x, y + d);
-      if (edge) paint.Span(top + y, left + x, left + x + 1, p);
+    int lo = s[y] + pw, hi = e[y] - pw;
+    for (int d = 1; d <= pw && lo < hi; ++d) {
+      if (y - d < 0 || y + d >= h) {
+        hi = lo;
+        break;
+      }
+      lo = std::max({lo, s[y - d], s[y + d]});
+      hi = std::min({hi, e[y - d], e[y + d]});
+    }
+    if (lo >= hi) {
+      paint.Span(top + y, left + s[y], left + e[y], p);
+    } else {
+      paint.Span(top + y, left + s[y], left + lo, p);
+      paint.Span(top + y, left + hi, left + e[y], p);
     }
   }
   return TRUE;
