@@ -303,14 +303,16 @@ BOOL TextOut(HDC dc, int x, int y, const char* text, int length) {
   for (int i = 0; i < n; ++i) {
     const auto& g = GlyphOf(*f, static_cast<uint8_t>(text[i]));
     const int gx = pen + g.Left, gy = baseline - g.Top;
-    for (int row = 0; row < g.Rows; ++row) {
+    // The glyph's rows and columns inside the clip, worked out once per glyph.
+    const int row0 = std::max(0, clipTop - gy), row1 = std::min(g.Rows, clipBottom - gy);
+    const int col0 = std::max(0, clipLeft - gx), col1 = std::min(g.Width, clipRight - gx);
+    for (int row = row0; row < row1; ++row) {
       const int py = gy + row;
-      if (py < clipTop || py >= clipBottom) continue;
       uint32_t* out = &fb->Pixels[static_cast<size_t>(py) * fb->Width];
       const uint8_t* cover = &g.Grey[static_cast<size_t>(row) * g.Width];
-      for (int col = 0; col < g.Width; ++col) {
+      for (int col = col0; col < col1; ++col) {
         const int px = gx + col, a = cover[col];
-        if (a == 0 || px < clipLeft || px >= clipRight) continue;
+        if (a == 0) continue;
         if (mono) {
           if (a >= 128) out[px] = ink;
         } else if (a == 255) {
