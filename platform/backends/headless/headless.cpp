@@ -148,7 +148,7 @@ void HeadlessBackend::PostScripted(HWND target, UINT message, WPARAM wParam, LPA
   PostInput(target, message, wParam, lParam, InputTime);
 }
 
-void HeadlessBackend::OpenMenuBar(Window& w) { Record("{\"menubar\":\"keyboard\"}"); }
+void HeadlessBackend::OpenMenuBar(Window& w) { Record(std::string("{\"menubar\":\"keyboard\"}")); }
 
 bool HeadlessBackend::WriteShot(const std::string& file) {
   HWND target = TargetWindow();
