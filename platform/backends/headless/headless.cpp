@@ -172,7 +172,9 @@ bool HeadlessBackend::NextLine(std::string& line) {
 }
 
 void HeadlessBackend::ReadAheadAnswers(bool forDialog) {
-  if (!Script || Error) return;
+  // A line an earlier look-ahead held back comes next in the script: every answer after it
+  // belongs to a later command, so this box takes none of them.
+  if (!Script || Error || !Lookahead.empty()) return;
   std::string line;
   while (std::getline(*Script, line)) {
     ++LineNumber;
