@@ -1,7 +1,7 @@
 # The Debian packages the build, the game and the tests need; installed with apt-get when missing.
 DICEMERE_PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev libgl-dev qt6-wayland
+  qt6-base-dev libgl-dev qt6-wayland libxcb1-dev
   libsdl2-dev libsdl2-mixer-dev libfluidsynth-dev timgm6mb-soundfont
   libfreetype-dev libfontconfig-dev fonts-liberation fonts-liberation2 fonts-dejavu-core
   libpng-dev zlib1g-dev libmspack-dev mscompress nlohmann-json3-dev

@@ -96,6 +96,29 @@ changed() {
   compare -metric AE "$work/crop-a.png" "$work/crop-b.png" null: 2>&1 | cut -d' ' -f1
 }
 
+# The title-bar buttons a window asks the window manager for, from its Motif hints: "close
+# minimize maximize", or fewer. A frame asks only for what the window's style gives. (openbox
+# itself draws its theme's buttons on every dialog whatever the hints say; window managers
+# that follow the hints draw these.)
+frame_buttons() {
+  local hints flags functions decorations out=
+  hints=$(xprop -id "$1" _MOTIF_WM_HINTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ' ')
+  IFS=, read -r flags functions decorations _ <<<"${hints:-0,0,0}"
+  # Without a part of the hints, or with its "all" bit, everything is asked for.
+  (( (flags & 1) == 0 || (functions & 1) )) && functions=0x3e
+  (( (flags & 2) == 0 || (decorations & 1) )) && decorations=0x7e
+  # A button counts as asked for when either part of the hints asks for it.
+  (( (functions & 0x20) || (decorations & 0x10) )) && out="$out close"
+  (( (functions & 0x08) || (decorations & 0x20) )) && out="$out minimize"
+  (( (functions & 0x10) || (decorations & 0x40) )) && out="$out maximize"
+  echo "${out# }"
+}
+expect_buttons() {
+  local got
+  got=$(frame_buttons "$1")
+  [ "$got" = "$2" ] || fail "$3 offers \"$got\" in its title bar, not \"$2\""
+}
+
 near() { [ $(($1 - $2)) -le "$3" ] && [ $(($2 - $1)) -le "$3" ]; }
 above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 
@@ -120,6 +143,7 @@ OX=$X
 OY=$Y
 BY=$((OY + menu))
 [ "$menu" -ge 15 ] && [ "$menu" -le 40 ] || fail "window $WIDTH x $HEIGHT: no 434-pixel client under a menu bar"
+expect_buttons "$main" "close minimize maximize" "the main window"
 
 # The first paint shows the board (not one flat colour).
 for _ in $(seq 100); do
@@ -159,6 +183,8 @@ shot option
 near $((FX - OX)) $((18 * WIDTH / 142)) 3 || fail "option dialog at x $((FX - OX)), expected $((18 * WIDTH / 142))"
 near $((FY - BY)) $((18 * HEIGHT / 92)) 3 || fail "option dialog at client y $((FY - BY)), expected $((18 * HEIGHT / 92))"
 above "$(stat option mean "$WIDTH" "$HEIGHT" "$X" "$Y")" 0.7 || fail "the option dialog is not drawn"
+# A system menu gives a close box; a modal frame gives no minimise or maximise button.
+expect_buttons "$dlg" "close" "the option dialog"
 click $((X + 57 * WIDTH / 142)) $((Y + 63 * HEIGHT / 92)) # Ok
 wait_gone "Choose an option" || fail "Ok did not close the option dialog"
 
@@ -177,6 +203,8 @@ wait_gone "Number of players" || fail "Ok did not close the seating dialog"
 first=$(wait_window "Enter Name:") || fail "the first name dialog did not appear"
 sleep 0.3
 shot name1
+# No system menu, so no close box; a sizing border, but no minimise or maximise button.
+expect_buttons "$first" "" "the name dialog"
 xdotool key ctrl+a
 xdotool type "Ann"
 sleep 0.2
@@ -215,6 +243,7 @@ xdotool key Return
 box=$(wait_window "Quit") || fail "the quit question did not appear"
 sleep 0.3
 shot quit
+expect_buttons "$box" "close" "the quit box"
 xdotool key Tab space
 wait_gone "Quit" || fail "No did not close the quit question"
 sleep 0.5

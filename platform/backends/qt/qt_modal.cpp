@@ -15,6 +15,9 @@
 #include <QStyle>
 #include <QRadioButton>
 #include <QValidator>
+#include <QGuiApplication>
+
+#include <xcb/xcb.h>
 
 #include <cmath>
 
@@ -50,6 +53,33 @@ QFont FontFor(const LOGFONT& lf) {
 }
 
 QRect ToQRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
+
+// The title bar a dialog or box asks the window manager for, as Motif hints: a close box and the
+// window menu only with a system menu, minimise and maximise buttons only when the style names
+// them, a sizing border only when it has one. Qt's flags give no hints at all for a window
+// without a close box, so the X11 property is written here, after Qt wrote its own at show().
+void AskForFrame(QWidget* w, bool close, bool minimize, bool maximize, bool sizable) {
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (!x11 || !x11->connection()) return;
+  xcb_connection_t* c = x11->connection();
+  const char name[] = "_MOTIF_WM_HINTS";
+  xcb_intern_atom_reply_t* atom =
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+  if (!atom) return;
+  enum : uint32_t { Functions = 1, Decorations = 2 };
+  enum : uint32_t { FResize = 2, FMove = 4, FMinimize = 8, FMaximize = 16, FClose = 32 };
+  enum : uint32_t { DBorder = 2, DResizeH = 4, DTitle = 8, DMenu = 16, DMinimize = 32, DMaximize = 64 };
+  uint32_t functions = FMove, decorations = DBorder | DTitle;
+  if (sizable) functions |= FResize, decorations |= DResizeH;
+  if (close) functions |= FClose, decorations |= DMenu;
+  if (minimize) functions |= FMinimize, decorations |= DMinimize;
+  if (maximize) functions |= FMaximize, decorations |= DMaximize;
+  const uint32_t hints[5] = {Functions | Decorations, functions, decorations, 0, 0};
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(w->winId()), atom->atom,
+                      atom->atom, 32, 5, hints);
+  xcb_flush(c);
+  free(atom);
+}
 
 } // namespace
 
@@ -101,6 +131,7 @@ int QtBackend::MessageBox(Window* owner, const std::string& text, const std::str
   });
   box.setWindowModality(Qt::ApplicationModal);
   box.show();
+  AskForFrame(&box, true, false, false, false);
   box.raise();
   box.activateWindow();
   RunModalLoop([&answer] { return answer != 0; });
@@ -262,6 +293,7 @@ void QtBackend::RunDialog(Window* owner, DialogModel& model) {
   dlg.move(ClientOrigin(owner) + QPoint(frame.X, frame.Y));
   dlg.setWindowModality(Qt::ApplicationModal);
   dlg.show();
+  AskForFrame(&dlg, frame.CloseBox, frame.MinimizeBox, frame.MaximizeBox, frame.Sizable);
   dlg.raise();
   dlg.activateWindow();
   // The first tab stop takes the focus; an edit box shows its text selected.

@@ -1,0 +1,78 @@
+// Message boxes are laid out by the platform, with its own font metrics, the same on every
+// backend: wide enough for the longest line, the buttons and the caption with the title bar's
+// buttons beside it (a short game-over text once cut "Game Over" short on the desktop).
+#include "platform/win/dialog_model.h"
+#include "records/topten.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+bool Inside(const RECT& in, int width, int height) {
+  return in.left >= 0 && in.top >= 0 && in.right <= width && in.bottom <= height &&
+         in.left < in.right && in.top < in.bottom;
+}
+
+TEST(MessageBoxLayout, IsWideEnoughForItsCaptionTextAndButtons) {
+  const int16_t totals[NumSeats] = {0, 210, 180, 150, 0};
+  const char names[4][NameSize] = {"Ann", "Bo", "Cy", "Di"};
+  struct Case {
+    std::string Text, Caption;
+    UINT Type;
+  };
+  const Case cases[] = {
+      {records::GameOverText(2, totals, names), "Game Over", MB_OK},
+      {records::GameOverText(3, totals, names), "Game Over", MB_OK},
+      {"x", "A caption far longer than the text of its box", MB_OK},
+      {"Do you want to quit?", "Quit", MB_YESNO},
+      {"line one\nand a much longer second line of the text", "", MB_OK | MB_ICONEXCLAMATION},
+  };
+  const LOGFONT font = plat::SystemFont();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Caption + ": " + c.Text);
+    const plat::MessageBoxLayout box = plat::LayoutMessageBox(c.Text, c.Caption, c.Type);
+    // The caption with a line's height of title-bar button on each side of it.
+    EXPECT_GE(box.Width, plat::TextWidth(font, c.Caption) + 2 * plat::TextHeight(font));
+    ASSERT_TRUE(Inside(box.Text, box.Width, box.Height));
+    size_t start = 0;
+    for (;;) {
+      const size_t nl = c.Text.find('\n', start);
+      EXPECT_LE(plat::TextWidth(font, c.Text.substr(start, nl - start)), box.Text.right - box.Text.left);
+      if (nl == std::string::npos) break;
+      start = nl + 1;
+    }
+    ASSERT_FALSE(box.Buttons.empty());
+    for (size_t i = 0; i < box.Buttons.size(); ++i) {
+      EXPECT_TRUE(Inside(box.Buttons[i].Rect, box.Width, box.Height));
+      EXPECT_GE(box.Buttons[i].Rect.top, box.Text.bottom);
+      if (i) {
+        EXPECT_GT(box.Buttons[i].Rect.left, box.Buttons[i - 1].Rect.right);
+      }
+    }
+    if (c.Type & 0xF0) {
+      EXPECT_TRUE(Inside(box.Icon, box.Width, box.Height));
+      EXPECT_LE(box.Icon.right, box.Text.left);
+    }
+  }
+}
+
+TEST(MessageBoxLayout, OffersTheButtonsOfItsType) {
+  struct Case {
+    UINT Type;
+    std::vector<int> Buttons;
+    int Escape;
+  };
+  for (const Case& c : {Case{MB_OK, {IDOK}, IDOK}, Case{MB_YESNO, {IDYES, IDNO}, IDNO},
+                        Case{MB_OKCANCEL, {IDOK, IDCANCEL}, IDCANCEL}}) {
+    const plat::MessageBoxLayout box = plat::LayoutMessageBox("text", "caption", c.Type);
+    std::vector<int> ids;
+    for (const auto& b : box.Buttons) ids.push_back(b.Id);
+    EXPECT_EQ(ids, c.Buttons);
+    EXPECT_TRUE(box.Buttons.front().Default);
+    EXPECT_EQ(box.EscapeId, c.Escape);
+  }
+}
+
+} // namespace
