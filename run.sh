@@ -14,7 +14,23 @@ cmake --build "$build" -j "$(nproc)"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   echo "There is no display to open the game's window on." >&2
   echo "On a machine without a desktop, run it on a virtual display:  xvfb-run -a ./run.sh" >&2
+  echo "(there it starts a window manager, openbox, to frame the window)" >&2
   exit 1
 fi
+# A bare X server (xvfb-run, for one) has no window manager: the window would have no frame,
+# no caption and no close box, and boxes would not get the keyboard. Start one for the game.
+wm=
+if [ -n "${DISPLAY:-}" ] && ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+  openbox --sm-disable >/dev/null 2>&1 &
+  wm=$!
+  for _ in $(seq 50); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+  done
+fi
 cd "$build/dist"
-exec ./dm.exe "$@"
+[ -z "$wm" ] && exec ./dm.exe "$@"
+code=0
+./dm.exe "$@" || code=$?
+kill "$wm" 2>/dev/null || true
+exit "$code"
