@@ -27,13 +27,14 @@ namespace {
 
 // The player sits in seat 1 against the computer and fills the sheet from the top with the
 // first roll of each turn; each cup click after that hands over to the computer, which plays
-// its whole turn, or hands back and rolls.
+// its whole turn, or hands back and rolls. Lines without a wait between them happen at one
+// moment, so the click that hands back waits until the computer's turn is over.
 std::string GameScript(int turns) {
   std::string s = "menu 101\ndialog ok\ndialog ok 102\ndialog ok Anna\nclick 80 350\n";
   for (int k = 0; k < turns; ++k) {
     s += "click 400 " + std::to_string(80 + 24 * k) + "\n";
     s += "click 80 350\n"; // the computer's turn
-    if (k + 1 < turns) s += "click 80 350\n"; // back to the player, who rolls
+    if (k + 1 < turns) s += "wait 500\nclick 80 350\n"; // back to the player, who rolls
   }
   return s;
 }

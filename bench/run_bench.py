@@ -32,8 +32,8 @@ def game_script(turns=12):
     s = "menu 101\ndialog ok\ndialog ok 102\ndialog ok Anna\nclick 80 350\n"
     for k in range(turns):
         s += "click 400 %d\nclick 80 350\n" % (80 + 24 * k)
-        if k + 1 < turns:
-            s += "click 80 350\n"
+        if k + 1 < turns:  # the click handing back waits for the computer's turn to end
+            s += "wait 500\nclick 80 350\n"
     return s
 
 
@@ -68,10 +68,13 @@ def profile(build, dist, work):
     with open(script, "w") as f:
         f.write(game_script())
     out = os.path.join(work, "callgrind.out")
-    subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out,
-                    os.path.join(build, "dm-replay"), "--seed", "3",
-                    "--drive-c", os.path.join(work, "drive_c"), script],
-                   cwd=dist, capture_output=True, check=True)
+    run = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out,
+                          os.path.join(build, "dm-replay"), "--seed", "3",
+                          "--drive-c", os.path.join(work, "drive_c"), script],
+                         cwd=dist, capture_output=True, text=True, check=True)
+    if '"caption":"Game Over"' not in run.stdout:
+        sys.stderr.write("the profiled game did not reach its end: no instruction count\n")
+        return None
     ann = subprocess.run(["callgrind_annotate", "--threshold=100", out],
                          capture_output=True, text=True, check=True).stdout
     total, top = None, []
@@ -170,6 +173,8 @@ def main():
             % (min_rss / 1024), mem, at_most(1.5), digits=2),
         Row("headless games", "whole games vs the computer per second, in-process, virtual clock",
             summary(h["games_per_s"]), at_least(GAMES_PER_S_TARGET), digits=1),
+        Row("  (finished)", "share of those games that filled both sheets",
+            summary(h["ended"]), at_least(1.0), digits=2),
         Row("game instructions", "one headless game in dm-replay, callgrind (seed 3), millions",
             prof[0] if prof else None, at_most(INSTRUCTIONS_TARGET, "<= %.0f M"
                                                % (INSTRUCTIONS_TARGET / 1e6)),
