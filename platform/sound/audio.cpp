@@ -1,11 +1,14 @@
-// SDL2_mixer as the output of both the effects and the music.
+// One SDL audio device as the output of both the effects and the music: its callback renders the
+// music source and adds the one effect that plays on top. A general mixer would bring a decoder
+// for every format it knows and buffers for channels the game never uses.
 #include "platform/sound/audio.h"
 
 #include "platform/backend.h"
+#include "platform/sound/wave.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -21,26 +24,50 @@ enum class State { Untried, Open, Unavailable };
 // the opening, under its mutex.
 std::atomic<State> TheState{State::Untried};
 std::atomic<int> TheFrequency{44100};
-Mix_Chunk* Current = nullptr;
+SDL_AudioDeviceID Device = 0; // set before TheState becomes Open
 std::atomic<MusicSource> Source{nullptr};
 std::atomic<uint64_t> Frames{0};
 
-void MusicHook(void*, Uint8* stream, int len) {
+// The effect that plays, already in the output's format. The audio thread reads it under
+// EffectLock, and nothing else is ever taken while that lock is held.
+struct Effect {
+  std::vector<uint8_t> Bytes; // signed 16-bit stereo at the output's rate
+  size_t Pos = 0;
+  bool Loop = false;
+  bool Playing = false;
+};
+std::mutex EffectLock;
+Effect Current;
+
+void Fill(void*, Uint8* stream, int len) {
   MusicSource s = Source.load();
   if (!s)
     std::memset(stream, 0, static_cast<size_t>(len));
   else
     s(reinterpret_cast<int16_t*>(stream), len / 4);
+  {
+    std::lock_guard<std::mutex> lock(EffectLock);
+    Effect& e = Current;
+    size_t done = 0, want = static_cast<size_t>(len);
+    while (e.Playing && done < want) {
+      size_t n = std::min(want - done, e.Bytes.size() - e.Pos);
+      // Added with clipping at full volume, as a mixer's channel at its default volume is.
+      SDL_MixAudioFormat(stream + done, e.Bytes.data() + e.Pos, AUDIO_S16SYS,
+                         static_cast<Uint32>(n), SDL_MIX_MAXVOLUME);
+      done += n;
+      e.Pos += n;
+      if (e.Pos >= e.Bytes.size()) {
+        e.Pos = 0;
+        e.Playing = e.Loop;
+      }
+    }
+  }
   Frames.fetch_add(static_cast<uint64_t>(len / 4));
 }
 
 void CloseAtExit() {
   if (TheState != State::Open) return;
-  Mix_HookMusic(nullptr, nullptr);
-  Mix_HaltChannel(-1);
-  if (Current) Mix_FreeChunk(Current);
-  Current = nullptr;
-  Mix_CloseAudio();
+  SDL_CloseAudioDevice(Device); // waits for the callback to return
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   TheState = State::Unavailable;
 }
@@ -66,6 +93,28 @@ private:
   int Saved;
 };
 
+// The effect's samples in the output's format (converted and resampled by SDL); empty when SDL
+// cannot convert them.
+std::vector<uint8_t> Convert(const WaveSound& w) {
+  SDL_AudioFormat from = w.Bits == 8 ? AUDIO_U8 : AUDIO_S16LSB;
+  SDL_AudioCVT cvt;
+  int rate = TheFrequency;
+  if (SDL_BuildAudioCVT(&cvt, from, static_cast<Uint8>(w.Channels), static_cast<int>(w.Rate),
+                        AUDIO_S16SYS, 2, rate) < 0)
+    return {};
+  if (w.SampleBytes > static_cast<size_t>(INT32_MAX / std::max(cvt.len_mult, 1))) return {};
+  cvt.len = static_cast<int>(w.SampleBytes);
+  std::vector<uint8_t> buf(static_cast<size_t>(cvt.len) * static_cast<size_t>(cvt.len_mult));
+  std::memcpy(buf.data(), w.Samples, w.SampleBytes);
+  if (cvt.needed) {
+    cvt.buf = buf.data();
+    if (SDL_ConvertAudio(&cvt) != 0) return {};
+    buf.resize(static_cast<size_t>(cvt.len_cvt));
+  }
+  buf.resize(buf.size() & ~size_t{3}); // whole output frames
+  return buf;
+}
+
 } // namespace
 
 bool Wanted() {
@@ -75,13 +124,19 @@ bool Wanted() {
 }
 
 bool Available() {
-  // The first call may come from the start-up's warm-up thread while the program's thread
-  // already asks: one of them opens the output, the other waits for it.
+  // The first call may come from the music loader while the program's thread already asks:
+  // one of them opens the output, the other waits for it.
   static std::mutex opening;
   std::lock_guard<std::mutex> lock(opening);
   if (TheState == State::Untried) {
     TheState = State::Unavailable;
     if (!Wanted()) return false;
+    SDL_AudioSpec want{}, have{};
+    want.freq = 44100;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = 1024;
+    want.callback = Fill;
     // Quietly silent when there is no device: the game never mentions its sound hardware.
     {
       MutedErrors muted;
@@ -89,23 +144,17 @@ bool Available() {
       // sound library.
       SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
       if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-      if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+      // The device's own rate is taken (the synthesiser renders at it); SDL converts the
+      // format and the channels when the hardware wants others.
+      Device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+      if (Device == 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
       }
     }
-    int freq = 0, channels = 0;
-    Uint16 format = 0;
-    Mix_QuerySpec(&freq, &format, &channels);
-    if (format != AUDIO_S16SYS || channels != 2) {
-      Mix_CloseAudio();
-      SDL_QuitSubSystem(SDL_INIT_AUDIO);
-      return false;
-    }
-    TheFrequency = freq;
-    Mix_AllocateChannels(1);
-    Mix_HookMusic(MusicHook, nullptr);
+    TheFrequency = have.freq;
     TheState = State::Open;
+    SDL_PauseAudioDevice(Device, 0);
     std::atexit(CloseAtExit);
   }
   return TheState == State::Open;
@@ -113,29 +162,38 @@ bool Available() {
 
 void ThreadDone() { SDL_TLSCleanup(); }
 
-int Frequency() {
-  return TheFrequency;
-}
+int Frequency() { return TheFrequency; }
 
-bool PlayEffect(const std::vector<uint8_t>& wavImage, bool loop) {
+bool PlayEffect(const WaveSound& wave, bool loop) {
   if (!Available()) return false;
-  StopEffect();
-  SDL_RWops* rw = SDL_RWFromConstMem(wavImage.data(), static_cast<int>(wavImage.size()));
-  if (!rw) return false;
-  Current = Mix_LoadWAV_RW(rw, 1); // converted into memory of its own
-  if (!Current) return false;
-  return Mix_PlayChannel(0, Current, loop ? -1 : 0) == 0;
+  std::vector<uint8_t> bytes = Convert(wave);
+  if (bytes.empty()) {
+    StopEffect();
+    return false;
+  }
+  {
+    std::lock_guard<std::mutex> lock(EffectLock);
+    Current.Bytes.swap(bytes);
+    Current.Pos = 0;
+    Current.Loop = loop;
+    Current.Playing = true;
+  }
+  return true; // the sound it replaced is freed here, outside the lock
 }
 
 void StopEffect() {
   if (TheState != State::Open) return;
-  Mix_HaltChannel(0);
-  if (Current) Mix_FreeChunk(Current);
-  Current = nullptr;
+  std::vector<uint8_t> old;
+  std::lock_guard<std::mutex> lock(EffectLock);
+  Current.Playing = false;
+  Current.Pos = 0;
+  Current.Bytes.swap(old);
 }
 
 bool EffectPlaying() {
-  return TheState == State::Open && Current && Mix_Playing(0) != 0;
+  if (TheState != State::Open) return false;
+  std::lock_guard<std::mutex> lock(EffectLock);
+  return Current.Playing;
 }
 
 // Takes no lock: the caller may hold one that the audio thread takes inside the source.

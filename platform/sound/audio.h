@@ -1,5 +1,5 @@
-// The host's audio output, shared by the sound effects and the sequencer: SDL2_mixer, opened on
-// first use; a machine without an audio device (or a backend without audio) stays silent.
+// The host's audio output, shared by the sound effects and the sequencer: one SDL audio device,
+// opened on first use; a machine without an audio device (or a backend without audio) stays silent.
 //
 // Whether the device is opened: DICEMERE_AUDIO=1 always tries, DICEMERE_AUDIO=0 never does;
 // unset, the backend decides (the desktop plays, the headless backend only records). With
@@ -8,6 +8,10 @@
 
 #include <cstdint>
 #include <vector>
+
+namespace plat {
+struct WaveSound;
+}
 
 namespace plat::audio {
 
@@ -20,7 +24,7 @@ void ThreadDone();
 int Frequency(); // output samples per second (valid when Available)
 
 // One channel of effects: a new effect replaces the one playing.
-bool PlayEffect(const std::vector<uint8_t>& wavImage, bool loop);
+bool PlayEffect(const WaveSound& wave, bool loop);
 void StopEffect();
 bool EffectPlaying();
 

@@ -65,7 +65,7 @@ BOOL sndPlaySound(const void* sound, UINT flags) {
   }
   if ((flags & SND_NOSTOP) && audio::EffectPlaying()) return FALSE;
   bool loop = async && (flags & SND_LOOP);
-  bool playing = audio::PlayEffect(wave->CanonicalImage(), loop);
+  bool playing = audio::PlayEffect(*wave, loop);
   if (!playing) audio::StopEffect();
   if (!async) {
     WaitForEnd(wave->DurationMs(), playing);
