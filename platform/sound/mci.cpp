@@ -83,9 +83,13 @@ bool LooksLikeMidi(const std::vector<uint8_t>& f) {
   return found > 0;
 }
 
+// The small soundfont the game's packages install comes first, before the system's default:
+// installing another synthesiser's package can make a soundfont of 150 MB the default, which
+// would add some 27 MB to the game's memory for a piece of three instruments and make the
+// music sound different from one machine to the next.
 const char* const SoundFonts[] = {
-    "/usr/share/sounds/sf3/default-GM.sf3", "/usr/share/sounds/sf2/default-GM.sf2",
-    "/usr/share/sounds/sf2/TimGM6mb.sf2",   "/usr/share/sounds/sf3/FluidR3_GM.sf3",
+    "/usr/share/sounds/sf2/TimGM6mb.sf2",   "/usr/share/sounds/sf3/default-GM.sf3",
+    "/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf3/FluidR3_GM.sf3",
     "/usr/share/sounds/sf2/FluidR3_GM.sf2",
 };
 
@@ -151,6 +155,10 @@ bool LoadSynth(const std::string& font, fluid_settings_t*& settings, fluid_synth
   // loading all of them made the first paint wait twice as long and cost 5 MB, and the music
   // renders to the same samples either way.
   fluid_settings_setint(s, "synth.dynamic-sample-loading", 1);
+  // Half the default number of voices: the game's piece, with the notes it releases still
+  // ringing, renders to the same samples with 128 (with 64 a few of them differ slightly), and
+  // each voice left out saves about 10 kB.
+  fluid_settings_setint(s, "synth.polyphony", 128);
   fluid_synth_t* made = new_fluid_synth(s);
   if (!made || fluid_synth_sfload(made, font.c_str(), 1) == FLUID_FAILED) {
     if (made) delete_fluid_synth(made);
