@@ -7,6 +7,7 @@
 #include "platform/files/dosfile.h"
 #include "platform/sound/audio.h"
 #include "platform/sound/sound_record.h"
+#include "platform/sound/soundfont.h"
 
 #include <nlohmann/json.hpp>
 #include <fluidsynth.h>
@@ -17,9 +18,15 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <strings.h>
 #include <thread>
 #include <vector>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace plat {
 namespace {
@@ -46,6 +53,9 @@ struct Mci {
   bool PieceEnded = false; // the player's clock has passed the piece's last tick
   uint64_t EndOfPieceFrame = 0;
   bool SynthTried = false;
+  std::string Font;
+  // The presets of the cut-down soundfont the synthesiser holds; none when it holds the whole.
+  std::optional<std::set<Preset>> Covered;
   // The synthesiser and the output are opened on this thread, so that the program's thread
   // (the first paint opens the music) does not wait for them; a play asked for meanwhile
   // starts when they are ready.
@@ -141,8 +151,70 @@ std::string SoundFont() {
   return {};
 }
 
-// Makes a synthesiser with the soundfont loaded; touches nothing shared, so it runs unlocked.
-bool LoadSynth(const std::string& font, fluid_settings_t*& settings, fluid_synth_t*& synth) {
+// The cut-down soundfont, read through these callbacks while the synthesiser loads it (all of
+// its samples at once, so never afterwards). Set only on the loader thread, around the load.
+const std::vector<uint8_t>* PieceFont = nullptr;
+constexpr char PieceFontName[] = "&piece.sf2";
+
+struct MemoryFile {
+  const std::vector<uint8_t>* Image;
+  size_t Pos = 0;
+};
+void* MemoryOpen(const char* name) {
+  if (!PieceFont || std::strcmp(name, PieceFontName) != 0) return nullptr;
+  return new MemoryFile{PieceFont};
+}
+int MemoryRead(void* buf, fluid_long_long_t count, void* handle) {
+  auto* f = static_cast<MemoryFile*>(handle);
+  if (count < 0 || static_cast<size_t>(count) > f->Image->size() - f->Pos) return FLUID_FAILED;
+  std::memcpy(buf, f->Image->data() + f->Pos, static_cast<size_t>(count));
+  f->Pos += static_cast<size_t>(count);
+  return FLUID_OK;
+}
+int MemorySeek(void* handle, fluid_long_long_t offset, int origin) {
+  auto* f = static_cast<MemoryFile*>(handle);
+  long long base = origin == SEEK_CUR ? static_cast<long long>(f->Pos)
+                   : origin == SEEK_END ? static_cast<long long>(f->Image->size())
+                                        : 0;
+  long long to = base + offset;
+  if (to < 0 || to > static_cast<long long>(f->Image->size())) return FLUID_FAILED;
+  f->Pos = static_cast<size_t>(to);
+  return FLUID_OK;
+}
+fluid_long_long_t MemoryTell(void* handle) {
+  return static_cast<fluid_long_long_t>(static_cast<MemoryFile*>(handle)->Pos);
+}
+int MemoryClose(void* handle) {
+  delete static_cast<MemoryFile*>(handle);
+  return FLUID_OK;
+}
+
+// The soundfont at `path` cut down to `presets`, read through a mapping so that only the parts
+// it keeps are ever brought into memory.
+std::optional<std::vector<uint8_t>> CutDown(const std::string& path,
+                                            const std::set<Preset>& presets) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st;
+  std::optional<std::vector<uint8_t>> out;
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+    size_t n = static_cast<size_t>(st.st_size);
+    void* p = ::mmap(nullptr, n, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (p != MAP_FAILED) {
+      out = SubsetSoundFont(static_cast<const uint8_t*>(p), n, presets);
+      ::munmap(p, n);
+    }
+  }
+  ::close(fd);
+  return out;
+}
+
+// Makes a synthesiser with the soundfont loaded: only the presets of the piece when they are
+// known and the soundfont can be cut down, else the whole. Touches nothing shared, so it runs
+// unlocked.
+bool LoadSynth(const std::string& font, const std::optional<std::set<Preset>>& presets,
+               fluid_settings_t*& settings, fluid_synth_t*& synth,
+               std::optional<std::set<Preset>>& covered) {
   for (int level : {FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
     fluid_set_log_function(level, Quiet, nullptr);
   fluid_settings_t* s = new_fluid_settings();
@@ -151,23 +223,54 @@ bool LoadSynth(const std::string& font, fluid_settings_t*& settings, fluid_synth
   fluid_settings_setstr(s, "player.timing-source", "sample");
   // The restart of the loop must not cut off the last notes still ringing.
   fluid_settings_setint(s, "player.reset-synth", 0);
-  // Only the instruments the piece selects are read from the soundfont, when it selects them:
-  // loading all of them made the first paint wait twice as long and cost 5 MB, and the music
-  // renders to the same samples either way.
-  fluid_settings_setint(s, "synth.dynamic-sample-loading", 1);
+  std::optional<std::vector<uint8_t>> piece;
+  if (presets && !presets->empty()) piece = CutDown(font, *presets);
+  // From the whole soundfont, only the instruments the piece selects are read, when it selects
+  // them: loading all of them made the first paint wait twice as long and cost 5 MB, and the
+  // music renders to the same samples either way. The cut-down one is read at once and freed.
+  fluid_settings_setint(s, "synth.dynamic-sample-loading", piece ? 0 : 1);
   // Half the default number of voices: the game's piece, with the notes it releases still
   // ringing, renders to the same samples with 128 (with 64 a few of them differ slightly), and
   // each voice left out saves about 10 kB.
   fluid_settings_setint(s, "synth.polyphony", 128);
   fluid_synth_t* made = new_fluid_synth(s);
-  if (!made || fluid_synth_sfload(made, font.c_str(), 1) == FLUID_FAILED) {
-    if (made) delete_fluid_synth(made);
+  if (!made) {
+    delete_fluid_settings(s);
+    return false;
+  }
+  bool loaded = false;
+  if (piece) {
+    fluid_sfloader_t* loader = new_fluid_defsfloader(s);
+    if (loader) {
+      fluid_sfloader_set_callbacks(loader, MemoryOpen, MemoryRead, MemorySeek, MemoryTell,
+                                   MemoryClose);
+      fluid_synth_add_sfloader(made, loader); // the synthesiser owns it from here
+      PieceFont = &*piece;
+      loaded = fluid_synth_sfload(made, PieceFontName, 1) != FLUID_FAILED;
+      PieceFont = nullptr;
+    }
+    if (loaded) covered = presets;
+    else fluid_settings_setint(s, "synth.dynamic-sample-loading", 1);
+  }
+  if (!loaded && fluid_synth_sfload(made, font.c_str(), 1) == FLUID_FAILED) {
+    delete_fluid_synth(made);
     delete_fluid_settings(s);
     return false;
   }
   settings = s;
   synth = made;
   return true;
+}
+
+// A piece that needs a preset the cut-down soundfont lacks gets the whole soundfont on top.
+// Called with the lock held.
+void Cover(Mci& m, const std::vector<uint8_t>& midi) {
+  if (!m.Synth || !m.Covered) return;
+  auto need = PresetsOfPiece(midi);
+  if (need && std::includes(m.Covered->begin(), m.Covered->end(), need->begin(), need->end()))
+    return;
+  fluid_settings_setint(m.Settings, "synth.dynamic-sample-loading", 1);
+  if (fluid_synth_sfload(m.Synth, m.Font.c_str(), 1) != FLUID_FAILED) m.Covered.reset();
 }
 
 void DropPlayer(Mci& m) {
@@ -234,20 +337,26 @@ MCIERROR StartPlayer(Mci& m, MCIDEVICEID id, Device& d, bool fromStart) {
 
 // Opens the output and loads the synthesiser on the loader thread; when they are ready, the
 // device that is meant to be playing starts from its beginning. Called with the lock held.
-void StartLoading(Mci& m, const std::string& font) {
+void StartLoading(Mci& m, const std::string& font, const std::optional<std::set<Preset>>& presets) {
   if (m.Loading || m.SynthTried) return;
   m.SynthTried = true;
   m.Loading = true;
-  m.Loader = std::thread([&m, font] {
+  m.Font = font;
+  m.Loader = std::thread([&m, font, presets] {
     fluid_settings_t* settings = nullptr;
     fluid_synth_t* synth = nullptr;
-    bool ready = audio::Available() && LoadSynth(font, settings, synth);
+    std::optional<std::set<Preset>> covered;
+    bool ready = audio::Available() && LoadSynth(font, presets, settings, synth, covered);
     {
       std::lock_guard<std::mutex> lock(m.Lock);
       m.Loading = false;
       if (ready) {
         m.Settings = settings;
         m.Synth = synth;
+        m.Covered = covered;
+        // Another piece may have been opened while this one's instruments were loading.
+        for (auto& [id, d] : m.Devices)
+          Cover(m, d.Midi);
         for (auto& [id, d] : m.Devices)
           if (d.Playing) {
             StartPlayer(m, id, d, true);
@@ -304,7 +413,7 @@ MCIERROR Open(Mci& m, DWORD flags, MCI_OPEN_PARMS* p, MCIDEVICEID& opened) {
   if (audio::Wanted() && !m.Synth) {
     std::string font = SoundFont();
     if (font.empty()) return MCIERR_CANNOT_LOAD_DRIVER;
-    StartLoading(m, font);
+    StartLoading(m, font, PresetsOfPiece(bytes));
   }
   MCIDEVICEID id = 1;
   while (m.Devices.count(id))
@@ -312,7 +421,8 @@ MCIERROR Open(Mci& m, DWORD flags, MCI_OPEN_PARMS* p, MCIDEVICEID& opened) {
   Device d;
   d.Element = element;
   d.Midi = std::move(bytes);
-  m.Devices.emplace(id, std::move(d));
+  auto& added = m.Devices.emplace(id, std::move(d)).first->second;
+  Cover(m, added.Midi);
   if (m.Synth) fluid_synth_system_reset(m.Synth);
   opened = id;
   return 0;
