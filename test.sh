@@ -22,5 +22,5 @@ ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
 tsan=build-tsan
 cmake -S . -B "$tsan" -G Ninja -DDICEMERE_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$tsan" -j "$(nproc)" --target dmdist test_sound_output
-TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan.supp" \
   ctest --test-dir "$tsan" --output-on-failure -R '^Output\.'

@@ -3,12 +3,15 @@
 // its end and posts the notification exactly there.
 #include "platform/backends/headless/headless.h"
 #include "platform/backends/headless_entry.h"
+#include "platform/sound/audio.h"
 #include "platform/sound/mci.h"
 #include "platform/win/window.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -59,6 +62,22 @@ protected:
       if (std::abs(static_cast<int>(s[i])) >= level) return from + (i & ~size_t{1}) * 2;
     return to;
   }
+  // Waits (for at most a minute) until the device has taken `frames` more frames.
+  static void WaitFrames(uint64_t frames) {
+    uint64_t until = plat::audio::FramesOut() + frames;
+    for (int i = 0; i < 6000 && plat::audio::FramesOut() < until; ++i)
+      Sleep(10);
+  }
+  // Where frame 0 of the frame count lies in the file: SDL writes silence while the device is
+  // still paused, before its callback first runs. (Read when the file has caught up with the
+  // count: the file is written just after each block is counted.)
+  static int64_t Lead() {
+    int64_t lead = INT64_MIN;
+    for (int i = 0; i < 20; ++i, Sleep(1))
+      lead = std::max(lead, static_cast<int64_t>(Bytes() / 4) -
+                                static_cast<int64_t>(plat::audio::FramesOut()));
+    return lead;
+  }
   static void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
   static fs::path Raw;
 };
@@ -73,17 +92,20 @@ TEST_F(Output, AnEffectFromMemoryComesOutOfTheDevice) {
   // may keep this thread away while a whole effect comes out.
   size_t from = Bytes();
   ASSERT_TRUE(sndPlaySound(pen.data(), SND_ASYNC | SND_NODEFAULT | SND_MEMORY));
-  // Wait until the sound has had time to play out (about 1.2 s of output).
-  for (int i = 0; i < 1000 && Bytes() - from < 44100 * 4 * 2; ++i)
-    Sleep(10);
+  // Wait until the sound has had time to play out (about 1.2 s of output), counted in frames
+  // the device took, not in time: a busy machine may hold the device back.
+  WaitFrames(2 * 44100);
   sndPlaySound(nullptr, 0);
+  Sleep(20);
   size_t to = Bytes();
   ASSERT_GT(to, from);
   EXPECT_GT(Loudest(from, to), 4000);
   // Once stopped, silence.
-  Sleep(60);
+  WaitFrames(44100 / 4);
+  Sleep(20);
   size_t later = Bytes();
-  Sleep(60);
+  WaitFrames(44100 / 4);
+  Sleep(20);
   EXPECT_LT(Loudest(later, Bytes()), 50);
 }
 
@@ -125,11 +147,11 @@ TEST_F(Output, TheSequencerPlaysThePieceToItsEndAndSaysSoExactlyThere) {
   // for), and the notification comes with the block where they end, not when the last notes
   // have died away (the player itself calls the piece done about five seconds later). Both
   // ends are positions in the output, so a busy machine delaying this thread changes nothing.
-  // The file holds every frame since the output opened, so its offsets count frames alike.
   size_t size = Bytes();
   size_t first = FirstLoud(start, size, 200);
   ASSERT_LT(first, size) << "no music came out";
-  uint64_t onset = first / 4;
+  ASSERT_TRUE(plat::audio::Available());
+  uint64_t onset = first / 4 - static_cast<uint64_t>(Lead());
   uint64_t end = plat::MciEndOfPieceFrame();
   ASSERT_GT(end, onset);
   double seconds = static_cast<double>(end - onset) / 44100.0;
