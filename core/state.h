@@ -56,6 +56,38 @@ struct TopScoreRecord {
 
 // Row top of each category on the sheet (index 1 to 12): 75 + 24 * (c - 1).
 constexpr int RowTop(int category) { return 75 + 24 * (category - 1); }
+// A click scores a category in the sheet's column, on the 20 pixels of its row from its top.
+constexpr int ScoreColumnLeft = 335, ScoreColumnRight = 620, RowHeight = 20;
+
+// The sheet's printed labels (index 1 to 12): each category's name and the rule after it.
+struct SheetLabel {
+  const char* Text;
+  int Length;
+};
+constexpr SheetLabel SheetLabels[NumCategories + 1] = {
+    {"", 0},
+    {"Yacht __________", 16},
+    {"Large Straight ___", 18},
+    {"Small Straight ___", 18},
+    {"Four of a Kind __", 17},
+    {"Full House _____", 16},
+    {"Sixes __________", 16},
+    {"Fives __________", 16},
+    {"Fours  _________", 16},
+    {"Threes  ________", 16},
+    {"Twos __________", 15},
+    {"Ones __________", 15},
+    {"Choice ________", 15},
+};
+
+// Where a click takes the cup (bounds included).
+struct BoardArea {
+  int Left, Top, Right, Bottom;
+  bool Contains(int x, int y) const { return x >= Left && x <= Right && y >= Top && y <= Bottom; }
+};
+constexpr BoardArea CupArea{30, 274, 130, 424};
+// A die takes clicks on the DieSize x DieSize pixels from its table place's corner.
+constexpr int DieSize = 50;
 
 // The places where a die can land, numbered 1 to 20 (index 0 unused).
 constexpr int16_t PlaceCorners[NumPlaces + 1][2] = {

@@ -38,7 +38,7 @@ void DrawPips(HDC dc, int x, int y, int face) {
   DeleteObject(brush);
 }
 
-bool InCupArea(int x, int y) { return x >= 30 && x <= 130 && y >= 274 && y <= 424; }
+bool InCupArea(int x, int y) { return CupArea.Contains(x, y); }
 
 } // namespace
 
@@ -68,9 +68,9 @@ void TYachtWindow::EvLButtonDown(UINT, POINT& point) {
     return;
   }
   int x = point.x, y = point.y;
-  if (x >= 335 && x <= 620) {
+  if (x >= ScoreColumnLeft && x <= ScoreColumnRight) {
     for (int c = 1; c <= NumCategories; ++c) {
-      if (y >= RowTop(c) && y <= RowTop(c) + 19) {
+      if (y >= RowTop(c) && y <= RowTop(c) + RowHeight - 1) {
         switch (c) {
         case CatYacht: ScoreYacht(); break;
         case CatLargeStraight: ScoreLargeStraight(); break;
@@ -99,7 +99,7 @@ void TYachtWindow::EvLButtonDown(UINT, POINT& point) {
   if (CupCount >= 5) return;
   for (int i = 1; i <= NumDice; ++i) {
     const TablePlace& p = TablePlaces[Dice[i].Place];
-    if (x < p.X || x > p.X + 50 || y < p.Y || y > p.Y + 50) continue;
+    if (x < p.X || x > p.X + DieSize || y < p.Y || y > p.Y + DieSize) continue;
     if (RollCount >= RollLimit) {
       MessageBox(GetHandle(), "Choose a score category now", "Three roll limit", MB_OK);
     } else if (!Dice[i].InCup) {

@@ -7,26 +7,6 @@
 
 namespace {
 
-struct Label {
-  const char* Text;
-  int Length;
-};
-constexpr Label Labels[NumCategories + 1] = {
-    {"", 0},
-    {"Yacht __________", 16},
-    {"Large Straight ___", 18},
-    {"Small Straight ___", 18},
-    {"Four of a Kind __", 17},
-    {"Full House _____", 16},
-    {"Sixes __________", 16},
-    {"Fives __________", 16},
-    {"Fours  _________", 16},
-    {"Threes  ________", 16},
-    {"Twos __________", 15},
-    {"Ones __________", 15},
-    {"Choice ________", 15},
-};
-
 constexpr COLORREF LabelColour = PALETTERGB(58, 25, 47);
 constexpr COLORREF ScoreColour = PALETTERGB(108, 47, 66);
 constexpr COLORREF ParchmentColour = PALETTERGB(243, 218, 201);
@@ -179,7 +159,7 @@ void TYachtWindow::Paint(HDC dc, bool, RECT&) {
     int oldMode = SetBkMode(dc, TRANSPARENT);
     COLORREF oldColour = SetTextColor(dc, LabelColour);
     for (int c = 1; c <= NumCategories; ++c)
-      TextOut(dc, 335, RowTop(c), Labels[c].Text, Labels[c].Length);
+      TextOut(dc, 335, RowTop(c), SheetLabels[c].Text, SheetLabels[c].Length);
     b.Save(CupBackground.get(), 30, 274, 100, 150);
     DrawCup(dc, 30, 274);
     SelectObject(dc, oldFont);
@@ -217,7 +197,7 @@ void TYachtWindow::DrawSheetValues(Flag erase) {
   DrawTablePart(s.Dc, *TablePicture, SheetLeft, RowsTop, SheetRight - SheetLeft,
                 RowsBottom - RowsTop);
   for (int c = 1; c <= NumCategories; ++c)
-    s.Write(335, RowTop(c), std::string(Labels[c].Text, Labels[c].Length), LabelColour);
+    s.Write(335, RowTop(c), std::string(SheetLabels[c].Text, SheetLabels[c].Length), LabelColour);
   if (erase) return;
   const ScoreSheet& sheet = ScoreSheets[CurrentPlayer];
   for (int c = 1; c <= NumCategories; ++c) {

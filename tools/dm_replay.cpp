@@ -6,6 +6,8 @@
 //
 // Script lines (# starts a comment): click X Y, move X Y, menu N, keys TEXT, paint, close,
 // notify, wait MS, answer ok|yes|no|cancel, dialog ok [VALUE], dialog cancel, dump, shot FILE.
+// Instead of X Y, click and move take a named target of the board: cup, die N (1 to 5, where
+// that die lies now), row NAME (a category as the sheet names it: row Choice, row Full House).
 #include "computer/trace.h"
 #include "core/invariants.h"
 #include "platform/backends/headless/headless.h"
@@ -23,9 +25,48 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <optional>
+#include <sstream>
+#include <strings.h>
 #include <string>
 
 namespace {
+
+// The middle of a named part of the board, from the game's own layout and the dice's places.
+std::optional<POINT> BoardTarget(const TYachtWindow* w, const std::string& name, std::string& why) {
+  std::istringstream in(name);
+  std::string what;
+  in >> what;
+  std::string rest;
+  std::getline(in >> std::ws, rest);
+  while (!rest.empty() && rest.back() == ' ') rest.pop_back();
+  if (what == "cup" && rest.empty())
+    return POINT{(CupArea.Left + CupArea.Right) / 2, (CupArea.Top + CupArea.Bottom) / 2};
+  if (what == "die") {
+    char* end = nullptr;
+    const long n = std::strtol(rest.c_str(), &end, 10);
+    if (rest.empty() || *end || n < 1 || n > NumDice) {
+      why = "expected die 1 to 5";
+      return std::nullopt;
+    }
+    const TablePlace& p = w->TablePlaces[w->Dice[n].Place];
+    return POINT{p.X + DieSize / 2, p.Y + DieSize / 2};
+  }
+  if (what == "row") {
+    for (int c = 1; c <= NumCategories; ++c) {
+      // The label's name: its text before the rule of underscores.
+      std::string label(SheetLabels[c].Text, SheetLabels[c].Length);
+      label = label.substr(0, label.find('_'));
+      while (!label.empty() && label.back() == ' ') label.pop_back();
+      if (strcasecmp(rest.c_str(), label.c_str()) == 0)
+        return POINT{(ScoreColumnLeft + ScoreColumnRight) / 2, RowTop(c) + RowHeight / 2};
+    }
+    why = "no category named \"" + rest + "\"";
+    return std::nullopt;
+  }
+  why = "expected two coordinates or cup, die N, row NAME";
+  return std::nullopt;
+}
 
 // The exit status of a run stopped by a broken game rule (a malformed script gives 2).
 constexpr int InvariantBrokenStatus = 3;
@@ -111,6 +152,10 @@ int main(int argc, char** argv) {
     } else {
       RegisterGameResources();
       TYachtApp app;
+      backend.SetTargetResolver([&app](const std::string& name, std::string& why) {
+        auto* w = dynamic_cast<TYachtWindow*>(app.GetMainWindow());
+        return w ? BoardTarget(w, name, why) : std::nullopt;
+      });
       backend.SetDumpHandler([&app]() {
         auto* w = dynamic_cast<TYachtWindow*>(app.GetMainWindow());
         return plat::DumpJson(w ? StateJson(*w) : plat::Json{{"state", nullptr}});
@@ -132,6 +177,7 @@ int main(int argc, char** argv) {
       status = app.Run();
       plat::SetAfterDispatchHook(nullptr);
       backend.SetDumpHandler(nullptr);
+      backend.SetTargetResolver(nullptr);
     }
   } catch (const TXGdi& e) {
     std::fflush(stdout);

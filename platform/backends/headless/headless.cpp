@@ -8,6 +8,7 @@
 #include "platform/win/window.h"
 
 #include <nlohmann/json.hpp>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -65,8 +66,16 @@ bool HeadlessBackend::RunLine(const std::string& raw) {
   HWND target = TargetWindow();
   if (cmd == "click" || cmd == "move") {
     long v[2];
-    if (!ints(2, v) || v[0] < -32768 || v[0] > 32767 || v[1] < -32768 || v[1] > 32767)
-      return fail("expected two coordinates");
+    if (!args.empty() && !ParseInt(args[0], v[0])) {
+      // A named target, resolved by the program from its own layout.
+      std::string why = "no named targets here";
+      std::optional<POINT> p = Resolve ? Resolve(rest, why) : std::nullopt;
+      if (!p) return fail(why);
+      v[0] = p->x;
+      v[1] = p->y;
+    } else if (!ints(2, v) || v[0] < -32768 || v[0] > 32767 || v[1] < -32768 || v[1] > 32767) {
+      return fail("expected two coordinates or a target");
+    }
     PostScripted(target, cmd == "click" ? WM_LBUTTONDOWN : WM_MOUSEMOVE, cmd == "click" ? 1 : 0,
                  MAKELPARAM(static_cast<int>(v[0]), static_cast<int>(v[1])));
     Posted = true;
@@ -133,6 +142,14 @@ bool HeadlessBackend::RunLine(const std::string& raw) {
   } else if (cmd == "shot") {
     if (args.size() != 1) return fail("expected a file name");
     if (!WriteShot(args[0])) return fail("cannot write the screenshot");
+    // The picture's checksum goes into the output, so that a replay test compares it.
+    const Framebuffer& fb = TargetWindow()->Client;
+    uint64_t hash = 14695981039346656037ull; // FNV-1a over the pixels, 0x00RRGGBB each
+    for (uint32_t px : fb.Pixels)
+      for (int b = 0; b < 4; ++b) hash = (hash ^ ((px >> (8 * b)) & 0xFF)) * 1099511628211ull;
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    Record(Json{{"shot", args[0]}, {"width", fb.Width}, {"height", fb.Height}, {"pixels", hex}});
   } else {
     return fail("unknown command");
   }

@@ -23,6 +23,10 @@ public:
   void SetDumpHandler(std::function<std::string()> dump) { Dump = std::move(dump); }
   // The window that clicks, keys and commands go to (default: the application's main window).
   void SetTarget(std::function<HWND()> target) { Target = std::move(target); }
+  // Names of click targets ("cup", "die 2", "row Choice"): the program answers the point in
+  // its window's client area, or sets why and answers nothing.
+  using TargetResolver = std::function<std::optional<POINT>(const std::string& name, std::string& why)>;
+  void SetTargetResolver(TargetResolver resolve) { Resolve = std::move(resolve); }
   // Set when a script line was malformed: the line number and a message.
   const std::optional<std::string>& ScriptError() const { return Error; }
   std::string ShotDirectory;
@@ -79,6 +83,7 @@ private:
   std::deque<DialogAnswer> Dialogs;
   std::function<std::string()> Dump;
   std::function<HWND()> Target;
+  TargetResolver Resolve;
   std::optional<std::string> Error;
 };
 
