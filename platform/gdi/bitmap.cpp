@@ -117,8 +117,7 @@ BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int
     in = source.get();
     inStride = static_cast<size_t>(w);
   }
-  for (int j = 0; j < h; ++j)
-    BlendRow(r, dstMono, out + static_cast<size_t>(j) * d->Width, in + j * inStride, w);
+  BlendRect(r, dstMono, out, d->Width, in, static_cast<ptrdiff_t>(inStride), w, h);
   NoteChanged(dst, x + x0, y + y0, x + x1, y + y1);
   return TRUE;
 }

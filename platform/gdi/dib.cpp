@@ -201,31 +201,48 @@ std::vector<uint8_t> DibIndices(const DibFormat& f, const void* bits) {
   return rows;
 }
 
-// Most of a game's drawing is these loops over rows of the dice and the cup (a mask and-ed,
-// then the picture or-ed): on x86-64 they also come in a version for the wider vector unit,
-// chosen once when the program starts.
+// Most of a game's drawing is these loops over the dice and the cup (a mask and-ed, then the
+// picture or-ed) and the save-under copies: on x86-64 they also come in a version for the wider
+// vector unit, chosen once when the program starts.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__) && \
     !defined(__SANITIZE_THREAD__)
 __attribute__((target_clones("avx2", "default")))
 #endif
-void BlendRow(Rop rop, bool mono, uint32_t* dst, const uint32_t* src, int n) {
+void BlendRect(Rop rop, bool mono, uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src,
+               ptrdiff_t srcStride, int w, int h) {
+  const size_t n = static_cast<size_t>(w);
+  auto rows = [&](auto op) {
+    for (int j = 0; j < h; ++j, dst += dstStride, src += srcStride) op(dst, src);
+  };
   if (mono) {
-    for (int i = 0; i < n; ++i) dst[i] = ToMono(ApplyRop(rop, dst[i], src[i]));
+    rows([&](uint32_t* d, const uint32_t* s) {
+      for (size_t i = 0; i < n; ++i) d[i] = ToMono(ApplyRop(rop, d[i], s[i]));
+    });
     return;
   }
   switch (rop) {
-  case Rop::Copy: std::memmove(dst, src, sizeof(uint32_t) * static_cast<size_t>(n)); break;
+  case Rop::Copy:
+    rows([&](uint32_t* d, const uint32_t* s) { std::memmove(d, s, sizeof(uint32_t) * n); });
+    break;
   case Rop::And:
-    for (int i = 0; i < n; ++i) dst[i] &= src[i];
+    rows([&](uint32_t* d, const uint32_t* s) {
+      for (size_t i = 0; i < n; ++i) d[i] &= s[i];
+    });
     break;
   case Rop::Paint:
-    for (int i = 0; i < n; ++i) dst[i] |= src[i];
+    rows([&](uint32_t* d, const uint32_t* s) {
+      for (size_t i = 0; i < n; ++i) d[i] |= s[i];
+    });
     break;
   case Rop::Invert:
-    for (int i = 0; i < n; ++i) dst[i] = (dst[i] ^ src[i]) & 0xFFFFFFu;
+    rows([&](uint32_t* d, const uint32_t* s) {
+      for (size_t i = 0; i < n; ++i) d[i] = (d[i] ^ s[i]) & 0xFFFFFFu;
+    });
     break;
   default:
-    for (int i = 0; i < n; ++i) dst[i] = ApplyRop(rop, dst[i], src[i]);
+    rows([&](uint32_t* d, const uint32_t* s) {
+      for (size_t i = 0; i < n; ++i) d[i] = ApplyRop(rop, d[i], s[i]);
+    });
     break;
   }
 }
@@ -358,6 +375,35 @@ int DrawDib(HDC dc, int dstX, int dstY, int dstW, int dstH, int srcX, int srcY, 
 
   // Source rows follow the destination's in order, so the rows drawn are one run too.
   int first = -1, last = -1;
+  if (unstretched && srcH == dstH) {
+    // Row dy shows stored row srcY + srcH - 1 - dy (bottom-up) or srcY + dy: keep those inside.
+    const long long base = f.BottomUp ? static_cast<long long>(srcY) + srcH - 1 : srcY;
+    const int step = f.BottomUp ? -1 : 1;
+    long long lo = dy0, hi = dy1; // dy in [lo, hi) with 0 <= base + step * dy < Height
+    if (step > 0) {
+      lo = std::max<long long>(lo, -base);
+      hi = std::min<long long>(hi, f.Height - base);
+    } else {
+      lo = std::max<long long>(lo, base - f.Height + 1);
+      hi = std::min<long long>(hi, base + 1);
+    }
+    const int n = static_cast<int>(run1 - run0);
+    if (lo < hi && n > 0) {
+      uint32_t* out = fb->Pixels.data() + static_cast<size_t>(dstY + lo) * fb->Width + dstX + run0;
+      if (pixels) {
+        const uint32_t* in = pixels->data() + static_cast<size_t>(base + step * lo) * f.Width +
+                             srcX + run0;
+        BlendRect(r, mono, out, fb->Width, in, step * static_cast<ptrdiff_t>(f.Width), n,
+                  static_cast<int>(hi - lo));
+      } else {
+        for (long long dy = lo; dy < hi; ++dy, out += fb->Width) FillRow(r, out, n);
+      }
+    }
+    if (lo < hi)
+      NoteChanged(dc, dstX + dx0, dstY + static_cast<int>(lo), dstX + dx1,
+                  dstY + static_cast<int>(hi));
+    return srcH;
+  }
   for (int dy = dy0; dy < dy1; ++dy) {
     const long long sr = srcH == dstH ? dy : static_cast<long long>(dy) * srcH / dstH;
     const long long stored = f.BottomUp ? srcY + srcH - 1 - sr : srcY + sr;

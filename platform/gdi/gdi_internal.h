@@ -4,6 +4,7 @@
 #include "platform/gdi/gdi.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -119,8 +120,13 @@ inline uint32_t ApplyRop(Rop rop, uint32_t dst, uint32_t src) {
   }
 }
 
-// Applies a raster operation with a source along a row of n pixels (dib.cpp).
-void BlendRow(Rop rop, bool mono, uint32_t* dst, const uint32_t* src, int n);
+// Applies a raster operation with a source to h rows of w pixels; the strides (in pixels) step
+// from one row to the next and may be negative (dib.cpp).
+void BlendRect(Rop rop, bool mono, uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src,
+               ptrdiff_t srcStride, int w, int h);
+inline void BlendRow(Rop rop, bool mono, uint32_t* dst, const uint32_t* src, int n) {
+  BlendRect(rop, mono, dst, 0, src, 0, n, 1);
+}
 // The same for the operations without a source (black, white); others leave the row alone.
 inline void FillRow(Rop rop, uint32_t* dst, int n) {
   if (rop == Rop::Black || rop == Rop::White) std::fill(dst, dst + n, ApplyRop(rop, 0, 0));
