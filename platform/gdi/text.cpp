@@ -202,9 +202,15 @@ int Extent(SizedFace& f, const char* text, int n) {
   return w;
 }
 
-uint8_t Blend(uint32_t over, uint32_t under, int shift, int a) {
-  const int o = (over >> shift) & 0xFF, u = (under >> shift) & 0xFF;
-  return static_cast<uint8_t>((o * a + u * (255 - a) + 127) / 255);
+// Each channel (over * a + under * (255 - a) + 127) / 255, red and blue side by side in one
+// word: every sum stays below 65535, where (x + 1 + (x >> 8)) >> 8 is exactly x / 255.
+uint32_t Blend(uint32_t over, uint32_t under, int a) {
+  const uint32_t na = 255 - static_cast<uint32_t>(a), ua = static_cast<uint32_t>(a);
+  uint32_t rb = (over & 0xFF00FFu) * ua + (under & 0xFF00FFu) * na + 0x007F007Fu;
+  uint32_t g = ((over >> 8) & 0xFFu) * ua + ((under >> 8) & 0xFFu) * na + 0x7Fu;
+  rb = ((rb + 0x00010001u + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+  g = ((g + 1 + (g >> 8)) >> 8) & 0xFFu;
+  return rb | g << 8;
 }
 
 } // namespace
@@ -318,8 +324,7 @@ BOOL TextOut(HDC dc, int x, int y, const char* text, int length) {
         } else if (a == 255) {
           out[px] = ink;
         } else {
-          out[px] = uint32_t(Blend(ink, out[px], 16, a)) << 16 |
-                    uint32_t(Blend(ink, out[px], 8, a)) << 8 | Blend(ink, out[px], 0, a);
+          out[px] = Blend(ink, out[px], a);
         }
       }
     }
