@@ -294,7 +294,7 @@ shot scored
 # waits in the queue meanwhile and, the moment the turn is over, hands back and throws the
 # player's dice, with no mouse move to wake anything up.
 click $((OX + 75)) $((BY + 340))
-sleep 1
+sleep 2 # into the pause after the computer's first roll
 xdotool click 1
 back=
 for _ in $(seq 150); do
@@ -313,7 +313,7 @@ shot thrown
 click $((OX + 400)) $((BY + 109))
 sleep 2.5
 click $((OX + 75)) $((BY + 340))
-sleep 1
+sleep 2
 geometry "$main"
 xdotool mousemove $((FX + FL + WIDTH + FR - 11)) $((FY + FT / 2)) click 1 # the frame's close box
 box=$(wait_window "Quit") || fail "the close made during the computer's turn did not ask to quit"
