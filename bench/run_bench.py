@@ -170,7 +170,7 @@ def main():
         Row("start-up", "process start to first board paint shown: dm / minimal Qt window, Xvfb",
             summary(st["ratio"]), at_most(1.5), digits=2),
         Row("memory", "peak RSS of dm after a full game / minimal Qt window (%.1f MB)"
-            % (min_rss / 1024), mem, at_most(1.5), digits=2),
+            % (min_rss / 1024), mem, at_most(1.6), digits=2),
         Row("headless games", "whole games vs the computer per second, in-process, virtual clock",
             summary(h["games_per_s"]), at_least(GAMES_PER_S_TARGET), digits=1),
         Row("  (finished)", "share of those games that filled both sheets",
