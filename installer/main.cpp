@@ -7,6 +7,6 @@ int main(int argc, char** argv) {
       "install.exe",
       "Installs Dicemere from the current folder (the distribution medium) into a folder of drive "
       "C: and adds it to the desktop's menu.",
-      "", ""};
+      "", "", ".Installer"};
   return plat::RunOnDesktop(argc, argv, about, InstallerMain);
 }

@@ -20,6 +20,9 @@ dm_resource(install Icon "ICON_1" ${DM_INSTALLER_ART_DIR}/install.ico)
 if(DEFINED DM_ART_DIR)
   dm_resource(install Icon "GAME_ICON" ${DM_ART_DIR}/dm.ico)
 endif()
+if(DEFINED DM_DESKTOP_ICON_DIR)
+  dm_resource(install Data "GAME_ICON.sizes" ${DM_DESKTOP_ICON_DIR}/dm_icons.bin)
+endif()
 
 # Only files the game never opens itself may be stored compressed: the game reads its sounds,
 # music and help file by bare name from the same folder, and both programs must stay runnable

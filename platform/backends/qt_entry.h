@@ -11,6 +11,9 @@ struct DesktopProgram {
   const char* Summary; // one line: what the program is
   const char* Usage;   // the options after the name, or "" for none
   const char* Options; // one line per option, for --help; may be ""
+  // Appended to the application id for the window class (X11) and app id (Wayland): "" for the
+  // game, whose desktop entry carries the id itself, ".Installer" for the installer.
+  const char* IdSuffix;
 };
 
 // Sets up the desktop backend (window system, clock, cursors, audio) and runs program(), which

@@ -78,10 +78,13 @@ bool WriteText(const fs::path& file, const std::string& text) {
   return WriteFileAtomically(file, reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
-struct ProgramIcon {
-  std::string IconName;
+struct IconImage {
   int Width = 0, Height = 0;
   std::vector<uint32_t> Pixels; // 0xAARRGGBB
+};
+struct ProgramIcon {
+  std::string IconName;
+  std::vector<IconImage> Images; // the class icon and every rendition drawn for the desktop
 };
 std::map<std::string, ProgramIcon>& Icons() {
   static std::map<std::string, ProgramIcon> icons;
@@ -101,7 +104,7 @@ void PngToVector(png_structp png, png_bytep data, png_size_t length) {
 }
 void PngFlush(png_structp) {}
 
-bool WriteIconPng(const ProgramIcon& icon, const fs::path& file) {
+bool WriteIconPng(const IconImage& icon, const fs::path& file) {
   std::vector<uint8_t> bytes;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (!png) return false;
@@ -201,7 +204,7 @@ std::optional<Folders> UserFolders() {
   f.Applications = *data / "applications";
   f.Directories = *data / "desktop-directories";
   f.Menus = *config / "menus" / "applications-merged";
-  f.Icons = *data / "icons" / "hicolor" / "32x32" / "apps";
+  f.Icons = *data / "icons" / "hicolor";
   return f;
 }
 
@@ -257,7 +260,10 @@ std::string Slug(const std::string& name) {
 
 void RegisterProgramIcon(const std::string& programFile, const std::string& iconName, HICON icon) {
   if (!icon || Slug(iconName) != iconName) return;
-  Icons()[Lower(programFile)] = ProgramIcon{iconName, icon->Width, icon->Height, icon->Pixels};
+  ProgramIcon p{iconName, {{icon->Width, icon->Height, icon->Pixels}}};
+  for (const auto& r : icon->Sizes)
+    if (r.Size != icon->Width || r.Size != icon->Height) p.Images.push_back({r.Size, r.Size, r.Pixels});
+  Icons()[Lower(programFile)] = std::move(p);
 }
 
 void RegisterDocumentViewer(const std::string& extension, const std::string& programFile,
@@ -389,15 +395,24 @@ bool ProgramManager::AddItem(const std::string& commandLine, const std::string& 
   std::string icon;
   std::string iconFile = Lower(DosFileName(iconPath.empty() ? commandLine : iconPath));
   if (auto it = Icons().find(iconFile); it != Icons().end()) {
-    if (WriteIconPng(it->second, Dirs.Icons / (it->second.IconName + ".png")))
-      icon = it->second.IconName;
+    // Every size into its folder of the icon theme, so menus and docks need not enlarge one.
+    bool written = true;
+    for (const IconImage& img : it->second.Images) {
+      std::string size = std::to_string(img.Width) + "x" + std::to_string(img.Height);
+      written &= WriteIconPng(img, Dirs.Icons / size / "apps" / (it->second.IconName + ".png"));
+    }
+    if (written) icon = it->second.IconName;
   }
   if (icon.empty()) icon = Extension(iconFile) == ".hlp" ? "help-browser" : "application-x-executable";
 
+  // The programs of this platform name their windows with the application id (the installer
+  // with a suffix of its own); the entry says so, so a dock matches the running window to it.
+  std::string program = Lower(fs::path(args[0]).filename().string());
+  std::string wmClass = std::string(DICEMERE_APP_ID) + (program == "install.exe" ? ".Installer" : "");
   std::string entry = "[Desktop Entry]\nType=Application\nVersion=1.0\nName=" + EscapeValue(name) +
                       "\nExec=" + EscapeValue(exec) + "\nPath=" + EscapeValue(folder.string()) +
-                      "\nIcon=" + icon + "\nTerminal=false\nCategories=X-Progman-" +
-                      Slug(*CurrentGroup) + ";\n";
+                      "\nIcon=" + icon + "\nStartupWMClass=" + wmClass +
+                      "\nTerminal=false\nCategories=X-Progman-" + Slug(*CurrentGroup) + ";\n";
   // The same name in the same group is the same file: adding it again replaces it.
   if (!WriteText(EntryFile(*CurrentGroup, name), entry)) return Fail("cannot write the entry");
   return true;

@@ -31,7 +31,7 @@ struct Folders {
   std::filesystem::path Applications; // DATA/applications: the entries
   std::filesystem::path Directories;  // DATA/desktop-directories: the submenus' names
   std::filesystem::path Menus;        // CONFIG/menus/applications-merged: the submenus
-  std::filesystem::path Icons;        // DATA/icons/hicolor/32x32/apps
+  std::filesystem::path Icons;        // DATA/icons/hicolor: the icon theme, a folder per size
 };
 std::optional<Folders> UserFolders();
 

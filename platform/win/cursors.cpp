@@ -12,6 +12,7 @@ const char* const IDC_ARROW = "IDC_ARROW";
 const char* const IDC_WAIT = "IDC_WAIT";
 
 namespace plat {
+
 namespace {
 
 CursorObject* SystemCursor(CursorObject::Kind kind) {
@@ -119,6 +120,50 @@ CursorObject* LoadCursorResource(const ResourceEntry* r, const std::string& name
 }
 
 } // namespace
+bool ParseIconSizes(const uint8_t* data, size_t size, std::vector<IconObject::Rendition>& out) {
+  auto u16 = [&](size_t at) { return unsigned(data[at]) | unsigned(data[at + 1]) << 8; };
+  if (size < 2) return false;
+  unsigned count = u16(0);
+  std::vector<IconObject::Rendition> sizes;
+  size_t at = 2;
+  for (unsigned i = 0; i < count; ++i) {
+    if (size - at < 2) return false;
+    unsigned n = u16(at);
+    at += 2;
+    if (n == 0 || n > 1024 || (size - at) / 4 / n < n) return false;
+    IconObject::Rendition r{int(n), std::vector<uint32_t>(size_t(n) * n)};
+    for (uint32_t& p : r.Pixels) {
+      p = uint32_t(data[at]) | uint32_t(data[at + 1]) << 8 | uint32_t(data[at + 2]) << 16 |
+          uint32_t(data[at + 3]) << 24;
+      at += 4;
+    }
+    sizes.push_back(std::move(r));
+  }
+  for (auto& r : sizes) out.push_back(std::move(r));
+  return true;
+}
+
+IconObject* LoadProgramIcon(const char* name) {
+  const ResourceEntry* r = FindResource(ResourceType::Icon, name);
+  if (!r) return nullptr;
+  ImageView v;
+  if (!ParseImage(static_cast<const uint8_t*>(r->Data), r->Size, 1, v)) return nullptr;
+  auto* icon = new IconObject;
+  icon->Name = name;
+  icon->Width = v.Width;
+  icon->Height = v.Height;
+  icon->Pixels.resize(static_cast<size_t>(v.Width) * v.Height);
+  for (int y = 0; y < v.Height; ++y)
+    for (int x = 0; x < v.Width; ++x) {
+      bool transparent = Bit(v.And, v.AndStride, v.Height, x, y);
+      icon->Pixels[y * v.Width + x] = transparent ? 0u : (0xFF000000u | XorColour(v, x, y));
+    }
+  std::string sizes = std::string(name) + ".sizes";
+  if (const ResourceEntry* s = FindResource(ResourceType::Data, sizes.c_str()))
+    ParseIconSizes(static_cast<const uint8_t*>(s->Data), s->Size, icon->Sizes);
+  return icon;
+}
+
 } // namespace plat
 
 HCURSOR LoadCursor(HINSTANCE instance, const char* name) {
@@ -164,21 +209,7 @@ BOOL DestroyCursor(HCURSOR cursor) {
 
 HICON LoadIcon(HINSTANCE instance, const char* name) {
   if (!instance || !name) return nullptr;
-  const plat::ResourceEntry* r = plat::FindResource(plat::ResourceType::Icon, name);
-  if (!r) return nullptr;
-  plat::ImageView v;
-  if (!plat::ParseImage(static_cast<const uint8_t*>(r->Data), r->Size, 1, v)) return nullptr;
-  auto* icon = new plat::IconObject;
-  icon->Name = name;
-  icon->Width = v.Width;
-  icon->Height = v.Height;
-  icon->Pixels.resize(static_cast<size_t>(v.Width) * v.Height);
-  for (int y = 0; y < v.Height; ++y)
-    for (int x = 0; x < v.Width; ++x) {
-      bool transparent = plat::Bit(v.And, v.AndStride, v.Height, x, y);
-      icon->Pixels[y * v.Width + x] = transparent ? 0u : (0xFF000000u | plat::XorColour(v, x, y));
-    }
-  return icon;
+  return plat::LoadProgramIcon(name);
 }
 
 BOOL DestroyIcon(HICON icon) {

@@ -70,7 +70,20 @@ struct IconObject {
   std::string Name;
   int Width = 32, Height = 32;
   std::vector<uint32_t> Pixels;
+  // Renditions drawn for the desktop at other sizes (a "NAME.sizes" data resource beside the
+  // icon): the window system shows the one that fits its dock or task switcher. May be empty.
+  struct Rendition {
+    int Size = 0;
+    std::vector<uint32_t> Pixels; // Size x Size, 0xAARRGGBB
+  };
+  std::vector<Rendition> Sizes;
 };
+
+// The icon NAME of the program's resources with its renditions; null when there is none.
+IconObject* LoadProgramIcon(const char* name);
+// Reads an icon set: a 16-bit count, then per rendition a 16-bit size (1 to 1024) and its
+// pixels, little-endian. Answers false, with nothing added, for a set that is cut short.
+bool ParseIconSizes(const uint8_t* data, size_t size, std::vector<IconObject::Rendition>& out);
 } // namespace plat
 
 namespace plat {

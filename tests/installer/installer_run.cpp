@@ -149,7 +149,9 @@ TEST_F(InstallerRun, EnterInstallsEverythingIntoTheDefaultFolderAndMakesTheGroup
   EXPECT_EQ(Boxes(), std::vector<std::string>{Completed});
   EXPECT_EQ(MenuEntries(), (std::vector<std::string>{"progman-dicemere-dicemere.desktop",
                                                      "progman-dicemere-help.desktop"}));
-  EXPECT_TRUE(fs::exists(Root / "data/icons/hicolor/32x32/apps/dicemere.png"));
+  // The game's icon at every size it was drawn at, each in its folder of the icon theme.
+  for (const char* size : {"16x16", "24x24", "32x32", "48x48", "64x64", "128x128"})
+    EXPECT_TRUE(fs::exists(Root / "data/icons/hicolor" / size / "apps/dicemere.png")) << size;
 
   // The window after the last file: both pictures, and the bar filled up to row 80.
   ASSERT_GT(Pixels.Width, 40);

@@ -210,6 +210,7 @@ TEST_F(ProgmanFolders, TheInstallersTextsMakeAGroupWithTwoWorkingItems) {
   EXPECT_EQ(g["Path"], (Drive / "dicemr").string());
   EXPECT_EQ(g["Icon"], "dicemere");
   EXPECT_EQ(g["Categories"], "X-Progman-dicemere;");
+  EXPECT_EQ(g["StartupWMClass"], "io.github.dicemere.Dicemere"); // the game's window class
   std::ifstream png(Root / "data/icons/hicolor/32x32/apps/dicemere.png", std::ios::binary);
   char sig[8] = {};
   png.read(sig, 8);
@@ -220,6 +221,7 @@ TEST_F(ProgmanFolders, TheInstallersTextsMakeAGroupWithTwoWorkingItems) {
   EXPECT_EQ(ReadExec(h["Exec"]), (std::vector<std::string>{(Drive / "dicemr/dm.exe").string(), "--winhelp",
                                                             (Drive / "dicemr/dm.hlp").string()}));
   EXPECT_EQ(h["Icon"], "help-browser");
+  EXPECT_EQ(h["StartupWMClass"], "io.github.dicemere.Dicemere"); // the viewer is the game's
 }
 
 TEST_F(ProgmanFolders, FailingCommandsChangeNothingOutsideTheGroup) {

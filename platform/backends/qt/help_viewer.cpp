@@ -1,6 +1,7 @@
 // The desktop help viewer: one window with the topic as rich text, Contents, Back and Forward,
 // and a search that lists the topics holding the words typed.
 #include "platform/backends/qt/help_viewer.h"
+#include "platform/backends/qt/qt_backend.h"
 
 #include "platform/files/dosfile.h"
 #include "platform/help/helpfile.h"
@@ -43,6 +44,7 @@ public:
   HelpWindow(help::HelpFile file, const QString& path) {
     setObjectName("DicemereHelp");
     setAttribute(Qt::WA_DeleteOnClose, false);
+    setWindowIcon(ProgramIcon());
     resize(640, 560);
 
     ContentsButton = MakeButton("&Contents", "HelpContents");

@@ -5,6 +5,7 @@
 #include "platform/win/trace.h"
 
 #include <QAbstractEventDispatcher>
+#include <memory>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -190,18 +191,36 @@ void ClientWidget::resizeEvent(QResizeEvent*) { ResizePending = true; }
 
 // ---- the frame ------------------------------------------------------------------------------
 
+namespace {
+QPixmap PixmapOf(int w, int h, const std::vector<uint32_t>& px) {
+  QImage img(w, h, QImage::Format_ARGB32);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) img.setPixel(x, y, px[static_cast<size_t>(y) * w + x]);
+  return QPixmap::fromImage(img);
+}
+} // namespace
+
+QIcon WindowIconOf(const IconObject& ico) {
+  QIcon icon;
+  bool classSize = false; // the class icon itself, unless a rendition of its size was drawn
+  for (const IconObject::Rendition& r : ico.Sizes) {
+    icon.addPixmap(PixmapOf(r.Size, r.Size, r.Pixels));
+    classSize |= r.Size == ico.Width && r.Size == ico.Height;
+  }
+  if (!classSize && !ico.Pixels.empty()) icon.addPixmap(PixmapOf(ico.Width, ico.Height, ico.Pixels));
+  return icon;
+}
+
+QIcon ProgramIcon() {
+  std::unique_ptr<IconObject> ico(LoadProgramIcon("ICON_1"));
+  return ico ? WindowIconOf(*ico) : QIcon();
+}
+
 
 FrameWidget::FrameWidget(Window& w) : Win(w) {
   setAttribute(Qt::WA_DeleteOnClose, false);
   setWindowTitle(Latin1(w.Title));
-  if (w.Icon && !w.Icon->Pixels.empty()) {
-    const IconObject& ico = *w.Icon;
-    QImage img(ico.Width, ico.Height, QImage::Format_ARGB32);
-    for (int y = 0; y < ico.Height; ++y)
-      for (int x = 0; x < ico.Width; ++x)
-        img.setPixel(x, y, ico.Pixels[static_cast<size_t>(y) * ico.Width + x]);
-    setWindowIcon(QIcon(QPixmap::fromImage(img)));
-  }
+  if (w.Icon) setWindowIcon(WindowIconOf(*w.Icon));
   if (w.Menu) BuildMenu();
   Client = new ClientWidget(w, this);
   setCentralWidget(Client);

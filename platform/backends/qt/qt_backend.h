@@ -7,6 +7,7 @@
 
 #include <QCursor>
 #include <QElapsedTimer>
+#include <QIcon>
 #include <QImage>
 #include <QMainWindow>
 #include <QPointer>
@@ -103,5 +104,10 @@ private:
 
 // The Qt widget of a platform window (its frame), or null for a hidden one.
 QWidget* WidgetOf(const Window* w);
+// A window icon with every rendition the icon has, so the window system can pick a sharp one.
+QIcon WindowIconOf(const IconObject& icon);
+// The program's own icon (resource "ICON_1"), for windows of the platform's own such as the
+// help viewer; empty when the program has none.
+QIcon ProgramIcon();
 
 } // namespace plat::qt

@@ -101,6 +101,11 @@ int RunOnDesktop(int argc, char** argv, const DesktopProgram& about,
   }
   // Whole scale factors keep the board's pixels square and sharp on dense screens.
   QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
+  // One id names the program on the desktop: the X11 window class (instance and class alike) and
+  // the Wayland app id are the name of its desktop entry, so docks match the window to the entry
+  // and show its icon. Qt takes the X11 instance name from RESOURCE_NAME; a user's own wins.
+  const std::string appId = std::string(DICEMERE_APP_ID) + about.IdSuffix;
+  setenv("RESOURCE_NAME", appId.c_str(), 0);
   Previous = qInstallMessageHandler(StartupMessages);
   Starting = true;
   static int qtArgc;
@@ -109,6 +114,8 @@ int RunOnDesktop(int argc, char** argv, const DesktopProgram& about,
   Starting = false;
   qInstallMessageHandler(Previous);
   QApplication::setQuitOnLastWindowClosed(false);
+  QGuiApplication::setApplicationName(QString::fromStdString(appId));
+  QGuiApplication::setDesktopFileName(QString::fromStdString(appId));
 
   if (!helpFile.empty()) return qt::RunHelpViewerStandalone(helpFile);
 
