@@ -161,6 +161,11 @@ void TInstallWindow::CopyFiles() {
     CopyOneFile(FileList[i]);
   }
   ReleaseDC(GetHandle(), dc);
+  // The game draws its lettering with font files of its own, which it finds in its folder:
+  // they follow the fifteen files, with the same messages should one fail, but without a status
+  // line or a step of the bar, which the fifteen have filled.
+  for (const std::string& font : plat::BundledFontFiles())
+    if (!NotInstalled) CopyOneFile(font.c_str());
 }
 
 void TInstallWindow::GiveUp(const char* text, const char* caption) {

@@ -1,13 +1,12 @@
 # The desktop icons of the game and the installer, drawn at every size by
 # dm_make_desktop_icons: PNG files for the icon theme, and icon sets linked into the programs,
 # which their windows show (docks and task switchers pick the size they need).
-set(DM_DESKTOP_ICON_DIR ${CMAKE_CURRENT_BINARY_DIR}/desktop_icons)
+# (DM_DESKTOP_ICON_DIR and DM_DESKTOP_ICON_SIZES come from the top folder, which installs them.)
 file(MAKE_DIRECTORY ${DM_DESKTOP_ICON_DIR})
 
 add_executable(dm_make_desktop_icons art/make_desktop_icons.cpp art/desktop_icons.cpp)
 target_link_libraries(dm_make_desktop_icons PRIVATE dm_art_lib PNG::PNG)
 
-set(DM_DESKTOP_ICON_SIZES 16 22 24 32 48 64 128 256)
 set(DM_DESKTOP_ICONS ${DM_DESKTOP_ICON_DIR}/dm_icons.bin ${DM_DESKTOP_ICON_DIR}/install_icons.bin)
 foreach(size ${DM_DESKTOP_ICON_SIZES})
   list(APPEND DM_DESKTOP_ICONS ${DM_DESKTOP_ICON_DIR}/${DICEMERE_APP_ID}-${size}.png

@@ -3,6 +3,8 @@
 // item is a .desktop entry whose category puts it into its group's submenu.
 #include "platform/dde/progman.h"
 
+#include "platform/app_id.h"
+
 #include "platform/files/atomic_write.h"
 #include "platform/files/dosfile.h"
 #include "platform/win/window_object.h"

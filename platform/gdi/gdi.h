@@ -252,6 +252,15 @@ std::string ResolvedFontFamily(HFONT font);
 // for it; safe to run on another thread while the program starts.
 void WarmUpText();
 
+// The font files the programs' lettering is drawn with (metric twins of the faces they name).
+// They travel with the programs, beside them on the medium and in an installed game's folder,
+// and are loaded by file, so the lettering is the same pixels on every machine; a missing one
+// is reported on the error output and its lettering is not drawn, never drawn in another face.
+const std::vector<std::string>& BundledFontFiles();
+// Where they are looked for: the folder of the running program, the current folder, then the
+// folders added here (the build's medium, for the test and replay tools).
+void AddFontFolder(const std::string& folder);
+
 // The 32-bit pixels (0x00RRGGBB) a window's context draws into; owned by the window.
 struct Framebuffer {
   int Width = 0;

@@ -1,5 +1,5 @@
-// Fonts and text: faces found through fontconfig, glyphs from FreeType with hinted advances,
-// greyscale glyphs blended into the pixels. Faces and glyphs are cached for the program's life.
+// Fonts and text: the programs' own faces loaded by file, other faces found through fontconfig,
+// glyphs from FreeType with hinted advances, greyscale glyphs blended into the pixels. Faces and glyphs are cached for the program's life.
 #include "platform/gdi/gdi_internal.h"
 
 #include <fontconfig/fontconfig.h>
@@ -11,8 +11,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
+#include <mutex>
+#include <set>
 #include <memory>
 #include <string>
 #include <utility>
@@ -73,7 +77,65 @@ struct Match {
   bool Oblique = false;
 };
 
+std::vector<std::string>& ExtraFontFolders() {
+  static std::vector<std::string> folders;
+  return folders;
+}
+
+// The file of a face of the Liberation families, by the fonts' own naming
+// ("LiberationSerif-BoldItalic.ttf"); empty for any other family.
+std::string LiberationFile(const std::string& family, bool bold, bool italic) {
+  if (family.rfind("Liberation ", 0) != 0) return {};
+  std::string name = "Liberation" + family.substr(11) + "-";
+  name += bold ? (italic ? "BoldItalic" : "Bold") : (italic ? "Italic" : "Regular");
+  return name + ".ttf";
+}
+
+// Finds a bundled font file; says once which file is missing and where it was looked for.
+std::string FindFontFile(const std::string& file) {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> folders;
+  std::error_code ec;
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) folders.push_back(self.parent_path());
+  folders.push_back(fs::current_path(ec));
+  for (const auto& f : ExtraFontFolders()) folders.emplace_back(f);
+  std::string looked;
+  for (size_t i = 0; i < folders.size(); ++i) {
+    const fs::path& dir = folders[i];
+    if (dir.empty() || std::find(folders.begin(), folders.begin() + i, dir) != folders.begin() + i)
+      continue;
+    fs::path p = dir / file;
+    if (fs::is_regular_file(p, ec)) return p.string();
+    looked += (looked.empty() ? "" : ", ") + dir.string();
+  }
+  static std::mutex lock;
+  static std::set<std::string> told;
+  std::lock_guard<std::mutex> hold(lock);
+  if (told.insert(file).second)
+    std::fprintf(stderr,
+                 "Dicemere: the font file %s is missing (looked in %s); the lettering in that face "
+                 "is not drawn. It comes with the game: reinstall the game, or copy the file from "
+                 "the distribution medium into the game's folder.\n",
+                 file.c_str(), looked.c_str());
+  return {};
+}
+
 bool Resolve(const LOGFONT& lf, Match& m) {
+  {
+    char face[sizeof lf.lfFaceName + 1] = {};
+    std::memcpy(face, lf.lfFaceName, sizeof lf.lfFaceName);
+    // The faces the programs draw with come with them and are loaded by file only: another
+    // face found through the font configuration would change the lettering's size and shape.
+    // (Other styles of the same families, which the programs do not use, are looked up below.)
+    const std::string file = LiberationFile(FamilyFor(face), lf.lfWeight >= 600, lf.lfItalic != 0);
+    const auto& bundled = BundledFontFiles();
+    if (std::find(bundled.begin(), bundled.end(), file) != bundled.end()) {
+      m.File = FindFontFile(file);
+      m.Index = 0;
+      return !m.File.empty();
+    }
+  }
   static bool ready = FcInit();
   if (!ready) return false;
   char face[sizeof lf.lfFaceName + 1] = {};
@@ -247,6 +309,14 @@ extern "C" const char* __lsan_default_options() { return "print_suppressions=0";
 
 namespace plat {
 void WarmUpText() { FcInit(); }
+
+const std::vector<std::string>& BundledFontFiles() {
+  static const std::vector<std::string> files = {"LiberationSerif-BoldItalic.ttf",
+                                                 "LiberationSans-Bold.ttf"};
+  return files;
+}
+
+void AddFontFolder(const std::string& folder) { ExtraFontFolders().push_back(folder); }
 } // namespace plat
 
 using namespace plat;

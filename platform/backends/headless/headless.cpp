@@ -2,6 +2,7 @@
 #include "platform/backends/headless/headless.h"
 
 #include "platform/backends/headless_entry.h"
+#include "platform/gdi/gdi.h"
 #include "platform/gdi/png.h"
 #include "platform/sound/mmsystem.h"
 #include "platform/win/dialog_model.h"
@@ -14,6 +15,14 @@
 #include <sstream>
 
 namespace plat {
+
+#ifdef DICEMERE_DIST_DIR
+namespace {
+// The headless programs (the replay driver, the tests, the soak and benchmark tools) run from
+// the build folder, not from the medium: they find the medium's fonts there.
+const bool MediumFonts = (AddFontFolder(DICEMERE_DIST_DIR), true);
+} // namespace
+#endif
 
 HeadlessBackend::HeadlessBackend(int64_t startSeconds) : StartSeconds(startSeconds) {}
 

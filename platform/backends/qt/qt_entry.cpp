@@ -1,6 +1,8 @@
 // Starting a program on the desktop: the window system, the backend, or the help viewer alone.
 #include "platform/backends/qt_entry.h"
 
+#include "platform/app_id.h"
+
 #include <thread>
 
 #include "platform/backends/qt/help_viewer.h"

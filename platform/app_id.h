@@ -1,0 +1,5 @@
+// The one name of the game on the desktop: its desktop entry, the window class on X11, the app id
+// on Wayland, its icon and its AppStream component. (CMakeLists.txt reads it from here.)
+#pragma once
+
+#define DICEMERE_APP_ID "io.github.dicemere.Dicemere"

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Installs the game into a staging prefix as `cmake --install` does for a package, checks the
+# desktop entry and the AppStream metadata with their validators, then starts the installed game
+# from its desktop entry on a virtual display: its window must carry the application id as its
+# class, offer its icon at several sizes, and show the very board the headless backend draws.
+# Usage: installed.sh BUILD_DIR WORK_DIR DM_REPLAY APP_ID
+set -u
+build=$1
+work=$2
+replay=$3
+id=$4
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+if [ -z "${DM_INSTALLED_DISPLAY:-}" ]; then
+  rm -rf "$work" && mkdir -p "$work" || fail "no work folder"
+  work=$(cd "$work" && pwd)
+  stage=$work/stage
+  cmake --install "$build" --prefix "$stage" >"$work/install.log" 2>&1 || fail "install: $(cat "$work/install.log")"
+  entry=$stage/share/applications/$id.desktop
+  desktop-file-validate "$entry" || fail "desktop-file-validate refuses $entry"
+  appstreamcli validate --no-net "$stage/share/metainfo/$id.metainfo.xml" >"$work/appstream.log" 2>&1 ||
+    fail "appstreamcli: $(cat "$work/appstream.log")"
+  for size in 16 22 24 32 48 64 128 256; do
+    png=$stage/share/icons/hicolor/${size}x${size}/apps/$id.png
+    [ "$(identify -format %wx%h "$png" 2>/dev/null)" = "${size}x${size}" ] || fail "no ${size}px icon $png"
+  done
+  man -l "$stage/share/man/man6/dicemere.6.gz" >/dev/null 2>&1 || fail "the man page does not read"
+  "$stage/bin/dicemere" --version | grep -q "Dicemere" || fail "the launcher does not start the game"
+  DM_INSTALLED_DISPLAY=1 exec xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 1024x768x24" \
+    "$0" "$build" "$work" "$replay" "$id"
+fi
+
+stage=$work/stage
+pid=
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null' EXIT
+# A user's session: the staged prefix on the paths, a real window, nothing of the machine's own.
+export PATH="$stage/bin:$PATH" XDG_DATA_DIRS="$stage/share:/usr/share" QT_QPA_PLATFORM=xcb
+export XDG_DATA_HOME="$work/data" DICEMERE_DRIVE_C="$work/drive_c" DICEMERE_AUDIO=0
+cd "$work" || exit 1
+gio launch "$stage/share/applications/$id.desktop" >"$work/launch.log" 2>&1 || fail "gio launch: $(cat "$work/launch.log")"
+
+win=
+for _ in $(seq 200); do
+  win=$(xdotool search --onlyvisible --name "^Dicemere V3.0\$" 2>/dev/null | head -1)
+  [ -n "$win" ] && break
+  sleep 0.1
+done
+[ -n "$win" ] || fail "the game's window did not appear"
+pid=$(xdotool getwindowpid "$win" 2>/dev/null)
+class=$(xprop -id "$win" WM_CLASS)
+[ "$class" = "WM_CLASS(STRING) = \"$id\", \"$id\"" ] || fail "window class: $class"
+icons=$(xprop -id "$win" _NET_WM_ICON | grep -o "Icon ([0-9]* x [0-9]*)" | tr '\n' ' ')
+for size in 16 32 48 128; do
+  [[ $icons == *"Icon ($size x $size)"* ]] || fail "no $size-pixel window icon among: $icons"
+done
+cwd=$(readlink "/proc/$pid/cwd")
+[ "$cwd" = "$stage/share/dicemere" ] || fail "the game runs in $cwd, not beside its files"
+
+# The board: the window's inside below the menu bar, compared with the headless board.
+info=$(xwininfo -id "$win")
+X=$(awk '/Absolute upper-left X/ { print $4 }' <<<"$info")
+Y=$(awk '/Absolute upper-left Y/ { print $4 }' <<<"$info")
+H=$(awk '/^ *Height:/ { print $2 }' <<<"$info")
+BY=$((Y + H - 434))
+echo "shot $work/headless.png" | DICEMERE_DRIVE_C="$work/drive_h" "$replay" >/dev/null 2>&1 ||
+  fail "dm-replay could not draw the board"
+differ=
+for _ in $(seq 50); do
+  sleep 0.2
+  import -window root -crop "632x434+$X+$BY" +repage "$work/desktop.png" 2>/dev/null || continue
+  differ=$(compare -metric AE "$work/desktop.png" "$work/headless.png" null: 2>&1 | cut -d' ' -f1)
+  [ "$differ" = 0 ] && break
+done
+[ "$differ" = 0 ] || fail "the installed game's board differs from the headless one in $differ pixels (see $work)"
+echo ok
