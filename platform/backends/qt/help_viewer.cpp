@@ -23,9 +23,11 @@
 #include <QShortcut>
 #include <QSplitter>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -284,6 +286,28 @@ void PlaceBeside(QWidget* viewer, QWidget* owner) {
   viewer->move(x, y);
 }
 
+// A window manager frames a window only after it is shown, and may put the frame around the
+// place asked for the window itself, so that its caption lies above the screen. Once the frame
+// is known (or after a second without one), the whole frame is brought onto the screen.
+void KeepFrameOnScreen(QWidget* viewer, int tries = 20) {
+  QPointer<QWidget> v(viewer);
+  QTimer::singleShot(50, v, [v, tries] {
+    if (!v || !v->isVisible()) return;
+    QRect f = v->frameGeometry();
+    if (f.size() == v->size() && tries > 0) return KeepFrameOnScreen(v, tries - 1);
+    QScreen* screen = v->screen();
+    if (!screen) return;
+    QRect area = screen->availableGeometry();
+    QSize frame = f.size() - v->size();
+    if (f.height() > area.height()) v->resize(v->width(), area.height() - frame.height());
+    if (f.width() > area.width()) v->resize(area.width() - frame.width(), v->height());
+    f = v->frameGeometry();
+    int x = std::clamp(f.left(), area.left(), std::max(area.left(), area.right() + 1 - f.width()));
+    int y = std::clamp(f.top(), area.top(), std::max(area.top(), area.bottom() + 1 - f.height()));
+    if (x != f.left() || y != f.top()) v->move(x, y); // a top-level's move places its frame
+  });
+}
+
 std::optional<help::HelpFile> LoadValid(const std::string& hostPath) {
   auto file = help::Load(hostPath);
   if (!file || !file->Valid()) return std::nullopt;
@@ -320,7 +344,10 @@ bool WinHelpQt(QWidget* owner, const std::string& hostPath, const std::string& d
   if (command == HELP_CONTEXT) v->ShowContext(data);
   else v->ShowTopic(0); // HELP_CONTENTS and every other showing command
   v->show();
-  if (fresh) PlaceBeside(v, owner ? owner->window() : nullptr);
+  if (fresh) {
+    PlaceBeside(v, owner ? owner->window() : nullptr);
+    KeepFrameOnScreen(v);
+  }
   v->raise();
   v->activateWindow();
   return true;

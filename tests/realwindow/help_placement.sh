@@ -1,0 +1,50 @@
+#!/bin/bash
+# The help viewer beside a window that leaves no room for it, under a window manager (openbox):
+# the viewer's whole frame, caption included, must be on the screen.
+# Usage: help_placement.sh HELP_BESIDE HELP_FILE WORK_DIR
+set -u
+prog=$1
+help=$2
+work=$3
+fail() { echo "FAIL: $*" >&2; exit 1; }
+if [ -z "${DM_REALWINDOW_DISPLAY:-}" ]; then
+  rm -rf "$work" && mkdir -p "$work" || fail "no work folder"
+  DM_REALWINDOW_DISPLAY=1 exec xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 1024x768x24" "$0" "$@"
+fi
+pid=
+wm=
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; [ -n "$wm" ] && kill "$wm" 2>/dev/null' EXIT
+XDG_CONFIG_HOME="$work/config" openbox --sm-disable >"$work/openbox.log" 2>&1 &
+wm=$!
+for _ in $(seq 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.1
+done
+xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || fail "openbox did not start"
+
+QT_QPA_PLATFORM=xcb "$prog" "$help" 8 >"$work/help.log" 2>&1 &
+pid=$!
+viewer=
+for _ in $(seq 100); do
+  for id in $(xdotool search --onlyvisible --pid "$pid" --name '.' 2>/dev/null); do
+    [ "$(xdotool getwindowname "$id")" != "Owner" ] && viewer=$id
+  done
+  [ -n "$viewer" ] && break
+  sleep 0.1
+done
+[ -n "$viewer" ] || fail "the help viewer did not appear: $(cat "$work/help.log")"
+# Wait for the frame, then for the place to settle.
+sleep 1.5
+info=$(xwininfo -id "$viewer")
+X=$(awk '/Absolute upper-left X/ { print $4 }' <<<"$info")
+Y=$(awk '/Absolute upper-left Y/ { print $4 }' <<<"$info")
+W=$(awk '/^ *Width:/ { print $2 }' <<<"$info")
+H=$(awk '/^ *Height:/ { print $2 }' <<<"$info")
+ext=$(xprop -id "$viewer" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ' ')
+IFS=, read -r FL FR FT FB <<<"${ext:-0,0,0,0}"
+[ "$FT" -gt 0 ] || fail "the window manager drew no caption on the viewer"
+left=$((X - FL)) top=$((Y - FT)) right=$((X + W + FR)) bottom=$((Y + H + FB))
+import -window root "$work/screen.png" 2>/dev/null
+[ "$left" -ge 0 ] && [ "$top" -ge 0 ] && [ "$right" -le 1024 ] && [ "$bottom" -le 768 ] ||
+  fail "the viewer's frame spans $left,$top to $right,$bottom, off the 1024 x 768 screen"
+echo ok
