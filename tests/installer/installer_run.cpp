@@ -11,6 +11,7 @@
 #include "platform/res/resources.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <filesystem>
@@ -93,10 +94,14 @@ protected:
     plat::SetRecorder(nullptr);
   }
 
-  std::vector<std::string> Boxes() const {
-    std::vector<std::string> v;
-    for (const auto& e : Effects)
-      if (e.rfind("{\"box\":", 0) == 0) v.push_back(e.substr(0, e.find(",\"type\"")));
+  // A box shown, as its text and caption.
+  using BoxSeen = std::pair<std::string, std::string>;
+  std::vector<BoxSeen> Boxes() const {
+    std::vector<BoxSeen> v;
+    for (const auto& line : Effects) {
+      nlohmann::json e = nlohmann::json::parse(line);
+      if (e.contains("box")) v.emplace_back(e["box"]["text"], e["box"]["caption"]);
+    }
     return v;
   }
   bool Recorded(const std::string& part) const {
@@ -119,9 +124,7 @@ protected:
   }
   std::vector<std::string> MenuEntries() const { return FilesIn(Root / "data/applications"); }
 
-  static std::string Box(const std::string& text, const std::string& caption) {
-    return "{\"box\":{\"text\":" + plat::JsonString(text) + ",\"caption\":" + plat::JsonString(caption);
-  }
+  static BoxSeen Box(const std::string& text, const std::string& caption) { return {text, caption}; }
 
   fs::path Root, OldCwd;
   std::map<std::string, std::optional<std::string>> SavedEnv;
@@ -129,8 +132,8 @@ protected:
   plat::Framebuffer Pixels;
   std::string DestPath;
   int Status = -1;
-  const std::string Completed = Box("Installation completed.\n", "");
-  const std::string CannotCreate = Box("Can't create destination file\n"
+  const BoxSeen Completed = Box("Installation completed.\n", "");
+  const BoxSeen CannotCreate = Box("Can't create destination file\n"
                                        "There may be insufficient space to create the\n"
                                        "desination file.  Make sure enough space\n"
                                        " is available and re-install.\n",
@@ -148,7 +151,7 @@ TEST_F(InstallerRun, EnterInstallsEverythingIntoTheDefaultFolderAndMakesTheGroup
     EXPECT_EQ(ReadAll(dest / text), ReadAll(fs::path(DM_SOURCE_DIR) / "resources/installer" / text)) << text;
   EXPECT_EQ(ReadAll(dest / "install.exe"), ReadAll(Root / "medium/install.exe"));
   EXPECT_EQ(access((dest / "dm.exe").c_str(), X_OK), 0);
-  EXPECT_EQ(Boxes(), std::vector<std::string>{Completed});
+  EXPECT_EQ(Boxes(), std::vector<BoxSeen>{Completed});
   EXPECT_EQ(MenuEntries(), (std::vector<std::string>{"progman-dicemere-dicemere.desktop",
                                                      "progman-dicemere-help.desktop"}));
   // The game's icon at every size it was drawn at, each in its folder of the icon theme.
@@ -197,7 +200,7 @@ TEST_F(InstallerRun, DestinationsMakeTheirFoldersLevelByLevel) {
     Install(std::string(c.typed));
     EXPECT_EQ(DestPath, c.dest);
     EXPECT_EQ(FilesIn(Root / "c" / c.where), AllFiles());
-    EXPECT_EQ(Boxes(), std::vector<std::string>{Completed});
+    EXPECT_EQ(Boxes(), std::vector<BoxSeen>{Completed});
     // The item's paths have one backslash before the file name.
     std::string program = std::string(c.dest) + "\\dm.exe";
     EXPECT_TRUE(Recorded(plat::JsonString("[CreateGroup(\"Dicemere\")][AddItem(\"" + program +
@@ -218,7 +221,7 @@ TEST_F(InstallerRun, TheEditBoxTakesTwentySevenCharactersThatFitIt) {
 
 TEST_F(InstallerRun, ACancelledDialogInstallsNothing) {
   Install(std::nullopt, IDCANCEL);
-  EXPECT_EQ(Boxes(), std::vector<std::string>{Box("Program not installed", "Exit")});
+  EXPECT_EQ(Boxes(), std::vector<BoxSeen>{Box("Program not installed", "Exit")});
   EXPECT_TRUE(fs::is_empty(Root / "c"));
   EXPECT_FALSE(fs::exists(Root / "data"));
   EXPECT_FALSE(Recorded("lzcopy"));
@@ -228,7 +231,7 @@ TEST_F(InstallerRun, AMissingSourceStopsTheCopyingWithoutAGroup) {
   fs::remove(Root / "medium/zelvo.mid");
   Install(std::nullopt);
   EXPECT_EQ(FilesIn(Root / "c/dicemr"), (std::vector<std::string>{"dm.exe", "dm.hlp", "install.exe"}));
-  EXPECT_EQ(Boxes(), std::vector<std::string>{Box("Can't find source file", "zelvo.mid")});
+  EXPECT_EQ(Boxes(), std::vector<BoxSeen>{Box("Can't find source file", "zelvo.mid")});
   EXPECT_FALSE(Recorded("\"dde\""));
   EXPECT_FALSE(fs::exists(Root / "data/applications"));
 }
@@ -240,7 +243,7 @@ TEST_F(InstallerRun, ADestinationThatCannotBeMadeIsReported) {
     SCOPED_TRACE(typed);
     std::ofstream(Root / "c/dicemr") << "in the way";
     Install(std::string(typed));
-    EXPECT_EQ(Boxes(), std::vector<std::string>{CannotCreate});
+    EXPECT_EQ(Boxes(), std::vector<BoxSeen>{CannotCreate});
     EXPECT_FALSE(Recorded("\"dde\""));
   }
 }
@@ -249,7 +252,7 @@ TEST_F(InstallerRun, AFullDiskIsReportedAndLeavesNoCutFile) {
   fs::create_directories(Root / "c/dicemr");
   fs::create_symlink("/dev/full", Root / "c/dicemr/dm.hlp");
   Install(std::nullopt);
-  EXPECT_EQ(Boxes(), std::vector<std::string>{Box("There is insufficient space to create the\n"
+  EXPECT_EQ(Boxes(), std::vector<BoxSeen>{Box("There is insufficient space to create the\n"
                                                   "destination file.  Make sure enough space\n"
                                                   "is available and re-install.\n",
                                                   "Error")});
@@ -265,7 +268,7 @@ TEST_F(InstallerRun, ADamagedSourceIsTriedThreeTimesThenReported) {
   int tries = 0;
   for (const auto& e : Effects) tries += e.find("\"from\":\"readme.txt\"") != std::string::npos;
   EXPECT_EQ(tries, 3);
-  EXPECT_EQ(Boxes(), std::vector<std::string>{Box("Can't read source file", "readme.txt")});
+  EXPECT_EQ(Boxes(), std::vector<BoxSeen>{Box("Can't read source file", "readme.txt")});
   EXPECT_FALSE(fs::exists(Root / "c/dicemr/readme.txt"));
 }
 
@@ -282,7 +285,7 @@ TEST_F(InstallerRun, WithoutAProgramManagerTheFilesAreStillInstalled) {
   std::ofstream(Root / "blocker") << "a file, not a folder";
   SetEnv("XDG_DATA_HOME", (Root / "blocker").string());
   Install(std::nullopt);
-  EXPECT_EQ(Boxes(), (std::vector<std::string>{Box("Cannot connect with Program Manager", "error"),
+  EXPECT_EQ(Boxes(), (std::vector<BoxSeen>{Box("Cannot connect with Program Manager", "error"),
                                                 Completed}));
   EXPECT_EQ(FilesIn(Root / "c/dicemr"), AllFiles());
 }

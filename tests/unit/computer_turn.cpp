@@ -149,7 +149,7 @@ TEST_P(ComputerGames, FollowTheRulesTurnByTurn) {
   EXPECT_EQ(W->GameInProgress, 0);
   EXPECT_EQ(OpenCount(0), 0);
   EXPECT_EQ(OpenCount(1), 0);
-  EXPECT_TRUE(Saw("\"caption\":\"Game Over\""));
+  EXPECT_TRUE(SawCaption("Game Over"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ComputerGames, testing::Values(1, 7, 42, 1234, 60000));

@@ -52,7 +52,7 @@ TEST_F(Turn, EmptyCupAndThreeRollLimitAreRefusedWithTheirBoxes) {
   NewGame(101);
   ClickCup();
   ClickCup();
-  EXPECT_TRUE(Saw("\"text\":\"There are no dice in the cup\",\"caption\":\"\""));
+  EXPECT_TRUE(SawBox("There are no dice in the cup", ""));
   EXPECT_EQ(W->RollCount, 1);
   for (int roll = 2; roll <= 3; ++roll) {
     ClickDie(1);
@@ -63,10 +63,10 @@ TEST_F(Turn, EmptyCupAndThreeRollLimitAreRefusedWithTheirBoxes) {
   }
   Effects.clear();
   ClickDie(2);
-  EXPECT_TRUE(Saw("\"text\":\"Choose a score category now\",\"caption\":\"Three roll limit\""));
+  EXPECT_TRUE(SawBox("Choose a score category now", "Three roll limit"));
   Effects.clear();
   ClickCup();
-  EXPECT_TRUE(Saw("\"caption\":\"Three roll limit\""));
+  EXPECT_TRUE(SawCaption("Three roll limit"));
   EXPECT_EQ(W->CupCount, 0);
   ExpectInvariants();
 }
@@ -87,7 +87,7 @@ TEST_F(Turn, GiveBackReturnsTheDiceToWhereTheyLay) {
   ExpectInvariants();
   Effects.clear();
   ClickCup();
-  EXPECT_TRUE(Saw("There are no dice in the cup"));
+  EXPECT_TRUE(SawBox("There are no dice in the cup", ""));
 }
 
 TEST_F(Turn, GiveBackDoesNothingBeforeTheFirstRollOrAfterAScore) {
@@ -208,12 +208,12 @@ TEST_F(Turn, TwoPlayerGameEndsWhenTheSecondSeatFillsItsTwelfth) {
     ExpectInvariants();
   }
   EXPECT_EQ(W->GameInProgress, 0);
-  EXPECT_TRUE(Saw("\"caption\":\"Game Over\""));
+  EXPECT_TRUE(SawCaption("Game Over"));
   for (int s = 1; s <= 2; ++s)
     for (int c = 1; c <= NumCategories; ++c) EXPECT_NE(W->ScoreSheets[s].Scores[c], -1);
   Effects.clear();
   ClickCup();
-  EXPECT_TRUE(Saw("Choose option from the Play menu"));
+  EXPECT_TRUE(SawBox("Choose option from the Play menu", "Start a new game"));
 }
 
 TEST_F(Turn, RepaintDrawsNoMoreThanTheState) {

@@ -7,6 +7,7 @@
 #include "shell/yacht_window.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <memory>
@@ -72,6 +73,43 @@ protected:
     Backend->QueueDialog({IDOK, std::to_string(seating)});
     for (int i = 0; i < 4; ++i) Backend->QueueDialog({IDOK, std::nullopt});
     Command(CM_PLAYNEWGAME);
+  }
+  // A message box as its record tells it (texts as UTF-8).
+  struct ShownBox {
+    std::string Text, Caption;
+    unsigned Type = 0;
+    size_t Index = 0; // its place among the effects
+  };
+  // The boxes shown since the effects were last cleared, in order.
+  std::vector<ShownBox> Boxes() const {
+    std::vector<ShownBox> out;
+    for (size_t i = 0; i < Effects.size(); ++i) {
+      nlohmann::json e = nlohmann::json::parse(Effects[i]);
+      if (!e.contains("box")) continue;
+      const nlohmann::json& b = e["box"];
+      out.push_back({b["text"], b["caption"], b["type"], i});
+    }
+    return out;
+  }
+  bool SawBox(const std::string& text, const std::string& caption) const {
+    for (const ShownBox& b : Boxes())
+      if (b.Text == text && b.Caption == caption) return true;
+    return false;
+  }
+  int BoxesCaptioned(const std::string& caption) const {
+    int n = 0;
+    for (const ShownBox& b : Boxes()) n += b.Caption == caption;
+    return n;
+  }
+  bool SawCaption(const std::string& caption) const { return BoxesCaptioned(caption) > 0; }
+  // The records of one kind (named by their first member), read back as JSON.
+  std::vector<nlohmann::ordered_json> Records(const std::string& kind) const {
+    std::vector<nlohmann::ordered_json> out;
+    for (const auto& line : Effects) {
+      nlohmann::ordered_json e = nlohmann::ordered_json::parse(line);
+      if (!e.empty() && e.begin().key() == kind) out.push_back(std::move(e));
+    }
+    return out;
   }
   bool Saw(const std::string& fragment) const {
     for (const auto& e : Effects)

@@ -38,22 +38,16 @@ protected:
     auto image = records::SerialiseTopScores(table);
     return {image.begin(), image.end()};
   }
-  // The boxes shown since the effects were last cleared, as caption and text.
-  std::vector<std::pair<std::string, std::string>> Boxes() const {
-    std::vector<std::pair<std::string, std::string>> out;
-    for (const auto& e : Effects) {
-      if (e.rfind("{\"box\":", 0) != 0) continue;
-      out.push_back({e.substr(e.find("\"caption\":")), e.substr(0, e.find(",\"caption\":"))});
-    }
-    return out;
-  }
   size_t IndexOf(const std::string& fragment) const {
     for (size_t i = 0; i < Effects.size(); ++i)
       if (Effects[i].find(fragment) != std::string::npos) return i;
     return Effects.size();
   }
-  static std::string BoxText(const std::string& text) {
-    return "{\"box\":{\"text\":" + plat::JsonString(text) + ",\"caption\":";
+  // Where the first box with this caption (and text, when given) stands among the effects.
+  size_t BoxIndex(const std::string& caption, const std::string* text = nullptr) const {
+    for (const ShownBox& b : Boxes())
+      if (b.Caption == caption && (!text || b.Text == *text)) return b.Index;
+    return Effects.size();
   }
   void SetUpFinishedGame(int mode, std::vector<int16_t> totals, std::vector<std::string> names) {
     W->GameMode = static_cast<int16_t>(mode);
@@ -98,11 +92,11 @@ TEST_F(Records, StartUpLoadsAFileAsItIsAndTopTenScoresNeverWrites) {
   Effects.clear();
   Command(CM_TOPTENSCORES);
   ASSERT_EQ(Boxes().size(), 1u);
-  EXPECT_EQ(Boxes()[0].first.find("\"caption\":\"High Scorers\","), 0u);
+  EXPECT_EQ(Boxes()[0].Caption, "High Scorers");
   for (const char* name : {"Anna", "Bob", "ZZZZZZZZ"})
-    EXPECT_NE(Boxes()[0].second.find(std::string("\\n      ") + name + "      "), std::string::npos)
+    EXPECT_NE(Boxes()[0].Text.find(std::string("\n      ") + name + "      "), std::string::npos)
         << name;
-  EXPECT_EQ(Boxes()[0].second.find("ZZZZZZZZZ"), std::string::npos);
+  EXPECT_EQ(Boxes()[0].Text.find("ZZZZZZZZZ"), std::string::npos);
   EXPECT_FALSE(Saw("\"file\":"));
   EXPECT_EQ(FileBytes(), file);
 }
@@ -112,7 +106,12 @@ TEST_F(Records, AFileThatCannotBeCreatedIsReportedAndTheGameRunsWithAnEmptyTable
   plat::SetFileWriteFault([](const fs::path&, size_t) { return true; });
   Start(1);
   EXPECT_TRUE(Saw(FailedWriteEffect));
-  EXPECT_TRUE(Saw(BoxText("Cannot write to file") + "\"ERROR\",\"type\":0}"));
+  ASSERT_TRUE(SawBox("Cannot write to file", "ERROR"));
+  for (const ShownBox& b : Boxes()) {
+    if (b.Caption == "ERROR") {
+      EXPECT_EQ(b.Type, static_cast<unsigned>(MB_OK));
+    }
+  }
   EXPECT_FALSE(fs::exists(ScoreFile()));
   EXPECT_STREQ(W->TopScoreTable[0].Name, "TopScore");
   for (int i = 1; i <= 10; ++i)
@@ -129,15 +128,16 @@ TEST_F(Records, AFinishedOnePlayerGameShowsTheResultThenSavesAndListsIt) {
   ASSERT_EQ(W->GameInProgress, 0);
   int total = W->ScoreSheets[1].Total;
   ASSERT_GT(total, 0);
-  size_t over =
-      IndexOf(BoxText(std::to_string(total) + " points was scored by Player 1") + "\"Game Over\"");
+  const std::string overText = std::to_string(total) + " points was scored by Player 1";
+  size_t over = BoxIndex("Game Over", &overText);
   size_t write = IndexOf(WriteEffect);
-  size_t list = IndexOf("\"caption\":\"High Scorers\"");
+  size_t list = BoxIndex("High Scorers");
   EXPECT_LT(over, write);
   EXPECT_LT(write, list);
   ASSERT_LT(list, Effects.size());
-  EXPECT_NE(Effects[list].find("\\n      Player 1      "), std::string::npos);
-  EXPECT_NE(Effects[list].find(std::to_string(total) + "\\n\""), std::string::npos);
+  std::string listText = nlohmann::json::parse(Effects[list])["box"]["text"];
+  EXPECT_NE(listText.find("\n      Player 1      "), std::string::npos);
+  EXPECT_TRUE(listText.ends_with(std::to_string(total) + "\n")) << listText;
   EXPECT_EQ(FileBytes(), ImageOf({{"Player 1", int16_t(total)}}));
 }
 
@@ -150,9 +150,9 @@ TEST_F(Records, AFailedSaveIsSilentKeepsTheOldFileAndTheNewListInMemory) {
   plat::SetFileWriteFault([](const fs::path&, size_t offset) { return offset >= 60; });
   W->ShowGameOver();
   ASSERT_EQ(Boxes().size(), 2u);
-  EXPECT_NE(Boxes()[0].first.find("Game Over"), std::string::npos);
-  EXPECT_NE(Boxes()[1].first.find("High Scorers"), std::string::npos);
-  EXPECT_NE(Boxes()[1].second.find("Anna"), std::string::npos);
+  EXPECT_EQ(Boxes()[0].Caption, "Game Over");
+  EXPECT_EQ(Boxes()[1].Caption, "High Scorers");
+  EXPECT_NE(Boxes()[1].Text.find("Anna"), std::string::npos);
   EXPECT_TRUE(Saw(FailedWriteEffect));
   EXPECT_EQ(FileBytes(), old);
   EXPECT_STREQ(W->TopScoreTable[1].Name, "Anna");
@@ -178,7 +178,7 @@ TEST_F(Records, GameOverTextsThroughTheWindow) {
     SetUpFinishedGame(c.Mode, c.Totals, {"Anna", "Bob", "Cid", "Dee"});
     Effects.clear();
     W->ShowGameOver();
-    EXPECT_EQ(IndexOf(BoxText(c.Text) + "\"Game Over\""), 0u) << c.Text;
+    EXPECT_EQ(BoxIndex("Game Over", &c.Text), 0u) << c.Text;
   }
   // The standings of the last game stay in the window.
   EXPECT_EQ(W->FinalPlace[1].Seat, 2);
@@ -201,15 +201,13 @@ TEST_F(Records, CurrentTotalsShowsOneBoxPerSeatOnlyDuringAGame) {
   Command(CM_CURRENTTOTALS);
   auto boxes = Boxes();
   ASSERT_EQ(boxes.size(), 2u);
-  EXPECT_EQ(boxes[0].second.find("{\"box\":{\"text\":\"Computer's Total\\n\\n0\\tYacht"), 0u);
-  EXPECT_NE(boxes[1].second.find("Player 1's Total\\n\\n0\\tYacht"), std::string::npos);
-  EXPECT_NE(boxes[1].second.find("\\t"
-                                 "Ones\\n" +
-                                 std::to_string(choice) + "\\tChoice\\n\\n" +
-                                 std::to_string(choice) + "\\tTotal\\n"),
+  EXPECT_TRUE(boxes[0].Text.starts_with("Computer's Total\n\n0\tYacht")) << boxes[0].Text;
+  EXPECT_TRUE(boxes[1].Text.starts_with("Player 1's Total\n\n0\tYacht")) << boxes[1].Text;
+  EXPECT_NE(boxes[1].Text.find("\tOnes\n" + std::to_string(choice) + "\tChoice\n\n" +
+                               std::to_string(choice) + "\tTotal\n"),
             std::string::npos);
   for (const auto& b : boxes)
-    EXPECT_EQ(b.first.find("\"caption\":\"Current Totals\","), 0u);
+    EXPECT_EQ(b.Caption, "Current Totals");
   EXPECT_STREQ(W->ReportNames[0], "Computer");
   EXPECT_STREQ(W->ReportNames[1], "Player 1");
 

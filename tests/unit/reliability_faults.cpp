@@ -57,15 +57,6 @@ protected:
     ASSERT_FALSE(W->GameInProgress) << "the game did not end";
   }
 
-  bool BoxShown(const std::string& text, const std::string& caption) const {
-    return Saw("{\"box\":{\"text\":" + plat::JsonString(text) +
-               ",\"caption\":" + plat::JsonString(caption));
-  }
-  int CountOf(const std::string& fragment) const {
-    int n = 0;
-    for (const auto& e : Effects) n += e.find(fragment) != std::string::npos;
-    return n;
-  }
   std::vector<uint8_t> TableImage() const {
     auto image = records::SerialiseTopScores(W->TopScoreTable);
     return {image.begin(), image.end()};
@@ -100,16 +91,17 @@ TEST_F(ReliabilityFaults, AnUnwritableWindowsDirectoryLeavesTheTableInMemoryUnti
       RefuseWritesInto(Windows());
     }
     Start(1);
-    EXPECT_TRUE(BoxShown("Cannot write to file", "ERROR"));
+    EXPECT_TRUE(SawBox("Cannot write to file", "ERROR"));
     EXPECT_EQ(W->TopScoreTable[1].Score, 0);
 
     Effects.clear();
     PlayWholeGame();
     int16_t total = W->ScoreSheets[1].Total;
-    EXPECT_TRUE(Saw("\"ok\":false")) << "the save was not even tried";
-    EXPECT_FALSE(BoxShown("Cannot write to file", "ERROR")) << "a failed save at the end spoke up";
+    ASSERT_FALSE(Records("file").empty()) << "the save was not even tried";
+    EXPECT_EQ(Records("file").back()["ok"], false);
+    EXPECT_FALSE(SawBox("Cannot write to file", "ERROR")) << "a failed save at the end spoke up";
     EXPECT_EQ(W->TopScoreTable[1].Score, total);
-    EXPECT_TRUE(Saw("High Scorers")) << "the list was not shown";
+    EXPECT_TRUE(SawCaption("High Scorers")) << "the list was not shown";
     EXPECT_FALSE(fs::is_regular_file(ScoreFile()));
 
     // The machine is mended: the next game's save writes both games.
@@ -200,25 +192,26 @@ TEST_F(ReliabilityFaults, MissingSoundMusicAndHelpFilesLeaveAPlayableGame) {
   } back{home, empty};
   fs::current_path(empty);
   Start(1);
-  EXPECT_EQ(CountOf("\"caption\":\"MCI Error\""), 2);
+  EXPECT_EQ(BoxesCaptioned("MCI Error"), 2);
   for (const auto& b : W->SoundBuffers) EXPECT_EQ(b.BytesRead, 0);
 
   Effects.clear();
   Command(CM_HELP);
-  EXPECT_EQ(CountOf("\"caption\":\"Help\""), 1) << "the missing help file was not reported";
+  EXPECT_EQ(BoxesCaptioned("Help"), 1) << "the missing help file was not reported";
   PlayWholeGame();
-  EXPECT_GT(CountOf("\"sound\""), 0) << "no sound was even asked for";
-  for (const auto& e : Effects) {
-    if (e.rfind("{\"sound\":", 0) == 0 && e.find("\"mode\":") != std::string::npos) {
-      EXPECT_NE(e.find("\"playable\":false"), std::string::npos) << e;
+  std::vector<nlohmann::ordered_json> sounds = Records("sound");
+  EXPECT_FALSE(sounds.empty()) << "no sound was even asked for";
+  for (const auto& e : sounds) {
+    if (e.contains("mode")) {
+      EXPECT_EQ(e.value("playable", true), false) << e.dump();
     }
   }
-  EXPECT_TRUE(Saw("Game Over"));
+  EXPECT_TRUE(SawCaption("Game Over"));
   // "Music on" tries again and says again what the sequencer answers, and the game goes on.
   Effects.clear();
   Command(CM_MUSICOFF);
   Command(CM_MUSICON);
-  EXPECT_EQ(CountOf("\"caption\":\"MCI Error\""), 2);
+  EXPECT_EQ(BoxesCaptioned("MCI Error"), 2);
   PlayWholeGame();
 }
 

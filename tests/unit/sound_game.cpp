@@ -197,12 +197,11 @@ protected:
 using NothingThere = BrokenFiles;
 
 TEST_F(NothingThere, TwoMciErrorBoxesThenTheGameGoesOnSilently) {
-  std::vector<std::string> boxes;
-  for (const auto& e : Effects)
-    if (e.find("\"box\"") != std::string::npos) boxes.push_back(e);
+  std::vector<ShownBox> boxes = Boxes();
   ASSERT_EQ(boxes.size(), 2u);
   for (const auto& b : boxes) {
-    EXPECT_NE(b.find("\"caption\":\"MCI Error\",\"type\":48"), std::string::npos) << b;
+    EXPECT_EQ(b.Caption, "MCI Error") << b.Text;
+    EXPECT_EQ(b.Type, static_cast<unsigned>(MB_ICONEXCLAMATION)) << b.Text;
   }
   EXPECT_EQ(W->MusicDevice, 0u);
   NewGame(101);
