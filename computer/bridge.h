@@ -29,9 +29,6 @@ inline SheetView ReadOpen(const TYachtWindow& w) {
   return SheetView::FromSheet(w.ScoreSheets[0]);
 }
 
-// Scores through the category's own operation, which acts for the current seat.
-void ScoreThrough(TYachtWindow& w, int category);
-
 // Tells the decision observer, if any; call it before the decision is carried out.
 void TraceDecision(const TYachtWindow& w, const ComputerDecision& d);
 

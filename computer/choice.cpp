@@ -136,5 +136,5 @@ void TYachtWindow::ChooseCategory() {
   if (c == 0) return;
   computer::TraceDecision(*this, computer::ComputerDecision::ScoreIn(c, dice));
   // No ComputerHasScored here: the third roll was the last, and the turn ends after it anyway.
-  computer::ScoreThrough(*this, c);
+  ScoreThrough(c);
 }

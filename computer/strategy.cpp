@@ -371,7 +371,7 @@ void Apply(TYachtWindow& w, const computer::ComputerDecision& d) {
   computer::WriteMarks(w, d.Marks);
   computer::TraceDecision(w, d);
   if (d.Action == computer::ComputerDecision::Score) {
-    computer::ScoreThrough(w, d.Category);
+    w.ScoreThrough(d.Category);
     w.ComputerHasScored = 1;
   } else if (d.Action == computer::ComputerDecision::Return) {
     w.ReturnUnkeptDice();

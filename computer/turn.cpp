@@ -7,29 +7,6 @@
 
 namespace computer {
 
-void ScoreThrough(TYachtWindow& w, int category) {
-  // Each category through its own operation, in the order of the sheet.
-  using ScoreOperation = void (TYachtWindow::*)();
-  static constexpr ScoreOperation Operations[NumCategories + 1] = {
-      nullptr,
-      &TYachtWindow::ScoreYacht,
-      &TYachtWindow::ScoreLargeStraight,
-      &TYachtWindow::ScoreSmallStraight,
-      &TYachtWindow::ScoreFourOfAKind,
-      &TYachtWindow::ScoreFullHouse,
-      &TYachtWindow::ScoreSixes,
-      &TYachtWindow::ScoreFives,
-      &TYachtWindow::ScoreFours,
-      &TYachtWindow::ScoreThrees,
-      &TYachtWindow::ScoreTwos,
-      &TYachtWindow::ScoreOnes,
-      &TYachtWindow::ScoreChoice,
-  };
-  if (category < 1 || category > NumCategories) return;
-  ScoreOperation score = Operations[category];
-  (w.*score)();
-}
-
 namespace {
 DecisionObserver& Observer() {
   static DecisionObserver observer;

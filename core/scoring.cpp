@@ -71,6 +71,30 @@ void TYachtWindow::ScoreTwos() { ScoreCategory(CatTwos); }
 void TYachtWindow::ScoreOnes() { ScoreCategory(CatOnes); }
 void TYachtWindow::ScoreChoice() { ScoreCategory(CatChoice); }
 
+void TYachtWindow::ScoreThrough(int category) {
+  // The sheet's row numbers to their operations: a click on a row and the computer's choice
+  // both score through here.
+  using ScoreOperation = void (TYachtWindow::*)();
+  static constexpr ScoreOperation Operations[NumCategories + 1] = {
+      nullptr,
+      &TYachtWindow::ScoreYacht,
+      &TYachtWindow::ScoreLargeStraight,
+      &TYachtWindow::ScoreSmallStraight,
+      &TYachtWindow::ScoreFourOfAKind,
+      &TYachtWindow::ScoreFullHouse,
+      &TYachtWindow::ScoreSixes,
+      &TYachtWindow::ScoreFives,
+      &TYachtWindow::ScoreFours,
+      &TYachtWindow::ScoreThrees,
+      &TYachtWindow::ScoreTwos,
+      &TYachtWindow::ScoreOnes,
+      &TYachtWindow::ScoreChoice,
+  };
+  if (category < 1 || category > NumCategories) return;
+  ScoreOperation score = Operations[category];
+  (this->*score)();
+}
+
 void TYachtWindow::CommitScore(int16_t value, int16_t rowTop) {
   ScoreSheet& sheet = ScoreSheets[CurrentPlayer];
   PreviousTotals[CurrentPlayer] = sheet.Total;

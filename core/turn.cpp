@@ -71,20 +71,7 @@ void TYachtWindow::EvLButtonDown(UINT, POINT& point) {
   if (x >= ScoreColumnLeft && x <= ScoreColumnRight) {
     for (int c = 1; c <= NumCategories; ++c) {
       if (y >= RowTop(c) && y <= RowTop(c) + RowHeight - 1) {
-        switch (c) {
-        case CatYacht: ScoreYacht(); break;
-        case CatLargeStraight: ScoreLargeStraight(); break;
-        case CatSmallStraight: ScoreSmallStraight(); break;
-        case CatFourOfAKind: ScoreFourOfAKind(); break;
-        case CatFullHouse: ScoreFullHouse(); break;
-        case CatSixes: ScoreSixes(); break;
-        case CatFives: ScoreFives(); break;
-        case CatFours: ScoreFours(); break;
-        case CatThrees: ScoreThrees(); break;
-        case CatTwos: ScoreTwos(); break;
-        case CatOnes: ScoreOnes(); break;
-        case CatChoice: ScoreChoice(); break;
-        }
+        ScoreThrough(c);
         return;
       }
     }

@@ -155,6 +155,7 @@ public:
   void ScoreOnes();
   void ScoreChoice();
   void ScoreCategory(int category); // the shared body of the twelve
+  void ScoreThrough(int category);  // the category's own operation of the twelve, by number
   void CommitScore(int16_t value, int16_t rowTop);
   Flag AnyOpenCategory();
 
