@@ -29,6 +29,18 @@ inline SheetView ReadOpen(const TYachtWindow& w) {
   return SheetView::FromSheet(w.ScoreSheets[0]);
 }
 
+// The pattern tests in their order, run on the window's dice: the marks of every test run stay
+// on the dice, as the keeping and choice rules expect them.
+inline Pattern FindPatternOnWindow(TYachtWindow& w) {
+  DiceView v = ReadDice(w);
+  Pattern p = FindPattern(v);
+  WriteMarks(w, v);
+  return p;
+}
+
+// The keeping rule of the pattern, decided and carried out on the window.
+void PlanOnWindow(TYachtWindow& w, Pattern pattern);
+
 // Tells the decision observer, if any; call it before the decision is carried out.
 void TraceDecision(const TYachtWindow& w, const ComputerDecision& d);
 

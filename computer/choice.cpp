@@ -114,23 +114,7 @@ int ChooseFor(Pattern pattern, const DiceView& d, const SheetView& open) {
 void TYachtWindow::ChooseCategory() {
   // The same tests in the same order as after the first two rolls, run on the window's dice so
   // that the marks they leave are those the choice rules read.
-  computer::Pattern p = computer::Pattern::None;
-  if (FindYacht())
-    p = computer::Pattern::Yacht;
-  else if (FindFourOfAKind())
-    p = computer::Pattern::FourOfAKind;
-  else if (FindLargeStraight())
-    p = computer::Pattern::LargeStraight;
-  else if (FindSmallStraight())
-    p = computer::Pattern::SmallStraight;
-  else if (FindFullHouse())
-    p = computer::Pattern::FullHouse;
-  else if (FindThreeOfAKind())
-    p = computer::Pattern::ThreeOfAKind;
-  else if (FindTwoPairs())
-    p = computer::Pattern::TwoPairs;
-  else if (FindPair())
-    p = computer::Pattern::Pair;
+  computer::Pattern p = computer::FindPatternOnWindow(*this);
   computer::DiceView dice = computer::ReadDice(*this);
   int c = computer::ChooseFor(p, dice, computer::ReadOpen(*this));
   if (c == 0) return;

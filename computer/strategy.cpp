@@ -385,6 +385,10 @@ void PlanOnWindow(TYachtWindow& w) {
 
 } // namespace
 
+void computer::PlanOnWindow(TYachtWindow& w, Pattern pattern) {
+  Apply(w, PlanFor(pattern, ReadDice(w), ReadOpen(w)));
+}
+
 void TYachtWindow::PlanYacht() {
   PlanOnWindow<computer::PlanYacht>(*this);
 }

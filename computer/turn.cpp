@@ -50,24 +50,8 @@ void TYachtWindow::PlayComputerTurn() {
     PauseMs(1500);
     if (RollCount > 2)
       ChooseCategory();
-    else if (FindYacht())
-      PlanYacht();
-    else if (FindFourOfAKind())
-      PlanFourOfAKind();
-    else if (FindLargeStraight())
-      PlanLargeStraight();
-    else if (FindSmallStraight())
-      PlanSmallStraight();
-    else if (FindFullHouse())
-      PlanFullHouse();
-    else if (FindThreeOfAKind())
-      PlanThreeOfAKind();
-    else if (FindTwoPairs())
-      PlanTwoPairs();
-    else if (FindPair())
-      PlanPair();
     else
-      PlanNoPattern();
+      computer::PlanOnWindow(*this, computer::FindPatternOnWindow(*this));
     if (ComputerHasScored == 1) break;
   }
   SetCursor(LoadCursor(nullptr, IDC_ARROW));
