@@ -14,6 +14,7 @@ using Json = nlohmann::ordered_json;
 
 void Record(const Json& effect);
 void Record(const std::string& line); // a line already written as JSON
+inline void Record(const char* line) { Record(std::string(line)); }
 void SetRecorder(std::function<void(const std::string&)> sink);
 
 // Texts of the programs are Latin-1 bytes; this is the JSON string of one (every byte its own

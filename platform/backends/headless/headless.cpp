@@ -174,7 +174,7 @@ void HeadlessBackend::PostScripted(HWND target, UINT message, WPARAM wParam, LPA
   PostInput(target, message, wParam, lParam, InputTime);
 }
 
-void HeadlessBackend::OpenMenuBar(Window& w) { Record(std::string("{\"menubar\":\"keyboard\"}")); }
+void HeadlessBackend::OpenMenuBar(Window& w) { Record(Json{{"menubar", "keyboard"}}); }
 
 bool HeadlessBackend::WriteShot(const std::string& file) {
   HWND target = TargetWindow();
