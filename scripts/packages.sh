@@ -7,7 +7,7 @@ DICEMERE_PACKAGES=(
   libpng-dev zlib1g-dev libmspack-dev mscompress nlohmann-json3-dev
   libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth xdotool imagemagick x11-utils openbox desktop-file-utils sox
-  appstream lintian libglib2.0-bin man-db
+  appstream lintian libglib2.0-bin man-db weston
   python3 time valgrind
 )
 
