@@ -22,7 +22,7 @@ for _ in $(seq 100); do
 done
 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || fail "openbox did not start"
 
-QT_QPA_PLATFORM=xcb "$prog" "$help" 8 >"$work/help.log" 2>&1 &
+QT_QPA_PLATFORM=xcb "$prog" "$help" 20 >"$work/help.log" 2>&1 &
 pid=$!
 viewer=
 for _ in $(seq 100); do
@@ -33,18 +33,23 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ -n "$viewer" ] || fail "the help viewer did not appear: $(cat "$work/help.log")"
-# Wait for the frame, then for the place to settle.
-sleep 1.5
-info=$(xwininfo -id "$viewer")
-X=$(awk '/Absolute upper-left X/ { print $4 }' <<<"$info")
-Y=$(awk '/Absolute upper-left Y/ { print $4 }' <<<"$info")
-W=$(awk '/^ *Width:/ { print $2 }' <<<"$info")
-H=$(awk '/^ *Height:/ { print $2 }' <<<"$info")
-ext=$(xprop -id "$viewer" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ' ')
-IFS=, read -r FL FR FT FB <<<"${ext:-0,0,0,0}"
-[ "$FT" -gt 0 ] || fail "the window manager drew no caption on the viewer"
-left=$((X - FL)) top=$((Y - FT)) right=$((X + W + FR)) bottom=$((Y + H + FB))
+# The window manager frames the viewer and the viewer settles its place: on a busy machine that
+# takes a while, so look until the frame is on the screen or ten seconds have passed.
+for _ in $(seq 50); do
+  sleep 0.2
+  info=$(xwininfo -id "$viewer" 2>/dev/null) || continue
+  X=$(awk '/Absolute upper-left X/ { print $4 }' <<<"$info")
+  Y=$(awk '/Absolute upper-left Y/ { print $4 }' <<<"$info")
+  W=$(awk '/^ *Width:/ { print $2 }' <<<"$info")
+  H=$(awk '/^ *Height:/ { print $2 }' <<<"$info")
+  ext=$(xprop -id "$viewer" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ' ')
+  IFS=, read -r FL FR FT FB <<<"${ext:-0,0,0,0}"
+  left=$((X - FL)) top=$((Y - FT)) right=$((X + W + FR)) bottom=$((Y + H + FB))
+  [ "$FT" -gt 0 ] && [ "$left" -ge 0 ] && [ "$top" -ge 0 ] && [ "$right" -le 1024 ] &&
+    [ "$bottom" -le 768 ] && break
+done
 import -window root "$work/screen.png" 2>/dev/null
+[ "$FT" -gt 0 ] || fail "the window manager drew no caption on the viewer"
 [ "$left" -ge 0 ] && [ "$top" -ge 0 ] && [ "$right" -le 1024 ] && [ "$bottom" -le 768 ] ||
   fail "the viewer's frame spans $left,$top to $right,$bottom, off the 1024 x 768 screen"
 echo ok

@@ -288,8 +288,8 @@ void PlaceBeside(QWidget* viewer, QWidget* owner) {
 
 // A window manager frames a window only after it is shown, and may put the frame around the
 // place asked for the window itself, so that its caption lies above the screen. Once the frame
-// is known (or after a second without one), the whole frame is brought onto the screen.
-void KeepFrameOnScreen(QWidget* viewer, int tries = 20) {
+// is known (or after three seconds without one), the whole frame is brought onto the screen.
+void KeepFrameOnScreen(QWidget* viewer, int tries = 60) {
   QPointer<QWidget> v(viewer);
   QTimer::singleShot(50, v, [v, tries] {
     if (!v || !v->isVisible()) return;
