@@ -6,10 +6,38 @@
 #include "platform/res/resources.h"
 
 #include <nlohmann/json.hpp>
+#include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
-TControl::TControl(TDialog* parent, int id) : Id(id) {
-  if (parent) parent->Controls.emplace_back(this);
+namespace {
+// The controls made with new whose constructor has not yet run.
+std::unordered_set<void*>& NewControls() {
+  static std::unordered_set<void*> made;
+  return made;
+}
+} // namespace
+
+void* TControl::operator new(size_t size) {
+  void* memory = ::operator new(size);
+  NewControls().insert(memory);
+  return memory;
+}
+
+void TControl::operator delete(void* memory) noexcept {
+  NewControls().erase(memory);
+  ::operator delete(memory);
+}
+
+TControl::TControl(TDialog* parent, int id)
+    : Parent(parent), OwnedByParent(NewControls().erase(this) != 0), Id(id) {
+  if (parent) parent->Controls.push_back(this);
+}
+
+TControl::~TControl() {
+  if (!Parent) return;
+  auto& list = Parent->Controls;
+  list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
 
 TRadioButton::TRadioButton(TDialog* parent, int id, void*) : TControl(parent, id) {}
@@ -46,7 +74,13 @@ void TEdit::GetData(void* buffer, const plat::ControlState& state) const {
 TDialog::TDialog(TWindow* parent, TResId resId, TModule* module)
     : Parent(parent), ResId(resId), Module(module) {}
 
-TDialog::~TDialog() = default;
+TDialog::~TDialog() {
+  std::vector<TControl*> controls = std::move(Controls);
+  for (TControl* c : controls) {
+    c->Parent = nullptr;
+    if (c->OwnedByParent) delete c;
+  }
+}
 
 int TDialog::Execute() {
   const plat::ResourceEntry* r = ResId.IsNumber()

@@ -45,17 +45,29 @@ struct DialogRun {
 
 } // namespace plat
 
+// A control made with new belongs to its dialog, which deletes it with itself, as the class
+// library's programs expect; one made on the stack or as a member belongs to its scope and only
+// leaves the dialog's list when it goes. Either way a control that goes first takes itself off
+// its dialog's list.
 class TControl {
 public:
   TControl(TDialog* parent, int id);
-  virtual ~TControl() = default;
+  virtual ~TControl();
+  TControl(const TControl&) = delete;
+  TControl& operator=(const TControl&) = delete;
   int GetId() const { return Id; }
+  // Marks the memory of a control made with new, so that its dialog knows to delete it.
+  static void* operator new(size_t size);
+  static void operator delete(void* memory) noexcept;
   // Bytes this control takes in its dialog's transfer buffer.
   virtual size_t TransferSize() const = 0;
   virtual void SetData(const void* buffer, plat::ControlState& state) const = 0;
   virtual void GetData(void* buffer, const plat::ControlState& state) const = 0;
 
 private:
+  friend class TDialog;
+  TDialog* Parent = nullptr;
+  bool OwnedByParent = false;
   int Id;
 };
 
@@ -102,5 +114,5 @@ private:
   TResId ResId;
   TModule* Module;
   void* TransferBuffer = nullptr;
-  std::vector<std::unique_ptr<TControl>> Controls;
+  std::vector<TControl*> Controls; // in the order made; see TControl for who deletes them
 };
