@@ -1,4 +1,5 @@
 // The twelve categories: their values from the dice, and the entering of a score.
+#include "shell/board_dc.h"
 #include "shell/yacht_window.h"
 
 #include <string>
@@ -100,22 +101,13 @@ void TYachtWindow::CommitScore(int16_t value, int16_t rowTop) {
   PreviousTotals[CurrentPlayer] = sheet.Total;
   sheet.Total = static_cast<int16_t>(sheet.Total + value);
 
-  HDC dc = GetDC(GetHandle());
-  HPALETTE oldPalette = SelectPalette(dc, GamePalette, FALSE);
-  RealizePalette(dc);
-  HFONT oldFont = SelectObject(dc, SheetFont);
-  int oldMode = SetBkMode(dc, TRANSPARENT);
-  COLORREF oldColour = SetTextColor(dc, PALETTERGB(0x6C, 0x2F, 0x42));
-  std::string text = std::to_string(value);
-  SIZE extent;
-  GetTextExtentPoint(dc, text.c_str(), static_cast<int>(text.size()), &extent);
-  if (SoundOn) PlaySoundEffect(SoundPen, SoundMode::Async);
-  TextOut(dc, 575 - extent.cx, rowTop, text.c_str(), static_cast<int>(text.size()));
-  SetTextColor(dc, oldColour);
-  SetBkMode(dc, oldMode);
-  SelectObject(dc, oldFont);
-  SelectPalette(dc, oldPalette, FALSE);
-  ReleaseDC(GetHandle(), dc);
+  {
+    SheetDC sheetDc(*this);
+    std::string text = std::to_string(value);
+    int width = sheetDc.Width(text);
+    if (SoundOn) PlaySoundEffect(SoundPen, SoundMode::Async);
+    sheetDc.Write(575 - width, rowTop, text, PALETTERGB(0x6C, 0x2F, 0x42));
+  }
   if (SoundOn) PauseMs(1000);
 
   MayScore = 0;

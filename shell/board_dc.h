@@ -1,8 +1,11 @@
 // Device contexts prepared for drawing the board: the game palette selected and realised in the
-// window's context and in a memory context beside it for the save-under bitmaps.
+// window's context and in a memory context beside it for the save-under bitmaps, and the
+// window's context set up for writing on the score sheet.
 #pragma once
 
 #include "shell/yacht_window.h"
+
+#include <string>
 
 // A window context with the game palette selected and realised, and a memory context beside it
 // for the save-under bitmaps; everything is put back when it goes.
@@ -48,4 +51,46 @@ struct BoardDC {
   HPALETTE OldMemPalette = nullptr;
   HBITMAP OldBitmap = nullptr;
   bool Borrowed = false;
+};
+
+// A window context with the palette selected and realised, and the sheet font in transparent
+// mode: what the sheet's writing operations share.
+struct SheetDC {
+  explicit SheetDC(TYachtWindow& w) : Window(w) {
+    Dc = GetDC(w.GetHandle());
+    OldPalette = SelectPalette(Dc, w.GamePalette, FALSE);
+    RealizePalette(Dc);
+    OldFont = SelectObject(Dc, w.SheetFont);
+    OldMode = SetBkMode(Dc, TRANSPARENT);
+    OldColour = GetTextColourPlaceholder();
+  }
+  ~SheetDC() {
+    SetTextColor(Dc, OldColour);
+    SetBkMode(Dc, OldMode);
+    SelectObject(Dc, OldFont);
+    SelectPalette(Dc, OldPalette, FALSE);
+    ReleaseDC(Window.GetHandle(), Dc);
+  }
+  SheetDC(const SheetDC&) = delete;
+  SheetDC& operator=(const SheetDC&) = delete;
+  COLORREF GetTextColourPlaceholder() {
+    COLORREF c = SetTextColor(Dc, 0);
+    SetTextColor(Dc, c);
+    return c;
+  }
+  int Width(const std::string& s) {
+    SIZE size;
+    GetTextExtentPoint(Dc, s.c_str(), static_cast<int>(s.size()), &size);
+    return size.cx;
+  }
+  void Write(int x, int y, const std::string& s, COLORREF colour) {
+    SetTextColor(Dc, colour);
+    TextOut(Dc, x, y, s.c_str(), static_cast<int>(s.size()));
+  }
+  TYachtWindow& Window;
+  HDC Dc;
+  HPALETTE OldPalette;
+  HFONT OldFont;
+  int OldMode;
+  COLORREF OldColour;
 };

@@ -17,46 +17,6 @@ void DrawTablePart(HDC dc, const TDib& table, int x, int y, int w, int h) {
                 DIB_PAL_COLORS, SRCCOPY);
 }
 
-// A window context with the palette selected and realised, and the sheet font in transparent
-// mode: what the sheet's writing operations share.
-struct SheetDC {
-  explicit SheetDC(TYachtWindow& w) : Window(w) {
-    Dc = GetDC(w.GetHandle());
-    OldPalette = SelectPalette(Dc, w.GamePalette, FALSE);
-    RealizePalette(Dc);
-    OldFont = SelectObject(Dc, w.SheetFont);
-    OldMode = SetBkMode(Dc, TRANSPARENT);
-    OldColour = GetTextColourPlaceholder();
-  }
-  ~SheetDC() {
-    SetTextColor(Dc, OldColour);
-    SetBkMode(Dc, OldMode);
-    SelectObject(Dc, OldFont);
-    SelectPalette(Dc, OldPalette, FALSE);
-    ReleaseDC(Window.GetHandle(), Dc);
-  }
-  COLORREF GetTextColourPlaceholder() {
-    COLORREF c = SetTextColor(Dc, 0);
-    SetTextColor(Dc, c);
-    return c;
-  }
-  int Width(const std::string& s) {
-    SIZE size;
-    GetTextExtentPoint(Dc, s.c_str(), static_cast<int>(s.size()), &size);
-    return size.cx;
-  }
-  void Write(int x, int y, const std::string& s, COLORREF colour) {
-    SetTextColor(Dc, colour);
-    TextOut(Dc, x, y, s.c_str(), static_cast<int>(s.size()));
-  }
-  TYachtWindow& Window;
-  HDC Dc;
-  HPALETTE OldPalette;
-  HFONT OldFont;
-  int OldMode;
-  COLORREF OldColour;
-};
-
 } // namespace
 
 HPALETTE TYachtWindow::BuildGamePalette(const RGBQUAD* colours, int count) {
