@@ -3,6 +3,8 @@
 // into; anything that does not add up gives no image, and the caller loads the whole file.
 #include "platform/sound/soundfont.h"
 
+#include "platform/files/little_endian.h"
+
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -14,10 +16,6 @@ namespace {
 uint32_t Be32(const uint8_t* p) {
   return (static_cast<uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
 }
-uint32_t Le32(const uint8_t* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 void Put16(std::vector<uint8_t>& v, size_t at, uint32_t x) {
   v[at] = static_cast<uint8_t>(x);
   v[at + 1] = static_cast<uint8_t>(x >> 8);

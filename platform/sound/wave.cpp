@@ -2,17 +2,13 @@
 // against the bytes that are really there before anything is read.
 #include "platform/sound/wave.h"
 
+#include "platform/files/little_endian.h"
+
 #include <cstring>
 
 namespace plat {
 namespace {
 
-uint32_t Le32(const uint8_t* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-uint16_t Le16(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
 void Put32(std::vector<uint8_t>& v, uint32_t x) {
   for (int i = 0; i < 4; ++i)
     v.push_back(static_cast<uint8_t>(x >> (8 * i)));

@@ -1,5 +1,6 @@
 // Pointers and icons from the program's resources (.cur and .ico images), and the system's own.
 #include "platform/backend.h"
+#include "platform/files/little_endian.h"
 #include "platform/gdi/gdi.h"
 #include "platform/res/resources.h"
 #include "platform/win/window.h"
@@ -24,11 +25,6 @@ CursorObject* SystemCursor(CursorObject::Kind kind) {
 const CursorObject* Current = nullptr;
 bool CurrentSet = false;
 
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t U32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 
 // One image of an icon or cursor file: the header, the XOR bitmap and the AND mask.
 struct ImageView {
@@ -42,19 +38,19 @@ struct ImageView {
 };
 
 bool ParseImage(const uint8_t* data, size_t size, int wantType, ImageView& v) {
-  if (size < 6 + 16 || U16(data) != 0 || U16(data + 2) != wantType || U16(data + 4) < 1)
+  if (size < 6 + 16 || Le16(data) != 0 || Le16(data + 2) != wantType || Le16(data + 4) < 1)
     return false;
   const uint8_t* e = data + 6;
-  uint32_t bytes = U32(e + 8), offset = U32(e + 12);
+  uint32_t bytes = Le32(e + 8), offset = Le32(e + 12);
   if (offset > size || bytes > size - offset || bytes < 40) return false;
   if (wantType == 2) {
-    v.HotX = U16(e + 4);
-    v.HotY = U16(e + 6);
+    v.HotX = Le16(e + 4);
+    v.HotY = Le16(e + 6);
   }
   const uint8_t* h = data + offset;
-  if (U32(h) < 40) return false;
-  int32_t w = static_cast<int32_t>(U32(h + 4)), hh = static_cast<int32_t>(U32(h + 8));
-  int bits = U16(h + 14);
+  if (Le32(h) < 40) return false;
+  int32_t w = static_cast<int32_t>(Le32(h + 4)), hh = static_cast<int32_t>(Le32(h + 8));
+  int bits = Le16(h + 14);
   if (w <= 0 || w > 256 || hh <= 0 || hh > 512 || hh % 2) return false;
   if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return false;
   v.Width = w;
@@ -62,16 +58,16 @@ bool ParseImage(const uint8_t* data, size_t size, int wantType, ImageView& v) {
   v.Bits = bits;
   // The count of colours used is checked before it becomes a signed number: a huge one would
   // turn negative and move the pixel data in front of the image.
-  uint32_t used = U32(h + 32);
+  uint32_t used = Le32(h + 32);
   if (bits <= 8 && used > 256) return false;
   v.NumColours = bits <= 8 ? (used ? static_cast<int>(used) : (1 << bits)) : 0;
-  size_t pos = U32(h) + static_cast<size_t>(v.NumColours) * 4;
+  size_t pos = Le32(h) + static_cast<size_t>(v.NumColours) * 4;
   v.XorStride = ((w * bits + 31) / 32) * 4;
   v.AndStride = ((w + 31) / 32) * 4;
   size_t need = pos + static_cast<size_t>(v.XorStride) * v.Height +
                 static_cast<size_t>(v.AndStride) * v.Height;
   if (need > bytes) return false;
-  v.Colours = h + U32(h);
+  v.Colours = h + Le32(h);
   v.Xor = h + pos;
   v.And = v.Xor + static_cast<size_t>(v.XorStride) * v.Height;
   return true;
