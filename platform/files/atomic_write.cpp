@@ -3,6 +3,7 @@
 
 #include "platform/backend.h"
 #include "platform/files/dosfile.h"
+#include "platform/files/fd_io.h"
 
 #include <nlohmann/json.hpp>
 #include <atomic>
@@ -30,19 +31,6 @@ size_t AllowedBytes(const std::filesystem::path& target, size_t count) {
   for (size_t offset = 0; offset < count; ++offset)
     if (fault(target, offset)) return offset;
   return count;
-}
-
-bool WriteAll(int fd, const uint8_t* bytes, size_t count) {
-  while (count > 0) {
-    ssize_t written = ::write(fd, bytes, count);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes += written;
-    count -= static_cast<size_t>(written);
-  }
-  return true;
 }
 
 void SyncDirectory(const std::filesystem::path& dir) {
@@ -102,7 +90,7 @@ bool WriteFileAtomically(const std::filesystem::path& requested, const uint8_t* 
   bool ok = true;
   if (exists) ok = ::fchmod(fd, mode) == 0;
   size_t allowed = AllowedBytes(requested, count);
-  ok = ok && WriteAll(fd, bytes, allowed) && allowed == count;
+  ok = ok && WriteFully(fd, bytes, allowed) && allowed == count;
   ok = ok && ::fsync(fd) == 0;
   ok = ::close(fd) == 0 && ok;
   if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;

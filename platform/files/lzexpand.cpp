@@ -2,6 +2,7 @@
 #include "platform/files/lzexpand.h"
 
 #include "platform/backend.h"
+#include "platform/files/fd_io.h"
 
 #include <nlohmann/json.hpp>
 #include <mspack.h>
@@ -17,6 +18,9 @@
 #include <unistd.h>
 
 namespace {
+
+using plat::ReadFully;
+using plat::WriteFully;
 
 struct LzFile {
   int Fd = -1;
@@ -39,32 +43,6 @@ LzFile* Find(HFILE h, bool writing) {
 bool EndsWithNoCase(const std::string& s, const char* tail) {
   size_t n = std::strlen(tail);
   return s.size() >= n && strcasecmp(s.c_str() + s.size() - n, tail) == 0;
-}
-
-// Reads until count bytes or the end of the file; answers -1 on an error.
-ssize_t ReadFully(int fd, void* buffer, size_t count) {
-  size_t total = 0;
-  auto* p = static_cast<char*>(buffer);
-  while (total < count) {
-    ssize_t n = ::read(fd, p + total, count - total);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return -1;
-    if (n == 0) break;
-    total += static_cast<size_t>(n);
-  }
-  return static_cast<ssize_t>(total);
-}
-
-bool WriteFully(int fd, const void* buffer, size_t count) {
-  size_t total = 0;
-  auto* p = static_cast<const char*>(buffer);
-  while (total < count) {
-    ssize_t n = ::write(fd, p + total, count - total);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    total += static_cast<size_t>(n);
-  }
-  return true;
 }
 
 // libmspack reads and writes through this: "in" and "out" name the two descriptors of one copy,
