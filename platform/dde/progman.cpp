@@ -7,6 +7,7 @@
 
 #include "platform/files/atomic_write.h"
 #include "platform/files/dosfile.h"
+#include "platform/files/names.h"
 #include "platform/win/window_object.h"
 
 #include <png.h>
@@ -71,10 +72,6 @@ std::string XmlEscape(const std::string& s) {
   return o;
 }
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 bool WriteText(const fs::path& file, const std::string& text) {
   return WriteFileAtomically(file, reinterpret_cast<const uint8_t*>(text.data()), text.size());

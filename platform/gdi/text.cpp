@@ -1,5 +1,6 @@
 // Fonts and text: the programs' own faces loaded by file, other faces found through fontconfig,
 // glyphs from FreeType with hinted advances, greyscale glyphs blended into the pixels. Faces and glyphs are cached for the program's life.
+#include "platform/files/names.h"
 #include "platform/gdi/gdi_internal.h"
 
 #include <fontconfig/fontconfig.h>
@@ -55,10 +56,6 @@ constexpr uint16_t Cp1252High[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 uint32_t CodePoint(uint8_t c) { return c >= 0x80 && c < 0xA0 ? Cp1252High[c - 0x80] : c; }
 
-std::string Lower(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 // Faces the programs name, and the metric-compatible faces that stand in for them.
 std::string FamilyFor(const std::string& name) {
