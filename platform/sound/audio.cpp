@@ -111,8 +111,10 @@ std::vector<uint8_t> Convert(const WaveSound& w) {
     if (SDL_ConvertAudio(&cvt) != 0) return {};
     buf.resize(static_cast<size_t>(cvt.len_cvt));
   }
-  buf.resize(buf.size() & ~size_t{3}); // whole output frames
-  return buf;
+  // The conversion asks for room for its widest step (for the game's 11 kHz 8-bit mono effects
+  // 64 times their size, four times what it leaves): only the result is kept while it plays.
+  const size_t whole = buf.size() & ~size_t{3}; // whole output frames
+  return std::vector<uint8_t>(buf.begin(), buf.begin() + static_cast<ptrdiff_t>(whole));
 }
 
 } // namespace
