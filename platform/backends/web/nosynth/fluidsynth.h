@@ -1,0 +1,35 @@
+// The page has no MIDI synthesiser linked in: the sequencer's few synthesiser calls answer
+// that there is none, so the music plays silently, as on a machine without a sound font.
+#pragma once
+
+#define FLUID_OK 0
+#define FLUID_FAILED (-1)
+enum { FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG };
+
+typedef struct fluid_settings_t fluid_settings_t;
+typedef struct fluid_synth_t fluid_synth_t;
+typedef struct fluid_player_t fluid_player_t;
+typedef void (*fluid_log_function_t)(int level, const char* message, void* data);
+typedef int (*handle_midi_tick_func_t)(void* data, int tick);
+
+inline fluid_log_function_t fluid_set_log_function(int, fluid_log_function_t, void*) { return nullptr; }
+inline fluid_settings_t* new_fluid_settings() { return nullptr; }
+inline void delete_fluid_settings(fluid_settings_t*) {}
+inline int fluid_settings_setnum(fluid_settings_t*, const char*, double) { return FLUID_FAILED; }
+inline int fluid_settings_setint(fluid_settings_t*, const char*, int) { return FLUID_FAILED; }
+inline int fluid_settings_setstr(fluid_settings_t*, const char*, const char*) { return FLUID_FAILED; }
+inline fluid_synth_t* new_fluid_synth(fluid_settings_t*) { return nullptr; }
+inline void delete_fluid_synth(fluid_synth_t*) {}
+inline int fluid_synth_sfload(fluid_synth_t*, const char*, int) { return FLUID_FAILED; }
+inline int fluid_synth_write_s16(fluid_synth_t*, int, void*, int, int, void*, int, int) { return FLUID_FAILED; }
+inline int fluid_synth_all_sounds_off(fluid_synth_t*, int) { return FLUID_FAILED; }
+inline int fluid_synth_system_reset(fluid_synth_t*) { return FLUID_FAILED; }
+inline fluid_player_t* new_fluid_player(fluid_synth_t*) { return nullptr; }
+inline void delete_fluid_player(fluid_player_t*) {}
+inline int fluid_player_add_mem(fluid_player_t*, const void*, size_t) { return FLUID_FAILED; }
+inline int fluid_player_play(fluid_player_t*) { return FLUID_FAILED; }
+inline int fluid_player_stop(fluid_player_t*) { return FLUID_FAILED; }
+inline int fluid_player_get_total_ticks(fluid_player_t*) { return 0; }
+inline int fluid_player_get_current_tick(fluid_player_t*) { return 0; }
+inline int fluid_player_set_tick_callback(fluid_player_t*, handle_midi_tick_func_t, void*) { return FLUID_FAILED; }
+inline int fluid_player_get_status(fluid_player_t*) { return 0; }

@@ -1,0 +1,188 @@
+"""A small client of the DevTools protocol: starts headless Chromium, serves the page's folder,
+and drives one tab with real input events, collecting what the page writes to its console."""
+import base64
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import urllib.request
+
+import websocket
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+
+
+class PageError(Exception):
+    pass
+
+
+class Browser:
+    def __init__(self, site, extra_flags=(), profile=None):
+        self.site = site
+        self.owned_profile = profile is None
+        self.profile = profile or tempfile.mkdtemp(prefix="dicemere-chromium-")
+        self.server = subprocess.Popen(
+            [sys.executable, os.path.join(ROOT, "scripts", "serve_site.py"), site, "0"],
+            stdout=subprocess.PIPE, text=True)
+        self.url = self.server.stdout.readline().strip()
+        self.flags = list(extra_flags)
+        self.chromium = None
+        self.messages = []  # console errors and warnings, exceptions
+        self.start_chromium()
+
+    def start_chromium(self):
+        exe = shutil.which("chromium") or "/usr/bin/chromium"
+        flags = ["--headless=new", "--disable-gpu", "--remote-debugging-port=0",
+                 f"--user-data-dir={self.profile}", "--no-first-run",
+                 "--no-default-browser-check", "--window-size=900,700",
+                 "--force-device-scale-factor=1"] + self.flags
+        if os.geteuid() == 0:
+            flags.append("--no-sandbox")  # Chromium refuses to start its sandbox as root
+        self.chromium = subprocess.Popen([exe] + flags + ["about:blank"],
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        ws_url = None
+        deadline = time.time() + 60
+        while time.time() < deadline:
+            line = self.chromium.stderr.readline()
+            if not line:
+                break
+            m = re.search(r"DevTools listening on (ws://\S+)", line)
+            if m:
+                ws_url = m.group(1)
+                break
+        if not ws_url:
+            raise PageError("Chromium did not start")
+        # Chromium keeps writing to stderr; drain it so that it never blocks.
+        threading.Thread(target=lambda: self.chromium.stderr.read(), daemon=True).start()
+        port = re.search(r":(\d+)/", ws_url).group(1)
+        pages = json.load(urllib.request.urlopen(f"http://127.0.0.1:{port}/json/list"))
+        page = next(p for p in pages if p["type"] == "page")
+        self.ws = websocket.create_connection(page["webSocketDebuggerUrl"], timeout=120,
+                                              suppress_origin=True)
+        self.next_id = 0
+        self.call("Runtime.enable")
+        self.call("Log.enable")
+        self.call("Page.enable")
+
+    def restart(self):
+        """Closes the browser and starts it again on the same profile (its storage stays)."""
+        self.close_chromium()
+        self.messages = []
+        self.start_chromium()
+
+    def close_chromium(self):
+        if self.chromium:
+            try:
+                self.ws.close()
+            except Exception:
+                pass
+            self.chromium.terminate()
+            try:
+                self.chromium.wait(10)
+            except subprocess.TimeoutExpired:
+                self.chromium.kill()
+            self.chromium = None
+
+    def close(self):
+        self.close_chromium()
+        self.server.terminate()
+        self.server.wait()
+        if self.owned_profile:
+            shutil.rmtree(self.profile, ignore_errors=True)
+
+    def _event(self, msg):
+        method, params = msg.get("method"), msg.get("params", {})
+        if method == "Runtime.consoleAPICalled" and params["type"] in ("error", "warning", "assert"):
+            text = " ".join(str(a.get("value", a.get("description", ""))) for a in params["args"])
+            self.messages.append(f"console.{params['type']}: {text}")
+        elif method == "Runtime.exceptionThrown":
+            d = params["exceptionDetails"]
+            self.messages.append("exception: " + d.get("exception", {}).get("description", d.get("text", "")))
+        elif method == "Log.entryAdded" and params["entry"]["level"] in ("error", "warning"):
+            self.messages.append(f"log.{params['entry']['level']}: {params['entry']['text']}")
+
+    def call(self, method, **params):
+        self.next_id += 1
+        my = self.next_id
+        self.ws.send(json.dumps({"id": my, "method": method, "params": params}))
+        while True:
+            msg = json.loads(self.ws.recv())
+            if msg.get("id") == my:
+                if "error" in msg:
+                    raise PageError(f"{method}: {msg['error']}")
+                return msg.get("result", {})
+            self._event(msg)
+
+    def eval(self, expression):
+        r = self.call("Runtime.evaluate", expression=expression, returnByValue=True, awaitPromise=True)
+        if "exceptionDetails" in r:
+            raise PageError(f"{expression}: {r['exceptionDetails'].get('text')}")
+        return r["result"].get("value")
+
+    def wait_for(self, expression, timeout=30, what=None):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if self.eval(expression):
+                return
+            time.sleep(0.02)
+        raise PageError(f"timed out waiting for {what or expression}")
+
+    def open(self, query=""):
+        self.call("Page.navigate", url=self.url + query)
+        self.wait_for("window.dicemere && dicemere.idle() && !document.getElementById('frame').hidden",
+                      timeout=60, what="the first board")
+
+    def settle(self, timeout=60):
+        """Waits until the game waits for input with nothing queued."""
+        self.wait_for("dicemere.idle()", timeout=timeout, what="the game to wait for input")
+
+    def mouse(self, x, y, kind="click"):
+        self.call("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y, button="none")
+        if kind == "click":
+            self.call("Input.dispatchMouseEvent", type="mousePressed", x=x, y=y, button="left", clickCount=1)
+            self.call("Input.dispatchMouseEvent", type="mouseReleased", x=x, y=y, button="left", clickCount=1)
+
+    def click_element(self, selector):
+        box = self.eval(f"""(() => {{ const e = document.querySelector({json.dumps(selector)});
+            if (!e) return null; const r = e.getBoundingClientRect();
+            return [r.left + r.width / 2, r.top + r.height / 2]; }})()""")
+        if not box:
+            raise PageError(f"no element {selector}")
+        self.mouse(box[0], box[1])
+
+    def board_point(self, x, y):
+        """The page point at the middle of board pixel x, y."""
+        r = self.eval("""(() => { const c = document.getElementById('board');
+            const r = c.getBoundingClientRect(); return [r.left, r.top, r.width / c.width, r.height / c.height]; })()""")
+        return r[0] + (x + 0.5) * r[2], r[1] + (y + 0.5) * r[3]
+
+    def key(self, key, text=None, code=None):
+        params = {"key": key}
+        if text is not None:
+            params["text"] = text
+        if code is not None:
+            params["windowsVirtualKeyCode"] = code
+        self.call("Input.dispatchKeyEvent", type="keyDown", **params)
+        self.call("Input.dispatchKeyEvent", type="keyUp", key=key)
+
+    def type_text(self, text):
+        for ch in text:
+            self.key(ch, text=ch)
+
+    def screenshot(self, path):
+        with open(path, "wb") as f:
+            f.write(base64.b64decode(self.call("Page.captureScreenshot")["data"]))
+
+    def board_pixels(self):
+        """The canvas as (width, height, RGB bytes)."""
+        w, h, data = self.eval("""(() => { const c = document.getElementById('board');
+            const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+            let s = ''; for (let i = 0; i < d.length; i += 4)
+              s += String.fromCharCode(d[i], d[i + 1], d[i + 2]);
+            return [c.width, c.height, btoa(s)]; })()""")
+        return w, h, base64.b64decode(data)
