@@ -9,6 +9,8 @@ ensure_packages
 build=build-test
 cmake -S . -B "$build" -G Ninja -DDICEMERE_SANITIZE=ON -DDICEMERE_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$(nproc)"
+# The web page, from this build's generated files; its test below plays it in Chromium.
+DICEMERE_WEB_HOST="$build" ./web.sh --build
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -9,6 +9,7 @@ DICEMERE_PACKAGES=(
   xvfb xauth xdotool imagemagick x11-utils openbox desktop-file-utils sox
   appstream lintian libglib2.0-bin man-db weston
   python3 time valgrind
+  emscripten node-acorn chromium python3-websocket
 )
 
 ensure_packages() {

@@ -181,7 +181,10 @@ class Browser:
     def board_pixels(self):
         """The canvas as (width, height, RGB bytes)."""
         w, h, data = self.eval("""(() => { const c = document.getElementById('board');
-            const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+            // A copy of its own for each reading, so the page's canvas is never read back.
+            const t = document.createElement('canvas'); t.width = c.width; t.height = c.height;
+            const g = t.getContext('2d', { willReadFrequently: true }); g.drawImage(c, 0, 0);
+            const d = g.getImageData(0, 0, c.width, c.height).data;
             let s = ''; for (let i = 0; i < d.length; i += 4)
               s += String.fromCharCode(d[i], d[i + 1], d[i + 2]);
             return [c.width, c.height, btoa(s)]; })()""")

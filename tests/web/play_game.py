@@ -4,7 +4,7 @@ checks after every step that the board on the canvas is dm-replay's screenshot o
 moment, pixel for pixel, that every box says what the replay's box says, and that the page
 writes no error or warning to its console.
 
-usage: play_game.py SITE DM_REPLAY SCRIPT WORKDIR
+usage: play_game.py SITE DM_REPLAY DIST SCRIPT WORKDIR
 """
 import json
 import os
@@ -48,7 +48,7 @@ def read_script(path):
     return options, groups
 
 
-def run_replay(replay, options, groups, work):
+def run_replay(replay, dist, options, groups, work):
     shots = os.path.join(work, "replay")
     os.makedirs(shots, exist_ok=True)
     lines = ["shot step0.png"]
@@ -60,7 +60,7 @@ def run_replay(replay, options, groups, work):
     drive = os.path.join(work, "replay-drive-c")
     shutil.rmtree(drive, ignore_errors=True)
     out = subprocess.run([replay, *options, "--shots", shots, "--drive-c", drive, script],
-                         capture_output=True, text=True, cwd=os.path.dirname(replay) + "/dist", check=True)
+                         capture_output=True, text=True, cwd=dist, check=True)
     boxes = [json.loads(l)["box"] for l in out.stdout.splitlines() if l.startswith('{"box"')]
     return shots, boxes
 
@@ -145,11 +145,11 @@ def play(page, groups, shots, boxes, work):
 
 
 def main():
-    site, replay, script, work = sys.argv[1:5]
+    site, replay, dist, script, work = sys.argv[1:6]
     os.makedirs(work, exist_ok=True)
     options, groups = read_script(script)
     seed = options[options.index("--seed") + 1] if "--seed" in options else "1"
-    shots, boxes = run_replay(os.path.abspath(replay), options, groups, os.path.abspath(work))
+    shots, boxes = run_replay(os.path.abspath(replay), dist, options, groups, os.path.abspath(work))
     page = Browser(site)
     try:
         page.open(f"?seed={seed}")

@@ -7,7 +7,8 @@ var Module = typeof Module !== 'undefined' ? Module : {};
 
 (function () {
   const $ = (id) => document.getElementById(id);
-  const EVENT = { none: 0, down: 1, move: 2, char: 3, command: 4, close: 5, wake: 6 };
+  const EVENT = { none: 0, down: 1, move: 2, char: 3, command: 4, close: 5, wake: 6,
+    dialogClick: 7, dialogEdit: 8, dialogEnter: 9, dialogEscape: 10, dialogCloseBox: 11 };
 
   // ---- reporting: a fault must be seen, never a page that silently stops ----------------------
   function fault(text) {
@@ -205,8 +206,8 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     });
   }
 
-  // ---- message boxes ------------------------------------------------------------------------
-  const IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7;
+  // ---- boxes and dialogs: laid out by the platform, in the board's pixels --------------------
+  const IDOK = 1;
   let boxAnswer = 0;
 
   function overlay() {
@@ -220,7 +221,32 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     return o;
   }
 
-  function windowShell(o, caption, closable, onClose) {
+  // The page's font for a platform font: the face the platform measures with (the fonts the
+  // game names are metric-compatible with Liberation's), at the platform's pixel size.
+  function cssFont(f) {
+    const face = /^(arial|ariel|helv|helvetica|ms sans serif)$/i.test(f.face) ? 'Liberation Sans' : f.face;
+    // A positive height is the whole cell, ascent and descent (1.117 em in Liberation Sans).
+    const em = f.height < 0 ? -f.height : f.height / 1.117;
+    return `${f.weight >= 600 ? 'bold ' : ''}${em.toFixed(2)}px "${face}", "Liberation Sans", Arial, sans-serif`;
+  }
+
+  // Where the client area of a window that opens over the board goes: x, y board pixels from
+  // the board's corner (centred on the board when null).
+  function place(w, x, y) {
+    const r = canvas.getBoundingClientRect();
+    const k = r.width / canvas.width;
+    const client = w.querySelector('.client');
+    const dx = client.offsetLeft, dy = client.offsetTop;
+    if (x === null) {
+      x = (canvas.width - client.offsetWidth) / 2;
+      y = (canvas.height - client.offsetHeight) / 2;
+    }
+    w.style.position = 'absolute';
+    w.style.left = Math.max(0, r.left + x * k - dx) + "px";
+    w.style.top = Math.max(0, r.top + y * k - dy) + "px";
+  }
+
+  function windowShell(o, caption, closable, onClose, width, height, font) {
     const w = document.createElement('div');
     w.className = 'window';
     w.setAttribute('role', 'dialog');
@@ -240,24 +266,33 @@ var Module = typeof Module !== 'undefined' ? Module : {};
       title.appendChild(x);
     }
     w.appendChild(title);
+    const client = document.createElement('div');
+    client.className = 'client';
+    client.style.width = width + 'px';
+    client.style.height = height + 'px';
+    client.style.font = cssFont(font);
+    w.appendChild(client);
     o.appendChild(w);
-    return w;
+    return [w, client];
   }
 
-  // Tab and Shift+Tab stay among the open window's own controls.
+  function at(element, rect) {
+    element.style.left = rect[0] + 'px';
+    element.style.top = rect[1] + 'px';
+    element.style.width = rect[2] + 'px';
+    element.style.height = rect[3] + 'px';
+  }
+
+  // Tab and Shift+Tab go round the open window's tab stops.
   function trapTab(e, root) {
     if (e.key !== 'Tab') return false;
-    const stops = [...root.querySelectorAll('button:not(.close), input')].filter(
+    const stops = [...root.querySelectorAll('.client button, .client input')].filter(
       (c) => !c.disabled && c.tabIndex >= 0);
     if (stops.length === 0) return true;
-    // Radio buttons of one group take a single stop: the checked one (or the first).
-    const filtered = stops.filter((c) => c.type !== 'radio' || c.checked ||
-      !stops.some((d) => d.type === 'radio' && d.name === c.name && d.checked) &&
-      stops.find((d) => d.type === 'radio' && d.name === c.name) === c);
-    let i = filtered.indexOf(document.activeElement);
-    i = e.shiftKey ? (i <= 0 ? filtered.length - 1 : i - 1) : (i + 1) % filtered.length;
-    filtered[i].focus();
-    if (filtered[i].type === 'text') filtered[i].select();
+    let i = stops.indexOf(document.activeElement);
+    i = e.shiftKey ? (i <= 0 ? stops.length - 1 : i - 1) : (i + 1) % stops.length;
+    stops[i].focus();
+    if (stops[i].type === 'text') stops[i].select();
     return true;
   }
 
@@ -265,10 +300,6 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     closeMenu();
     boxAnswer = 0;
     const o = overlay();
-    const kind = m.type & 0x0f;
-    const buttons = kind === 4 ? [['&Yes', IDYES], ['&No', IDNO]]
-      : kind === 1 ? [['OK', IDOK], ['Cancel', IDCANCEL]] : [['OK', IDOK]];
-    const escape = kind === 4 ? IDNO : kind === 1 ? IDCANCEL : IDOK;
     const answer = (id) => {
       if (boxAnswer) return;
       boxAnswer = id;
@@ -276,205 +307,190 @@ var Module = typeof Module !== 'undefined' ? Module : {};
       modal = null;
       push(EVENT.wake);
     };
-    const w = windowShell(o, m.caption, true, () => answer(escape));
+    const [w, client] = windowShell(o, m.caption, m.closeBox, () => answer(m.escape), m.width, m.height, m.font);
     w.classList.add('box');
-    const body = document.createElement('div');
-    body.className = 'body';
-    const icon = { 0x10: 'stop', 0x20: 'question', 0x30: 'exclamation', 0x40: 'information' }[m.type & 0xf0];
-    if (icon) {
+    if (m.icon) {
+      const kind = { 0x10: 'stop', 0x20: 'question', 0x30: 'exclamation', 0x40: 'information' }[m.icon] || 'information';
       const i = document.createElement('div');
-      i.className = 'icon ' + icon;
-      i.textContent = { stop: '\u2716', question: '?', exclamation: '!', information: 'i' }[icon];
-      body.appendChild(i);
+      i.className = 'icon ' + kind;
+      i.textContent = { stop: '\u2716', question: '?', exclamation: '!', information: 'i' }[kind];
+      at(i, m.iconRect);
+      client.appendChild(i);
     }
     const text = document.createElement('div');
     text.className = 'text';
     text.textContent = m.text;
-    body.appendChild(text);
-    w.appendChild(body);
-    const row = document.createElement('div');
-    row.className = 'buttons';
-    const made = buttons.map(([label, id]) => {
-      const b = document.createElement('button');
-      labelInto(b, label);
-      b.dataset.answer = id;
-      b.addEventListener('click', () => answer(id));
-      row.appendChild(b);
-      return b;
+    at(text, m.textRect);
+    client.appendChild(text);
+    let focus = null;
+    const made = m.buttons.map((b) => {
+      const e = document.createElement('button');
+      labelInto(e, b.label);
+      e.dataset.answer = b.id;
+      if (b.default) e.classList.add('default');
+      at(e, b.rect);
+      e.addEventListener('click', () => answer(b.id));
+      client.appendChild(e);
+      if (b.default && !focus) focus = e;
+      return e;
     });
-    w.appendChild(row);
     modal = {
       root: w,
       key(e) {
         if (trapTab(e, w)) return true;
         if (e.key === 'Escape') {
-          answer(escape);
+          answer(m.escape);
           return true;
         }
         if (e.key === 'Enter') {
-          const focused = made.includes(document.activeElement) ? document.activeElement : made[0];
-          answer(Number(focused.dataset.answer));
+          const f = made.includes(document.activeElement) ? document.activeElement : focus || made[0];
+          answer(Number(f.dataset.answer));
           return true;
         }
         const letter = e.key.length === 1 ? e.key.toLowerCase() : '';
-        const hit = letter ? buttons.findIndex(([label]) => mnemonicOf(label) === letter) : -1;
-        if (hit >= 0) {
-          answer(buttons[hit][1]);
+        const hit = letter ? m.buttons.find((b) => mnemonicOf(b.label) === letter) : null;
+        if (hit) {
+          answer(hit.id);
           return true;
         }
         return false;
       },
     };
-    made[0].focus();
+    place(w, null, null);
+    (focus || made[0]).focus();
   }
 
-  // ---- dialogs from the templates -----------------------------------------------------------
-  const WS_DISABLED = 0x08000000, WS_TABSTOP = 0x00010000, WS_BORDER = 0x00800000,
-    WS_SYSMENU = 0x00080000;
-  let dialog = null;
-
-  // The base units of a dialog's font: the average width of the 52 letters and the line height.
-  function baseUnits(font) {
-    const c = document.createElement('canvas').getContext('2d');
-    c.font = font;
-    const m = c.measureText('ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz');
-    const height = Math.round(m.fontBoundingBoxAscent + m.fontBoundingBoxDescent);
-    return { x: m.width / 52, y: height };
-  }
+  let dialog = null; // { overlay, controls: Map id -> element, edits: Map id -> text }
 
   function showDialog(d) {
     closeMenu();
     const o = overlay();
-    const end = (result) => {
-      if (dialog.result >= 0) return;
-      for (const [id, c] of dialog.controls) {
-        if (c.type === 'radio') dialog.checked.set(id, c.checked);
-        if (c.type === 'text') dialog.texts.set(id, c.value);
-      }
-      dialog.result = result;
-      o.remove();
-      modal = null;
-      push(EVENT.wake);
-    };
-    dialog = { result: -1, controls: new Map(), checked: new Map(), texts: new Map() };
-    const w = windowShell(o, d.caption, (d.style & WS_SYSMENU) !== 0, () => end(IDCANCEL));
+    const [w, client] = windowShell(o, d.caption, d.closeBox, () => push(EVENT.dialogCloseBox), d.width, d.height, d.font);
     w.classList.add('dialog');
-    // A template that names no font was laid out for the classic bold system font.
-    const font = d.font && d.points > 0
-      ? `${d.points}pt "${d.font}", "Liberation Sans", Arial, sans-serif`
-      : 'bold 10pt "Liberation Sans", Arial, sans-serif';
-    const u = baseUnits(font);
-    const px = (v, base, per) => Math.round((v * base) / per) + 'px';
-    const client = document.createElement('div');
-    client.className = 'client';
-    client.style.font = font;
-    client.style.width = px(d.w, u.x, 4);
-    client.style.height = px(d.h, u.y, 8);
-    w.appendChild(client);
-    let first = null;
-    let defaultButton = null;
+    dialog = { overlay: o, controls: new Map(), edits: new Map() };
     const mnemonics = [];
-    const group = 'g' + Math.random().toString(36).slice(2);
-    for (const item of d.items) {
-      let c;
-      let focusable;
-      if (item.kind === 'radio') {
-        c = document.createElement('label');
-        c.className = 'radio';
+    for (const c of d.controls) {
+      let element, focusable;
+      if (c.kind === 'radio') {
+        element = document.createElement('label');
+        element.className = 'radio';
         const input = document.createElement('input');
         input.type = 'radio';
-        input.name = group;
-        input.checked = item.checked;
-        input.disabled = (item.style & WS_DISABLED) !== 0;
+        input.name = 'r' + c.id; // the model groups them, not the browser
         const text = document.createElement('span');
-        labelInto(text, item.text);
-        c.append(input, text);
-        if (input.disabled) c.classList.add('disabled');
-        dialog.controls.set(item.id, input);
+        labelInto(text, c.text);
+        element.append(input, text);
+        // The model checks and unchecks: the page only reports the click.
+        input.addEventListener('click', (e) => {
+          e.preventDefault();
+          push(EVENT.dialogClick, c.id);
+        });
         focusable = input;
-      } else if (item.kind === 'edit') {
-        c = document.createElement('input');
-        c.type = 'text';
-        c.className = 'edit' + ((item.style & WS_BORDER) ? ' border' : '');
-        if (item.limit > 0) c.maxLength = item.limit;
-        c.value = item.value;
-        c.spellcheck = false;
-        c.autocomplete = 'off';
-        // Names are single Latin-1 bytes.
-        c.addEventListener('beforeinput', (e) => {
-          if (e.data && [...e.data].some((ch) => ch.charCodeAt(0) > 0xff)) e.preventDefault();
+      } else if (c.kind === 'edit') {
+        element = focusable = document.createElement('input');
+        element.type = 'text';
+        element.className = 'edit' + (c.border ? ' border' : '');
+        element.spellcheck = false;
+        element.autocomplete = 'off';
+        element.value = c.text;
+        // The model decides whether the box takes the new text (its limit, its width, Latin-1).
+        element.addEventListener('input', () => {
+          dialog.edits.set(c.id, element.value);
+          push(EVENT.dialogEdit, c.id);
         });
-        dialog.controls.set(item.id, c);
-        focusable = c;
-      } else if (item.kind === 'static') {
-        c = document.createElement('div');
-        c.className = 'static';
-        c.style.textAlign = ['left', 'center', 'right', 'left'][item.style & 3];
-        c.textContent = item.text;
+      } else if (c.kind === 'static') {
+        element = document.createElement('div');
+        element.className = 'static';
+        element.style.textAlign = ['left', 'center', 'right'][c.align] || 'left';
+        element.textContent = c.text;
       } else {
-        c = document.createElement('button');
-        c.className = 'push' + (item.kind === 'default' ? ' default' : '');
-        labelInto(c, item.text);
-        const id = item.id;
-        c.addEventListener('click', () => {
-          if (id === IDOK || id === IDCANCEL) end(id);
-        });
-        if (item.kind === 'default') defaultButton = c;
-        focusable = c;
+        element = focusable = document.createElement('button');
+        element.className = 'push';
+        labelInto(element, c.text);
+        element.addEventListener('click', () => push(EVENT.dialogClick, c.id));
       }
-      if (focusable) focusable.dataset.id = item.id;
-      c.style.left = px(item.x, u.x, 4);
-      c.style.top = px(item.y, u.y, 8);
-      c.style.width = px(item.w, u.x, 4);
-      c.style.height = px(item.h, u.y, 8);
+      at(element, c.rect);
       if (focusable) {
-        focusable.tabIndex = (item.style & WS_TABSTOP) ? 0 : -1;
-        if (item.style & WS_DISABLED) focusable.disabled = true;
-        if (!first && (item.style & WS_TABSTOP) && !focusable.disabled) first = focusable;
-        const m = mnemonicOf(item.text || '');
-        if (m) mnemonics.push([m, focusable]);
+        focusable.dataset.id = c.id;
+        focusable.tabIndex = c.tabStop ? 0 : -1;
+        const m = mnemonicOf(c.text || '');
+        if (m && c.kind !== 'edit') mnemonics.push([m, c.id]);
       }
-      client.appendChild(c);
+      dialog.controls.set(c.id, { element, focusable, kind: c.kind });
+      client.appendChild(element);
     }
+    updateDialog(d.controls);
+    const focused = () => {
+      const f = document.activeElement;
+      return f && f.dataset && f.dataset.id ? Number(f.dataset.id) : 0;
+    };
     modal = {
       root: w,
       key(e) {
         if (trapTab(e, w)) return true;
         if (e.key === 'Escape') {
-          end(IDCANCEL);
+          push(EVENT.dialogEscape, focused());
           return true;
         }
         if (e.key === 'Enter') {
-          // The focused push button answers Enter; anywhere else OK is the default command.
-          const f = document.activeElement;
-          if (f && f.tagName === 'BUTTON' && client.contains(f)) f.click();
-          else end(IDOK);
+          push(EVENT.dialogEnter, focused());
           return true;
         }
         const inEdit = document.activeElement && document.activeElement.type === 'text';
         const letter = e.key.length === 1 ? e.key.toLowerCase() : '';
         if (letter && (e.altKey || !inEdit)) {
-          const hit = mnemonics.find(([m, c]) => m === letter && !c.disabled);
+          const hit = mnemonics.find(([m]) => m === letter);
           if (hit) {
-            hit[1].focus();
-            hit[1].click();
+            const c = dialog.controls.get(hit[1]);
+            if (c.focusable && !c.focusable.disabled) c.focusable.focus();
+            push(EVENT.dialogClick, hit[1]);
             return true;
           }
         }
         return false;
       },
     };
-    if (first) {
-      first.focus();
-      if (first.type === 'text') first.select();
-    } else if (defaultButton) {
-      defaultButton.focus();
+    place(w, d.x, d.y);
+    const first = d.focus && dialog.controls.get(d.focus);
+    if (first && first.focusable) {
+      first.focusable.focus();
+      if (first.kind === 'edit') first.focusable.select();
     }
   }
 
-  function encodeLatin1(text, heap, at, size) {
-    const n = Math.min(text.length, size);
-    for (let i = 0; i < n; ++i) heap[at + i] = text.charCodeAt(i) & 0xff;
+  // The controls as the model holds them now.
+  function updateDialog(controls) {
+    if (!dialog) return;
+    for (const c of controls) {
+      const shown = dialog.controls.get(c.id);
+      if (!shown) continue;
+      const e = shown.focusable;
+      if (shown.kind === 'radio') e.checked = c.checked;
+      if (shown.kind === 'edit' && e.value !== c.text) {
+        const caret = Math.min(e.selectionStart, c.text.length);
+        e.value = c.text;
+        e.setSelectionRange(caret, caret);
+      }
+      if (e) e.disabled = !c.enabled;
+      shown.element.classList.toggle('disabled', !c.enabled);
+      if (c.default) shown.element.classList.add('default');
+    }
+  }
+
+  function closeDialog() {
+    if (!dialog) return;
+    dialog.overlay.remove();
+    dialog = null;
+    modal = null;
+  }
+
+  function editText(id, heap, at, size) {
+    const text = (dialog && dialog.edits.get(id)) || '';
+    let n = 0;
+    for (; n < text.length && n < size; ++n) {
+      const code = text.charCodeAt(n);
+      heap[at + n] = code > 0xff ? 0x7f : code; // outside Latin-1: a byte the model refuses
+    }
     return n;
   }
 
@@ -697,9 +713,9 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     showBox,
     boxAnswer: () => boxAnswer,
     showDialog,
-    dialogResult: () => (dialog ? dialog.result : -1),
-    dialogChecked: (id) => (dialog && dialog.checked.get(id) ? 1 : 0),
-    dialogText: (id, heap, at, size) => encodeLatin1((dialog && dialog.texts.get(id)) || '', heap, at, size),
+    updateDialog,
+    closeDialog,
+    editText,
     setCursor(key, kind, heap, and, xor, w, h, hx, hy) {
       if (canvas) canvas.style.cursor = cursorCss(key, kind, heap, and, xor, w, h, hx, hy);
     },

@@ -4,12 +4,13 @@
 #include "platform/backends/web/web_backend.h"
 
 #include "platform/gdi/gdi.h"
-#include "platform/win/dialog.h"
+#include "platform/win/dialog_model.h"
 
 #include <emscripten.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace plat::web {
@@ -30,10 +31,10 @@ EM_ASYNC_JS(void, HostWaitForEvent, (), { await Module.host.waitForEvent(); });
 EM_JS(void, HostShowBox, (const char* json), { Module.host.showBox(JSON.parse(UTF8ToString(json))); });
 EM_JS(int, HostBoxAnswer, (), { return Module.host.boxAnswer(); });
 EM_JS(void, HostShowDialog, (const char* json), { Module.host.showDialog(JSON.parse(UTF8ToString(json))); });
-EM_JS(int, HostDialogResult, (), { return Module.host.dialogResult(); });
-EM_JS(int, HostDialogChecked, (int id), { return Module.host.dialogChecked(id); });
-EM_JS(int, HostDialogText, (int id, char* buffer, int size), {
-  return Module.host.dialogText(id, HEAPU8, buffer, size);
+EM_JS(void, HostUpdateDialog, (const char* json), { Module.host.updateDialog(JSON.parse(UTF8ToString(json))); });
+EM_JS(void, HostCloseDialog, (), { Module.host.closeDialog(); });
+EM_JS(int, HostEditText, (int id, char* buffer, int size), {
+  return Module.host.editText(id, HEAPU8, buffer, size);
 });
 EM_JS(void, HostSetCursor, (const char* key, int kind, const uint8_t* andMask, const uint8_t* xorMask,
                             int width, int height, int hotX, int hotY), {
@@ -46,7 +47,11 @@ EM_JS(int, HostShowHelp, (const char* path, int command, int data), {
 });
 // clang-format on
 
-enum EventKind { None, ButtonDown, MouseMove, Char, Command, Close, Wake };
+enum EventKind {
+  None, ButtonDown, MouseMove, Char, Command, Close, Wake,
+  // What the player did in the open dialog; the dialog's model decides what it means.
+  DialogClick, DialogEdit, DialogEnter, DialogEscape, DialogCloseBox
+};
 
 std::string MenuJson(const MenuObject& m) {
   std::string out = "[";
@@ -65,12 +70,41 @@ std::string MenuJson(const MenuObject& m) {
 const char* KindName(ControlKind k) {
   switch (k) {
   case ControlKind::PushButton: return "button";
-  case ControlKind::DefPushButton: return "default";
+  case ControlKind::DefPushButton: return "button";
   case ControlKind::AutoRadioButton: return "radio";
   case ControlKind::Edit: return "edit";
   case ControlKind::Static: return "static";
   }
   return "static";
+}
+
+std::string Bool(bool b) { return b ? "true" : "false"; }
+std::string Num(long v) { return std::to_string(v); }
+std::string Rect(const RECT& r) {
+  return "[" + Num(r.left) + "," + Num(r.top) + "," + Num(r.right - r.left) + "," + Num(r.bottom - r.top) + "]";
+}
+// The font as the page asks for it: its face, its height in pixels (negative: the letters'
+// size, positive: the whole cell), its weight.
+std::string FontJson(const LOGFONT& lf) {
+  char face[sizeof lf.lfFaceName + 1] = {};
+  std::memcpy(face, lf.lfFaceName, sizeof lf.lfFaceName);
+  return "{\"face\":" + JsonString(face) + ",\"height\":" + Num(lf.lfHeight) +
+         ",\"weight\":" + Num(lf.lfWeight) + "}";
+}
+
+std::string ControlsJson(const DialogModel& model) {
+  std::string json = "[";
+  bool first = true;
+  for (const DialogControl& c : model.Controls()) {
+    if (!first) json += ",";
+    first = false;
+    json += "{\"id\":" + Num(c.Id) + ",\"kind\":\"" + KindName(c.Kind) + "\",\"text\":" +
+            JsonString(c.Text) + ",\"rect\":" + Rect(c.Rect) + ",\"enabled\":" + Bool(c.Enabled) +
+            ",\"checked\":" + Bool(c.Checked) + ",\"tabStop\":" + Bool(c.TabStop) +
+            ",\"default\":" + Bool(c.Default) + ",\"border\":" + Bool(c.Border) +
+            ",\"align\":" + Num(c.Align) + "}";
+  }
+  return json + "]";
 }
 
 } // namespace
@@ -124,6 +158,10 @@ bool WebBackend::PumpEvents(bool wait) {
     kind = HostNextEvent(ev);
   }
   for (; kind != None; kind = HostNextEvent(ev)) {
+    if (kind >= DialogClick) {
+      DialogEvent(kind, ev[1]);
+      continue;
+    }
     if (!Board) continue;
     switch (kind) {
     case ButtonDown: PostInput(Board, WM_LBUTTONDOWN, 0x0001, MAKELPARAM(ev[1], ev[2])); break;
@@ -131,7 +169,7 @@ bool WebBackend::PumpEvents(bool wait) {
     case Char: PostInput(Board, WM_CHAR, static_cast<WPARAM>(ev[1]), MAKELPARAM(1, 0)); break;
     case Command: PostInput(Board, WM_COMMAND, static_cast<WPARAM>(ev[1]), 0); break;
     case Close: PostInput(Board, WM_CLOSE, 0, 0); break;
-    default: break; // a box or dialog was answered: its loop looks
+    default: break; // a box was answered: its loop looks
     }
   }
   return true;
@@ -139,48 +177,60 @@ bool WebBackend::PumpEvents(bool wait) {
 
 int WebBackend::MessageBox(Window*, const std::string& text, const std::string& caption, UINT type) {
   PresentAllDirty();
-  const std::string json = "{\"text\":" + JsonString(text) + ",\"caption\":" + JsonString(caption) +
-                           ",\"type\":" + std::to_string(type) + "}";
-  HostShowBox(json.c_str());
-  RunModalLoop([] { return HostBoxAnswer() != 0; });
-  return HostBoxAnswer();
-}
-
-void WebBackend::RunDialog(Window*, DialogRun& run) {
-  PresentAllDirty();
-  const DialogTemplate& t = *run.Template;
-  std::string json = "{\"caption\":" + JsonString(t.Caption ? t.Caption : "") +
-                     ",\"x\":" + std::to_string(t.X) + ",\"y\":" + std::to_string(t.Y) +
-                     ",\"w\":" + std::to_string(t.W) + ",\"h\":" + std::to_string(t.H) +
-                     ",\"style\":" + std::to_string(t.Style) +
-                     ",\"font\":" + JsonString(t.FontFace ? t.FontFace : "") +
-                     ",\"points\":" + std::to_string(t.FontPoints) + ",\"items\":[";
-  for (size_t i = 0; i < t.Items.size(); ++i) {
-    const DialogItemTemplate& item = t.Items[i];
-    const ControlState& state = run.Controls[item.Id];
+  // The platform lays the box out with its own metrics; the page puts the parts there.
+  const MessageBoxLayout layout = LayoutMessageBox(text, caption, type);
+  std::string json = "{\"text\":" + JsonString(text) + ",\"caption\":" + JsonString(caption) +
+                     ",\"font\":" + FontJson(SystemFont()) + ",\"width\":" + Num(layout.Width) +
+                     ",\"height\":" + Num(layout.Height) + ",\"textRect\":" + Rect(layout.Text) +
+                     ",\"iconRect\":" + Rect(layout.Icon) + ",\"icon\":" + Num(layout.IconKind) +
+                     ",\"escape\":" + Num(layout.EscapeId) + ",\"closeBox\":" + Bool(layout.CloseBox) +
+                     ",\"buttons\":[";
+  for (size_t i = 0; i < layout.Buttons.size(); ++i) {
+    const auto& b = layout.Buttons[i];
     if (i) json += ",";
-    json += "{\"id\":" + std::to_string(item.Id) + ",\"kind\":\"" + KindName(item.Kind) +
-            "\",\"text\":" + JsonString(item.Text ? item.Text : "") +
-            ",\"x\":" + std::to_string(item.X) + ",\"y\":" + std::to_string(item.Y) +
-            ",\"w\":" + std::to_string(item.W) + ",\"h\":" + std::to_string(item.H) +
-            ",\"style\":" + std::to_string(item.Style) +
-            ",\"checked\":" + (state.Checked ? "true" : "false") +
-            ",\"value\":" + JsonString(state.Text) + ",\"limit\":" + std::to_string(state.TextLimit) + "}";
+    json += "{\"id\":" + Num(b.Id) + ",\"label\":" + JsonString(b.Label) + ",\"rect\":" + Rect(b.Rect) +
+            ",\"default\":" + Bool(b.Default) + "}";
   }
   json += "]}";
+  HostShowBox(json.c_str());
+  RunModalLoop([] { return HostBoxAnswer() != 0; });
+  const int answer = HostBoxAnswer();
+  return answer ? answer : layout.EscapeId;
+}
+
+void WebBackend::RunDialog(Window*, DialogModel& model) {
+  PresentAllDirty();
+  const DialogFrameInfo& f = model.Frame();
+  const std::string json = "{\"caption\":" + JsonString(f.Caption) + ",\"x\":" + Num(f.X) +
+                           ",\"y\":" + Num(f.Y) + ",\"width\":" + Num(f.Width) +
+                           ",\"height\":" + Num(f.Height) + ",\"closeBox\":" + Bool(f.CloseBox) +
+                           ",\"font\":" + FontJson(model.Font()) + ",\"focus\":" + Num(model.FirstFocus()) +
+                           ",\"controls\":" + ControlsJson(model) + "}";
+  Dialog = &model;
   HostShowDialog(json.c_str());
-  RunModalLoop([] { return HostDialogResult() >= 0; });
-  run.Result = HostDialogResult();
-  if (run.Result < 0) run.Result = IDCANCEL;
-  for (const DialogItemTemplate& item : t.Items) {
-    ControlState& state = run.Controls[item.Id];
-    if (item.Kind == ControlKind::AutoRadioButton) state.Checked = HostDialogChecked(item.Id) != 0;
-    if (item.Kind == ControlKind::Edit) {
-      char buffer[512];
-      int n = HostDialogText(item.Id, buffer, sizeof buffer);
-      state.Text.assign(buffer, static_cast<size_t>(std::clamp(n, 0, static_cast<int>(sizeof buffer))));
-    }
+  RunModalLoop([&model] { return model.Ended(); });
+  if (!model.Ended()) model.Abandon();
+  HostCloseDialog();
+  Dialog = nullptr;
+}
+
+void WebBackend::DialogEvent(int kind, int id) {
+  if (!Dialog || Dialog->Ended()) return;
+  switch (kind) {
+  case DialogClick: Dialog->Click(id); break;
+  case DialogEnter: Dialog->Key(DialogKey::Enter, id); break;
+  case DialogEscape: Dialog->Key(DialogKey::Escape, id); break;
+  case DialogCloseBox: Dialog->Close(); break;
+  case DialogEdit: {
+    char buffer[1024];
+    const int n = std::clamp(HostEditText(id, buffer, sizeof buffer), 0, static_cast<int>(sizeof buffer));
+    Dialog->EditText(id, std::string(buffer, static_cast<size_t>(n)));
+    // Refused or not, the page shows the text the model holds.
+    break;
   }
+  default: return;
+  }
+  if (!Dialog->Ended()) HostUpdateDialog(ControlsJson(*Dialog).c_str());
 }
 
 void WebBackend::SetCursor(const CursorObject* c) {

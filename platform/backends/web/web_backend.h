@@ -24,7 +24,7 @@ public:
   bool PumpEvents(bool wait) override;
   int MessageBox(Window* owner, const std::string& text, const std::string& caption,
                  UINT type) override;
-  void RunDialog(Window* owner, DialogRun& run) override;
+  void RunDialog(Window* owner, DialogModel& model) override;
   void SetCursor(const CursorObject* cursor) override;
   DWORD TickCount() override;
   void WaitUntil(DWORD tick) override;
@@ -34,6 +34,8 @@ public:
 
 private:
   void PresentAllDirty();
+  void DialogEvent(int kind, int id);
+  DialogModel* Dialog = nullptr; // the dialog that is open
   Window* Board = nullptr; // the one visible window the page shows
   long Seed;
   double StartMs;
