@@ -95,6 +95,28 @@ def answer_box(page, line, expected):
     page.click_element(f'.box button[data-answer="{ANSWERS[word]}"]')
 
 
+def choose_menu(page, ident):
+    index = page.eval(f"dicemere.menuOf({ident})")
+    if index is None:
+        raise PageError(f"no menu item {ident}")
+    page.click_element(f"#menubar .bar-item:nth-child({index[0] + 1})")
+    if index[1]:
+        page.click_element(f'.popup .item[data-id="{ident}"]')
+
+
+def top_ten_kept(page, seed, want):
+    """After the browser is closed and started again, the top-ten list is the one saved."""
+    page.restart()
+    page.open(f"?seed={seed}")
+    choose_menu(page, 104)
+    page.wait_for("dicemere.boxText() !== null", what="the top-ten box")
+    text = page.eval("dicemere.boxText()")
+    page.click_element('.box button[data-answer="1"]')
+    page.settle()
+    if text != want:
+        raise PageError(f"after a restart the top ten is {text!r}, before it {want!r}")
+
+
 def play(page, groups, shots, boxes, work):
     failures = 0
     def compare(step):
@@ -118,13 +140,7 @@ def play(page, groups, shots, boxes, work):
                 if words[0] == "click":
                     page.mouse(*page.board_point(int(words[1]), int(words[2])))
                 elif words[0] == "menu":
-                    ident = int(words[1])
-                    index = page.eval(f"dicemere.menuOf({ident})")
-                    if index is None:
-                        raise PageError(f"no menu item {ident}")
-                    page.click_element(f"#menubar .bar-item:nth-child({index[0] + 1})")
-                    if index[1]:
-                        page.click_element(f'.popup .item[data-id="{ident}"]')
+                    choose_menu(page, int(words[1]))
                 elif words[0] == "keys":
                     page.type_text(line.split(None, 1)[1])
                 elif words[0] == "dialog":
@@ -150,19 +166,24 @@ def main():
     options, groups = read_script(script)
     seed = options[options.index("--seed") + 1] if "--seed" in options else "1"
     shots, boxes = run_replay(os.path.abspath(replay), dist, options, groups, os.path.abspath(work))
+    top_ten = [b["text"] for b in boxes if b["caption"] == "High Scorers"]
     page = Browser(site)
     try:
         page.open(f"?seed={seed}")
         failures = play(page, groups, shots, boxes, work)
         page.settle()
         messages = list(page.messages)
+        if top_ten:
+            top_ten_kept(page, seed, top_ten[-1])
+            messages += page.messages
     finally:
         page.close()
     for m in messages:
         print("the page said:", m)
     if failures or messages:
         sys.exit(1)
-    print(f"{len(groups)} steps: every board equals the replay's, no console error or warning")
+    print(f"{len(groups)} steps: every board equals the replay's, no console error or warning"
+          + (", the top ten kept across a browser restart" if top_ten else ""))
 
 
 if __name__ == "__main__":

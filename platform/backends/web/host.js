@@ -604,6 +604,77 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     return effect !== null;
   }
 
+  // ---- drive C: in the browser's storage ---------------------------------------------------
+  // The folder is IndexedDB's (Emscripten's IDBFS): read in before the game starts, written
+  // back after every change the game makes there, in one transaction, so a save is whole or
+  // not there at all. Without storage (a private window, storage refused or full) the drive
+  // lives for the visit only and the game plays on, as with an unwritable folder on the desktop.
+  const DRIVE = '/drive_c';
+  let stored = false;
+  let syncing = false, syncAgain = false, syncTimer = null;
+  function storageSays(what, err) {
+    console.info(`Drive C: ${what} (${err && (err.message || err.name || err)}); the top ten is kept for this visit only.`);
+  }
+  function saveDrive() {
+    syncTimer = null;
+    if (!stored) return;
+    if (syncing) {
+      syncAgain = true;
+      return;
+    }
+    syncing = true;
+    const done = (err) => {
+      syncing = false;
+      if (err) storageSays('cannot be saved', err);
+      if (syncAgain) {
+        syncAgain = false;
+        saveDrive();
+      }
+    };
+    try {
+      FS.syncfs(false, done);
+    } catch (e) {
+      done(e);
+    }
+  }
+  function driveChanged() {
+    if (stored && !syncTimer) syncTimer = setTimeout(saveDrive, 0);
+  }
+  function onDrive(p) {
+    return typeof p === 'string' && (p === DRIVE || p.startsWith(DRIVE + '/'));
+  }
+  Module.preRun = (Module.preRun || []).concat([() => {
+    FS.mkdir(DRIVE);
+    try {
+      FS.mount(IDBFS, {}, DRIVE);
+    } catch (e) {
+      return storageSays('has no storage', e);
+    }
+    // Every change under the drive's folder: a file written and closed, renamed, removed.
+    for (const name of ['close', 'rename', 'unlink', 'rmdir', 'mkdir']) {
+      const original = FS[name];
+      FS[name] = function (...args) {
+        const result = original.apply(this, args);
+        const touched = name === 'close'
+          ? args[0] && (args[0].flags & 3) !== 0 && onDrive(args[0].path)
+          : args.some(onDrive);
+        if (touched) driveChanged();
+        return result;
+      };
+    }
+    addRunDependency('drive-c');
+    const loaded = (err) => {
+      if (err) storageSays('cannot be read', err);
+      else stored = true;
+      removeRunDependency('drive-c');
+    };
+    try {
+      FS.syncfs(true, loaded);
+    } catch (e) {
+      loaded(e);
+    }
+  }]);
+
   // ---- keys: the open menu, box or dialog first, then the board -----------------------------
   document.addEventListener('keydown', (e) => {
     unlockAudio();
