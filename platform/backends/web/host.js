@@ -8,7 +8,9 @@ var Module = typeof Module !== 'undefined' ? Module : {};
 (function () {
   const $ = (id) => document.getElementById(id);
   const EVENT = { none: 0, down: 1, move: 2, char: 3, command: 4, close: 5, wake: 6,
-    dialogClick: 7, dialogEdit: 8, dialogEnter: 9, dialogEscape: 10, dialogCloseBox: 11 };
+    keyDown: 7, keyUp: 8, dialogClick: 9, dialogEdit: 10, dialogEnter: 11, dialogEscape: 12,
+    dialogCloseBox: 13 };
+  const VK_MENU = 0x12, VK_F10 = 0x79;
 
   // ---- reporting: a fault must be seen, never a page that silently stops ----------------------
   function fault(text) {
@@ -29,8 +31,9 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   const queue = [];
   let wakeUp = null;
   let waiting = false;
+  // Each event with the time it happened, on the clock the game's tick count runs on.
   function push(kind, a = 0, b = 0, c = 0) {
-    queue.push([kind, a, b, c]);
+    queue.push([kind, a, b, c, performance.now()]);
     if (wakeUp) {
       const w = wakeUp;
       wakeUp = null;
@@ -63,7 +66,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   }
 
   function latin1Code(e) {
-    if (e.ctrlKey || e.metaKey || e.altKey) return -1;
+    if (e.ctrlKey || e.metaKey) return -1;
     switch (e.key) {
       case 'Enter': return 13;
       case 'Backspace': return 8;
@@ -156,7 +159,39 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     if (withKeys) select(0);
   }
 
+  // The bar in the keyboard's hands (the platform opened it): a title highlighted, no popup.
+  let barIndex = -1;
+  function highlightBar(i) {
+    barIndex = i;
+    [...$('menubar').children].forEach((b, j) => b.classList.toggle('open', j === i));
+  }
+  function leaveBar() {
+    if (barIndex < 0) return;
+    highlightBar(-1);
+  }
+
+  function barKey(e) {
+    if (barIndex < 0) return false;
+    const n = menuModel.length;
+    switch (e.key) {
+      case 'Escape': leaveBar(); return true;
+      case 'ArrowRight': highlightBar((barIndex + 1) % n); return true;
+      case 'ArrowLeft': highlightBar((barIndex + n - 1) % n); return true;
+      case 'Enter':
+      case 'ArrowDown':
+      case ' ': {
+        const i = barIndex;
+        leaveBar();
+        if (menuModel[i].items) openPopup(i, true);
+        else choose(menuModel[i]);
+        return true;
+      }
+    }
+    return e.key !== 'Alt' && e.key !== 'F10' ? (leaveBar(), false) : true;
+  }
+
   function menuKey(e) {
+    if (barKey(e)) return true;
     if (!openMenu) return false;
     const items = menuModel[openMenu.index].items;
     const n = menuModel.length;
@@ -524,20 +559,17 @@ var Module = typeof Module !== 'undefined' ? Module : {};
 
   // ---- sound --------------------------------------------------------------------------------
   let audio = null;
-  let effect = null; // { source, until, loop, cancelled }
-  function audioContext() {
+  let effect = null; // { source, until, loop }
+  // The browser holds audio back until the player's first click or key, so the output is made
+  // inside that very event, before the game hears of it: the effect it causes is heard. An
+  // effect before any (none the player caused) stays silent and only takes its time.
+  function unlockAudio() {
     if (!audio) {
       const C = window.AudioContext || window.webkitAudioContext;
-      if (!C) return null;
+      if (!C) return;
       audio = new C();
     }
-    return audio;
-  }
-  // The browser holds audio back until the player's first click or key: the context is woken
-  // inside that very event, before the game hears of it, so the effect it causes is heard.
-  function unlockAudio() {
-    const a = audioContext();
-    if (a && a.state === 'suspended') a.resume();
+    if (audio.state === 'suspended') audio.resume();
   }
 
   // A PCM WAV made of the game's own bytes, turned into samples without waiting for a decoder.
@@ -579,7 +611,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   }
 
   function playEffect(bytes, loop) {
-    const ctx = audioContext();
+    const ctx = audio;
     if (!ctx) return false;
     stopEffect();
     const buffer = wavBuffer(ctx, bytes);
@@ -686,22 +718,28 @@ var Module = typeof Module !== 'undefined' ? Module : {};
       e.preventDefault();
       return;
     }
-    if (e.altKey && e.key.length === 1) {
-      const i = menuModel.findIndex((m) => mnemonicOf(m.text) === e.key.toLowerCase());
-      if (i >= 0) {
-        e.preventDefault();
-        if (menuModel[i].items) openPopup(i, true);
-        else choose(menuModel[i]);
-        return;
-      }
+    if (!canvas) return;
+    // The keys the platform reads for the menu bar; whether they open it is its rule.
+    if (e.key === 'Alt' || e.key === 'F10') {
+      e.preventDefault();
+      push(EVENT.keyDown, e.key === 'Alt' ? VK_MENU : VK_F10, 1);
+      return;
     }
+    push(EVENT.keyDown, 0, e.altKey ? 1 : 0);
     const code = latin1Code(e);
-    if (code < 0 || !canvas) return;
+    if (code < 0) return;
     e.preventDefault();
-    push(EVENT.char, code);
+    // With Alt held a letter is a menu mnemonic, not typing.
+    push(EVENT.char, code, e.altKey ? 1 : 0);
+  });
+  document.addEventListener('keyup', (e) => {
+    if (modal || !canvas || (e.key !== 'Alt' && e.key !== 'F10')) return;
+    e.preventDefault();
+    push(EVENT.keyUp, e.key === 'Alt' ? VK_MENU : VK_F10, 1);
   });
   document.addEventListener('mousedown', (e) => {
     unlockAudio();
+    leaveBar();
     if (openMenu && !openMenu.list.contains(e.target) && !$('menubar').contains(e.target)) closeMenu();
   });
 
@@ -762,14 +800,20 @@ var Module = typeof Module !== 'undefined' ? Module : {};
       ++Module.host.presents;
     },
     presents: 0,
-    nextEvent(at, heap) {
+    nextEvent(at, heap, timeAt, doubles) {
       const e = queue.shift();
       if (!e) return EVENT.none;
       heap[at] = e[0];
       heap[at + 1] = e[1];
       heap[at + 2] = e[2];
       heap[at + 3] = e[3];
+      doubles[timeAt] = e[4];
       return e[0];
+    },
+    openMenuBar() {
+      closeMenu();
+      const first = menuModel.findIndex(() => true);
+      if (first >= 0) highlightBar(first);
     },
     waitForEvent() {
       if (queue.length) return Promise.resolve();

@@ -21,12 +21,13 @@ namespace {
 EM_JS(void, HostShowWindow, (const char* title, int width, int height), {
   Module.host.showWindow(UTF8ToString(title), width, height);
 });
+EM_JS(void, HostOpenMenuBar, (), { Module.host.openMenuBar(); });
 EM_JS(void, HostSetTitle, (const char* title), { Module.host.setTitle(UTF8ToString(title)); });
 EM_JS(void, HostSetMenu, (const char* json), { Module.host.setMenu(JSON.parse(UTF8ToString(json))); });
 EM_JS(void, HostPresent, (const uint32_t* pixels, int width, int left, int top, int right, int bottom), {
   Module.host.present(HEAPU32, pixels >> 2, width, left, top, right, bottom);
 });
-EM_JS(int, HostNextEvent, (int* out), { return Module.host.nextEvent(out >> 2, HEAP32); });
+EM_JS(int, HostNextEvent, (int* out, double* time), { return Module.host.nextEvent(out >> 2, HEAP32, time >> 3, HEAPF64); });
 EM_ASYNC_JS(void, HostWaitForEvent, (), { await Module.host.waitForEvent(); });
 EM_JS(void, HostShowBox, (const char* json), { Module.host.showBox(JSON.parse(UTF8ToString(json))); });
 EM_JS(int, HostBoxAnswer, (), { return Module.host.boxAnswer(); });
@@ -49,6 +50,7 @@ EM_JS(int, HostShowHelp, (const char* path, int command, int data), {
 
 enum EventKind {
   None, ButtonDown, MouseMove, Char, Command, Close, Wake,
+  KeyDown, KeyUp, // a key's press and release: a = the Windows key code, b = 1 with Alt held
   // What the player did in the open dialog; the dialog's model decides what it means.
   DialogClick, DialogEdit, DialogEnter, DialogEscape, DialogCloseBox
 };
@@ -151,28 +153,48 @@ void WebBackend::TitleChanged(Window& w) {
 
 bool WebBackend::PumpEvents(bool wait) {
   PresentAllDirty();
-  int ev[4];
-  int kind = HostNextEvent(ev);
-  if (kind == None && wait) {
+  if (!DrainEvents() && wait) {
     HostWaitForEvent();
-    kind = HostNextEvent(ev);
+    DrainEvents();
   }
-  for (; kind != None; kind = HostNextEvent(ev)) {
+  return true;
+}
+
+// Everything the page has queued, into the platform's queue with the time it happened.
+bool WebBackend::DrainEvents() {
+  int ev[4];
+  double at = 0;
+  bool any = false;
+  for (int kind = HostNextEvent(ev, &at); kind != None; kind = HostNextEvent(ev, &at)) {
+    any = true;
     if (kind >= DialogClick) {
       DialogEvent(kind, ev[1]);
       continue;
     }
     if (!Board) continue;
+    const DWORD time = static_cast<DWORD>(at - StartMs);
     switch (kind) {
-    case ButtonDown: PostInput(Board, WM_LBUTTONDOWN, 0x0001, MAKELPARAM(ev[1], ev[2])); break;
-    case MouseMove: PostInput(Board, WM_MOUSEMOVE, ev[3], MAKELPARAM(ev[1], ev[2])); break;
-    case Char: PostInput(Board, WM_CHAR, static_cast<WPARAM>(ev[1]), MAKELPARAM(1, 0)); break;
-    case Command: PostInput(Board, WM_COMMAND, static_cast<WPARAM>(ev[1]), 0); break;
-    case Close: PostInput(Board, WM_CLOSE, 0, 0); break;
+    case ButtonDown: PostInput(Board, WM_LBUTTONDOWN, 0x0001, MAKELPARAM(ev[1], ev[2]), time); break;
+    case MouseMove: PostInput(Board, WM_MOUSEMOVE, static_cast<WPARAM>(ev[3]), MAKELPARAM(ev[1], ev[2]), time); break;
+    case Char:
+      PostInput(Board, ev[2] ? WM_SYSCHAR : WM_CHAR, static_cast<WPARAM>(ev[1]), MAKELPARAM(1, 0), time);
+      break;
+    case KeyDown:
+      PostInput(Board, ev[2] ? WM_SYSKEYDOWN : WM_KEYDOWN, static_cast<WPARAM>(ev[1]), MAKELPARAM(1, 0), time);
+      break;
+    case KeyUp:
+      PostInput(Board, ev[2] ? WM_SYSKEYUP : WM_KEYUP, static_cast<WPARAM>(ev[1]), MAKELPARAM(1, 0), time);
+      break;
+    case Command: PostInput(Board, WM_COMMAND, static_cast<WPARAM>(ev[1]), 0, time); break;
+    case Close: PostInput(Board, WM_CLOSE, 0, 0, time); break;
     default: break; // a box was answered: its loop looks
     }
   }
-  return true;
+  return any;
+}
+
+void WebBackend::OpenMenuBar(Window& w) {
+  if (&w == Board) HostOpenMenuBar();
 }
 
 int WebBackend::MessageBox(Window*, const std::string& text, const std::string& caption, UINT type) {
@@ -252,10 +274,12 @@ DWORD WebBackend::TickCount() { return static_cast<DWORD>(HostNow() - StartMs); 
 
 void WebBackend::WaitUntil(DWORD tick) {
   PresentAllDirty();
-  // The page goes back to the browser for the pause: its timers and drawing go on, and input
-  // that arrives waits in the page's queue, as the desktop's waits in the window system's.
+  // The page goes back to the browser for the pause: its timers and drawing go on, and no
+  // message is handled.
   const int32_t left = static_cast<int32_t>(tick - TickCount());
   if (left > 0) emscripten_sleep(static_cast<unsigned>(left));
+  // What arrived meanwhile waits in the platform's queue with its own time.
+  DrainEvents();
 }
 
 int64_t WebBackend::TimeSeconds() {

@@ -21,6 +21,7 @@ public:
   void Present(Window& w) override;
   void MenuChanged(Window& w) override;
   void TitleChanged(Window& w) override;
+  void OpenMenuBar(Window& w) override;
   bool PumpEvents(bool wait) override;
   int MessageBox(Window* owner, const std::string& text, const std::string& caption,
                  UINT type) override;
@@ -35,6 +36,7 @@ public:
 private:
   void PresentAllDirty();
   void DialogEvent(int kind, int id);
+  bool DrainEvents();
   DialogModel* Dialog = nullptr; // the dialog that is open
   Window* Board = nullptr; // the one visible window the page shows
   long Seed;
