@@ -9,7 +9,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   const $ = (id) => document.getElementById(id);
   const EVENT = { none: 0, down: 1, move: 2, char: 3, command: 4, close: 5, wake: 6,
     keyDown: 7, keyUp: 8, dialogClick: 9, dialogEdit: 10, dialogEnter: 11, dialogEscape: 12,
-    dialogCloseBox: 13 };
+    dialogCloseBox: 13, helpSearch: 14 };
   const VK_MENU = 0x12, VK_F10 = 0x79;
 
   // ---- reporting: a fault must be seen, never a page that silently stops ----------------------
@@ -32,8 +32,11 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   let wakeUp = null;
   let waiting = false;
   // Each event with the time it happened, on the clock the game's tick count runs on.
+  let inputAt = 0, idleAt = 0, firstBoardAt = null;
   function push(kind, a = 0, b = 0, c = 0) {
-    queue.push([kind, a, b, c, performance.now()]);
+    const now = performance.now();
+    if (kind !== EVENT.move && kind !== EVENT.wake) inputAt = now;
+    queue.push([kind, a, b, c, now]);
     if (wakeUp) {
       const w = wakeUp;
       wakeUp = null;
@@ -529,6 +532,153 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     return n;
   }
 
+  // ---- the help viewer: beside the board, the platform's rendering of each topic ------------
+  let help = null; // { data, history, position, panel, list, view, label, back, forward }
+  let helpQueryText = '';
+
+  function helpButton(text, onClick) {
+    const b = document.createElement('button');
+    labelInto(b, text);
+    b.addEventListener('click', onClick);
+    return b;
+  }
+
+  function closeHelp() {
+    if (help) help.panel.remove();
+    help = null;
+  }
+
+  function listTopics(indices, label) {
+    help.list.textContent = '';
+    for (const i of indices) {
+      const item = document.createElement('div');
+      item.className = 'topic';
+      item.textContent = help.data.topics[i].title;
+      item.dataset.topic = i;
+      item.addEventListener('click', () => showTopic(i));
+      help.list.appendChild(item);
+    }
+    help.label.textContent = label;
+    markListed();
+  }
+
+  function markListed() {
+    const shown = help.history[help.position];
+    for (const item of help.list.children) item.classList.toggle('selected', Number(item.dataset.topic) === shown);
+  }
+
+  function renderTopic() {
+    const i = help.history[help.position];
+    const t = help.data.topics[i];
+    help.view.shadowRoot.innerHTML = `<style>${help.data.style}</style>` + t.html;
+    help.view.scrollTop = 0;
+    help.title.textContent = t.title === help.data.title ? t.title : `${help.data.title} - ${t.title}`;
+    help.back.disabled = help.position === 0;
+    help.forward.disabled = help.position + 1 >= help.history.length;
+    markListed();
+  }
+
+  function showTopic(i) {
+    if (!help || i < 0 || i >= help.data.topics.length) return;
+    if (help.history.length && help.history[help.position] === i) return renderTopic();
+    help.history.length = help.history.length ? help.position + 1 : 0;
+    help.history.push(i);
+    help.position = help.history.length - 1;
+    renderTopic();
+  }
+
+  function step(delta) {
+    const p = help.position + delta;
+    if (p < 0 || p >= help.history.length) return;
+    help.position = p;
+    renderTopic();
+  }
+
+  function allTopics() {
+    listTopics(help.data.topics.map((_, i) => i), 'Topics');
+  }
+
+  function showHelpViewer(data, topic) {
+    if (!help) {
+      const panel = document.createElement('div');
+      panel.id = 'help';
+      panel.className = 'window help';
+      panel.setAttribute('role', 'dialog');
+      const caption = document.createElement('div');
+      caption.className = 'caption';
+      const title = document.createElement('span');
+      caption.appendChild(title);
+      const x = helpButton('\u00d7', closeHelp);
+      x.className = 'close';
+      x.setAttribute('aria-label', 'Close');
+      caption.appendChild(x);
+      const bar = document.createElement('div');
+      bar.className = 'toolbar';
+      const search = document.createElement('input');
+      search.type = 'search';
+      search.placeholder = 'Search for a word';
+      search.id = 'help-search';
+      const runSearch = () => {
+        helpQueryText = search.value.trim();
+        if (!helpQueryText) return allTopics();
+        push(EVENT.helpSearch);
+      };
+      search.addEventListener('keydown', (e) => {
+        if (e.key === 'Enter') runSearch();
+        e.stopPropagation(); // typing here is not the board's
+      });
+      const back = helpButton('&Back', () => step(-1));
+      const forward = helpButton('&Forward', () => step(1));
+      bar.append(helpButton('&Contents', () => showTopic(0)), back, forward, search,
+        helpButton('&Search', runSearch));
+      const body = document.createElement('div');
+      body.className = 'body';
+      const side = document.createElement('div');
+      side.className = 'side';
+      const label = document.createElement('div');
+      label.className = 'label';
+      const list = document.createElement('div');
+      list.className = 'list';
+      side.append(label, list);
+      const view = document.createElement('div');
+      view.className = 'view';
+      view.attachShadow({ mode: 'open' });
+      // The help links only to its own topics.
+      view.shadowRoot.addEventListener('click', (e) => {
+        const a = e.target.closest && e.target.closest('a');
+        if (!a) return;
+        e.preventDefault();
+        const href = a.getAttribute('href') || '';
+        if (!href.startsWith('topic:')) return;
+        const i = help.data.topics.findIndex((t) => t.id === href.slice(6));
+        if (i >= 0) showTopic(i);
+      });
+      body.append(side, view);
+      panel.append(caption, bar, body);
+      document.body.appendChild(panel);
+      help = { panel, title, list, label, view, back, forward, search };
+      // Beside the board when the page has room on its right, else under it.
+      const f = $('frame').getBoundingClientRect();
+      const beside = f.right + 8 + panel.offsetWidth <= document.documentElement.clientWidth;
+      panel.style.left = (beside ? f.right + 8 : f.left) + window.scrollX + 'px';
+      panel.style.top = (beside ? f.top : f.bottom + 8) + window.scrollY + 'px';
+    }
+    help.data = data;
+    help.history = [];
+    help.position = 0;
+    help.view.style.background = data.background;
+    help.search.value = '';
+    allTopics();
+    showTopic(topic);
+  }
+
+  function helpFound(found) {
+    if (!help) return;
+    listTopics(found, found.length === 0 ? 'No topic found'
+      : found.length === 1 ? '1 topic found' : `${found.length} topics found`);
+    if (found.length) showTopic(found[0]);
+  }
+
   // ---- pointers -----------------------------------------------------------------------------
   const cursors = new Map();
   function cursorCss(key, kind, heap, and, xor, w, h, hx, hy) {
@@ -797,6 +947,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
         }
       }
       context.putImageData(img, left, top);
+      if (firstBoardAt === null) firstBoardAt = performance.now();
       ++Module.host.presents;
     },
     presents: 0,
@@ -818,6 +969,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     waitForEvent() {
       if (queue.length) return Promise.resolve();
       waiting = true;
+      idleAt = performance.now();
       return new Promise((resolve) => {
         wakeUp = () => {
           waiting = false;
@@ -837,9 +989,10 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     playEffect,
     stopEffect,
     effectPlaying,
-    showHelp(path, command, data) {
-      return false;
-    },
+    showHelp: showHelpViewer,
+    helpFound,
+    closeHelp,
+    helpQuery: () => helpQueryText,
     gameEnded(code) {
       $('frame').hidden = true;
       $('ended').hidden = false;
@@ -853,6 +1006,10 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     modal: () => (modal ? modal.root.querySelector('.caption span').textContent : null),
     boxText: () => (modal && modal.root.classList.contains('box') ? modal.root.querySelector('.text').textContent : null),
     presents: () => Module.host.presents,
+    // Milliseconds from navigation to the first board on the canvas.
+    firstBoardMs: () => firstBoardAt,
+    // How long the last input kept the game busy: from the input to waiting again.
+    busyMs: () => idleAt - inputAt,
     // Where a command is in the bar: [its bar item, whether it is inside that item's popup].
     menuOf(id) {
       for (let i = 0; i < menuModel.length; ++i) {

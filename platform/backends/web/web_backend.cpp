@@ -43,16 +43,14 @@ EM_JS(void, HostSetCursor, (const char* key, int kind, const uint8_t* andMask, c
 });
 EM_JS(double, HostNow, (), { return performance.now(); });
 EM_JS(double, HostWallSeconds, (), { return Date.now() / 1000; });
-EM_JS(int, HostShowHelp, (const char* path, int command, int data), {
-  return Module.host.showHelp(UTF8ToString(path), command, data) ? 1 : 0;
-});
 // clang-format on
 
 enum EventKind {
   None, ButtonDown, MouseMove, Char, Command, Close, Wake,
   KeyDown, KeyUp, // a key's press and release: a = the Windows key code, b = 1 with Alt held
   // What the player did in the open dialog; the dialog's model decides what it means.
-  DialogClick, DialogEdit, DialogEnter, DialogEscape, DialogCloseBox
+  DialogClick, DialogEdit, DialogEnter, DialogEscape, DialogCloseBox,
+  HelpSearch // the help viewer's search box asks
 };
 
 std::string MenuJson(const MenuObject& m) {
@@ -167,6 +165,10 @@ bool WebBackend::DrainEvents() {
   bool any = false;
   for (int kind = HostNextEvent(ev, &at); kind != None; kind = HostNextEvent(ev, &at)) {
     any = true;
+    if (kind == HelpSearch) {
+      SearchHelp();
+      continue;
+    }
     if (kind >= DialogClick) {
       DialogEvent(kind, ev[1]);
       continue;
@@ -287,8 +289,5 @@ int64_t WebBackend::TimeSeconds() {
   return static_cast<int64_t>(HostWallSeconds());
 }
 
-bool WebBackend::WinHelp(Window*, const std::string& hostPath, const std::string&, UINT command, DWORD data) {
-  return HostShowHelp(hostPath.c_str(), static_cast<int>(command), static_cast<int>(data)) != 0;
-}
 
 } // namespace plat::web

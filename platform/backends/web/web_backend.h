@@ -37,6 +37,7 @@ private:
   void PresentAllDirty();
   void DialogEvent(int kind, int id);
   bool DrainEvents();
+  void SearchHelp();
   DialogModel* Dialog = nullptr; // the dialog that is open
   Window* Board = nullptr; // the one visible window the page shows
   long Seed;
