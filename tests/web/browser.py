@@ -33,6 +33,7 @@ class Browser:
         self.flags = list(extra_flags)
         self.chromium = None
         self.messages = []  # console errors and warnings, exceptions
+        self.infos = []  # what the page tells the console otherwise
         self.start_chromium()
 
     def start_chromium(self):
@@ -97,9 +98,12 @@ class Browser:
 
     def _event(self, msg):
         method, params = msg.get("method"), msg.get("params", {})
-        if method == "Runtime.consoleAPICalled" and params["type"] in ("error", "warning", "assert"):
+        if method == "Runtime.consoleAPICalled":
             text = " ".join(str(a.get("value", a.get("description", ""))) for a in params["args"])
-            self.messages.append(f"console.{params['type']}: {text}")
+            if params["type"] in ("error", "warning", "assert"):
+                self.messages.append(f"console.{params['type']}: {text}")
+            else:
+                self.infos.append(text)
         elif method == "Runtime.exceptionThrown":
             d = params["exceptionDetails"]
             self.messages.append("exception: " + d.get("exception", {}).get("description", d.get("text", "")))
@@ -131,6 +135,10 @@ class Browser:
                 return
             time.sleep(0.02)
         raise PageError(f"timed out waiting for {what or expression}")
+
+    def before_page_scripts(self, source):
+        """Runs source in every page this tab opens, before the page's own scripts."""
+        self.call("Page.addScriptToEvaluateOnNewDocument", source=source)
 
     def open(self, query=""):
         self.call("Page.navigate", url=self.url + query)

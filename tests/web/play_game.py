@@ -12,6 +12,7 @@ import shutil
 import struct
 import subprocess
 import sys
+import time
 import zlib
 
 sys.path.insert(0, os.path.dirname(__file__))
@@ -31,7 +32,7 @@ def write_png(path, width, height, rgb):
 
 
 def read_script(path):
-    options, groups = [], []
+    options, groups, waits = [], [], []
     for line in open(path):
         if line.startswith("#!"):
             options = line[2:].split()
@@ -40,11 +41,13 @@ def read_script(path):
         if not line:
             continue
         cmd = line.split()[0]
-        # Answers belong to the command whose box or dialog they answer.
-        if cmd in ("answer", "dialog") and groups:
-            groups[-1].append(line)
+        if cmd == "wait":
+            waits.append(line)  # the time before the next command
+        elif cmd in ("answer", "dialog") and groups:
+            groups[-1].append(line)  # answers belong to the command whose box they answer
         else:
-            groups.append([line])
+            groups.append(waits + [line])
+            waits = []
     return options, groups
 
 
@@ -148,7 +151,7 @@ def play(page, groups, shots, boxes, work):
                 elif words[0] == "answer":
                     answer_box(page, line, boxes)
                 elif words[0] == "wait":
-                    pass  # the page's clock is the real one
+                    time.sleep(int(words[1]) / 1000.0)  # the page's clock is the real one
                 else:
                     raise PageError(f"the page test cannot play {line!r}")
             compare(i)

@@ -825,8 +825,17 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   function onDrive(p) {
     return typeof p === 'string' && (p === DRIVE || p.startsWith(DRIVE + '/'));
   }
+  function indexedDbThere() {
+    try {
+      return typeof indexedDB !== 'undefined' && !!indexedDB;
+    } catch (e) {
+      return false; // some browsers refuse even the look
+    }
+  }
   Module.preRun = (Module.preRun || []).concat([() => {
     FS.mkdir(DRIVE);
+    // Without IndexedDB the folder stays a plain one (the file system's own would stop the page).
+    if (!indexedDbThere()) return storageSays('has no storage', 'IndexedDB is not available');
     try {
       FS.mount(IDBFS, {}, DRIVE);
     } catch (e) {
