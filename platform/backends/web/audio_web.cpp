@@ -1,7 +1,9 @@
-// The page's audio output: effects through Web Audio from the same WAV bytes the desktop
+// The page's audio output: effects through Web Audio from the same samples the desktop
 // plays. The page has no MIDI synthesiser, so the sequencer is told there is no device for it
 // (Wanted) and plays silently, while the effects still sound (Available).
 #include "platform/sound/audio.h"
+
+#include "platform/sound/wave.h"
 
 #include <emscripten.h>
 
@@ -9,8 +11,8 @@ namespace plat::audio {
 
 namespace {
 // clang-format off
-EM_JS(int, HostPlayEffect, (const uint8_t* bytes, int size, int loop), {
-  return Module.host.playEffect(HEAPU8.slice(bytes, bytes + size), loop != 0) ? 1 : 0;
+EM_JS(int, HostPlayEffect, (const uint8_t* samples, int size, int channels, int rate, int bits, int loop), {
+  return Module.host.playEffect(HEAPU8.slice(samples, samples + size), channels, rate, bits, loop != 0) ? 1 : 0;
 });
 EM_JS(void, HostStopEffect, (), { Module.host.stopEffect(); });
 EM_JS(int, HostEffectPlaying, (), { return Module.host.effectPlaying() ? 1 : 0; });
@@ -22,11 +24,14 @@ bool Available() { return true; }
 void ThreadDone() {}
 int Frequency() { return 44100; }
 
-bool PlayEffect(const std::vector<uint8_t>& wavImage, bool loop) {
-  return HostPlayEffect(wavImage.data(), static_cast<int>(wavImage.size()), loop ? 1 : 0) != 0;
+// The platform has parsed and bounded the sound: the page gets its samples as they are.
+bool PlayEffect(const WaveSound& wave, bool loop) {
+  return HostPlayEffect(wave.Samples, static_cast<int>(wave.SampleBytes), wave.Channels,
+                        static_cast<int>(wave.Rate), wave.Bits, loop ? 1 : 0) != 0;
 }
 void StopEffect() { HostStopEffect(); }
 bool EffectPlaying() { return HostEffectPlaying() != 0; }
 void SetMusicSource(MusicSource) {}
+uint64_t FramesOut() { return 0; }
 
 } // namespace plat::audio

@@ -709,6 +709,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
 
   // ---- sound --------------------------------------------------------------------------------
   let audio = null;
+  let effectsStarted = 0;
   let effect = null; // { source, until, loop }
   // The browser holds audio back until the player's first click or key, so the output is made
   // inside that very event, before the game hears of it: the effect it causes is heard. An
@@ -722,33 +723,18 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     if (audio.state === 'suspended') audio.resume();
   }
 
-  // A PCM WAV made of the game's own bytes, turned into samples without waiting for a decoder.
-  function wavBuffer(ctx, bytes) {
-    const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
-    const tag = (at) => String.fromCharCode(bytes[at], bytes[at + 1], bytes[at + 2], bytes[at + 3]);
-    if (bytes.length < 12 || tag(0) !== 'RIFF' || tag(8) !== 'WAVE') return null;
-    let fmt = null, data = null;
-    for (let at = 12; at + 8 <= bytes.length;) {
-      const size = view.getUint32(at + 4, true);
-      const body = at + 8;
-      if (tag(at) === 'fmt ' && size >= 16) {
-        fmt = { format: view.getUint16(body, true), channels: view.getUint16(body + 2, true),
-          rate: view.getUint32(body + 4, true), bits: view.getUint16(body + 14, true) };
-      } else if (tag(at) === 'data') {
-        data = [body, Math.min(size, bytes.length - body)];
-      }
-      at = body + size + (size & 1);
-    }
-    if (!fmt || !data || fmt.format !== 1 || fmt.channels < 1 || (fmt.bits !== 8 && fmt.bits !== 16)) return null;
-    const step = (fmt.bits / 8) * fmt.channels;
-    const frames = Math.floor(data[1] / step);
+  // The samples of a sound the platform has parsed: 8-bit unsigned or 16-bit signed PCM.
+  function sampleBuffer(ctx, bytes, channels, rate, bits) {
+    const step = (bits / 8) * channels;
+    const frames = Math.floor(bytes.length / step);
     if (frames === 0) return null;
-    const buffer = ctx.createBuffer(fmt.channels, frames, fmt.rate);
-    for (let ch = 0; ch < fmt.channels; ++ch) {
+    const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+    const buffer = ctx.createBuffer(channels, frames, rate);
+    for (let ch = 0; ch < channels; ++ch) {
       const out = buffer.getChannelData(ch);
       for (let i = 0; i < frames; ++i) {
-        const at = data[0] + i * step + ch * (fmt.bits / 8);
-        out[i] = fmt.bits === 8 ? (bytes[at] - 128) / 128 : view.getInt16(at, true) / 32768;
+        const at = i * step + ch * (bits / 8);
+        out[i] = bits === 8 ? (bytes[at] - 128) / 128 : view.getInt16(at, true) / 32768;
       }
     }
     return buffer;
@@ -760,17 +746,18 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     effect = null;
   }
 
-  function playEffect(bytes, loop) {
+  function playEffect(bytes, channels, rate, bits, loop) {
     const ctx = audio;
     if (!ctx) return false;
     stopEffect();
-    const buffer = wavBuffer(ctx, bytes);
+    const buffer = sampleBuffer(ctx, bytes, channels, rate, bits);
     if (!buffer) return false;
     const source = ctx.createBufferSource();
     source.buffer = buffer;
     source.loop = loop;
     source.connect(ctx.destination);
     source.start();
+    ++effectsStarted;
     const mine = { source, loop, until: performance.now() + buffer.duration * 1000 };
     source.onended = () => {
       if (effect === mine) effect = null;
@@ -1015,6 +1002,8 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     modal: () => (modal ? modal.root.querySelector('.caption span').textContent : null),
     boxText: () => (modal && modal.root.classList.contains('box') ? modal.root.querySelector('.text').textContent : null),
     presents: () => Module.host.presents,
+    // Effects handed to the audio output, and whether it runs.
+    effects: () => [effectsStarted, audio ? audio.state : 'none'],
     // Milliseconds from navigation to the first board on the canvas.
     firstBoardMs: () => firstBoardAt,
     // How long the last input kept the game busy: from the input to waiting again.

@@ -9,6 +9,8 @@ enum { FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG };
 typedef struct fluid_settings_t fluid_settings_t;
 typedef struct fluid_synth_t fluid_synth_t;
 typedef struct fluid_player_t fluid_player_t;
+typedef struct fluid_sfloader_t fluid_sfloader_t;
+typedef long long fluid_long_long_t;
 typedef void (*fluid_log_function_t)(int level, const char* message, void* data);
 typedef int (*handle_midi_tick_func_t)(void* data, int tick);
 
@@ -33,3 +35,11 @@ inline int fluid_player_get_total_ticks(fluid_player_t*) { return 0; }
 inline int fluid_player_get_current_tick(fluid_player_t*) { return 0; }
 inline int fluid_player_set_tick_callback(fluid_player_t*, handle_midi_tick_func_t, void*) { return FLUID_FAILED; }
 inline int fluid_player_get_status(fluid_player_t*) { return 0; }
+inline fluid_sfloader_t* new_fluid_defsfloader(fluid_settings_t*) { return nullptr; }
+inline int fluid_sfloader_set_callbacks(fluid_sfloader_t*, void* (*)(const char*),
+                                        int (*)(void*, fluid_long_long_t, void*),
+                                        int (*)(void*, fluid_long_long_t, int),
+                                        fluid_long_long_t (*)(void*), int (*)(void*)) {
+  return FLUID_FAILED;
+}
+inline int fluid_synth_add_sfloader(fluid_synth_t*, fluid_sfloader_t*) { return FLUID_FAILED; }
