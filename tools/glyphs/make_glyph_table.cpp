@@ -1,5 +1,6 @@
 // Writes the glyph table of the faces the game draws with, as a C++ source, for a host that
-// has no font rasteriser of its own: dm-glyph-table OUT.cpp
+// has no font rasteriser of its own: dm-glyph-table OUT.cpp [FONT_FOLDER]
+// FONT_FOLDER is where the game's own font files are (the distribution medium).
 #include "platform/gdi/glyphs.h"
 #include "platform/res/resources.h"
 #include "platform/win/dialog_model.h"
@@ -25,10 +26,11 @@ LOGFONT Font(const char* face, int height, int weight, bool italic) {
 } // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: dm-glyph-table OUT.cpp\n";
+  if (argc != 2 && argc != 3) {
+    std::cerr << "usage: dm-glyph-table OUT.cpp [FONT_FOLDER]\n";
     return 2;
   }
+  if (argc == 3) plat::AddFontFolder(argv[2]);
   // The score sheet's lettering, the system font every device context starts with (boxes use
   // it too), and the font of every dialog the game has, which the platform measures its
   // layout with.
