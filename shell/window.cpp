@@ -127,6 +127,13 @@ bool TYachtWindow::Find(const MSG& msg, LRESULT& result) {
   return plat::rt::Search(*this, ResponseTable, msg);
 }
 
+std::vector<UINT> MainWindowCommands() {
+  std::vector<UINT> ids;
+  for (const auto& e : ResponseTable)
+    if (e.Msg == WM_COMMAND) ids.push_back(e.Id);
+  return ids;
+}
+
 const char* TYachtWindow::GetClassName() { return "TYachtWindow"; }
 
 void TYachtWindow::GetWindowClass(WNDCLASS& wc) {

@@ -229,5 +229,7 @@ public:
 
 // The program's resources (resources/), registered by each entry before the window exists.
 void RegisterGameResources();
+// The command numbers the main window's response table handles, in its order.
+std::vector<UINT> MainWindowCommands();
 // The About box's text as the player reads it (the window keeps it scrambled).
 std::string AboutMessage();

@@ -93,6 +93,14 @@ int TDialog::Execute() {
   }
   plat::DialogRun run;
   run.Template = static_cast<const plat::DialogTemplate*>(r->Data);
+  for (const auto& c : Controls) {
+    bool bound = false;
+    for (const auto& item : run.Template->Items) bound |= item.Id == c->GetId() && c->Binds(item.Kind);
+    if (!bound) {
+      plat::Record(plat::Json{{"dialog", run.Template->Id}, {"result", -1}, {"unbound", c->GetId()}});
+      return -1;
+    }
+  }
   for (const auto& item : run.Template->Items) run.Controls[item.Id];
   if (TransferBuffer) {
     const char* p = static_cast<const char*>(TransferBuffer);

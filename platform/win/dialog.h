@@ -63,6 +63,8 @@ public:
   virtual size_t TransferSize() const = 0;
   virtual void SetData(const void* buffer, plat::ControlState& state) const = 0;
   virtual void GetData(void* buffer, const plat::ControlState& state) const = 0;
+  // Whether a template's control of this kind can be this object's.
+  virtual bool Binds(plat::ControlKind kind) const = 0;
 
 private:
   friend class TDialog;
@@ -78,6 +80,7 @@ public:
   size_t TransferSize() const override { return 2; }
   void SetData(const void* buffer, plat::ControlState& state) const override;
   void GetData(void* buffer, const plat::ControlState& state) const override;
+  bool Binds(plat::ControlKind kind) const override { return kind == plat::ControlKind::AutoRadioButton; }
 };
 
 // textLength bytes in the transfer buffer: at most textLength - 1 characters and a zero.
@@ -87,6 +90,7 @@ public:
   size_t TransferSize() const override { return TextLength; }
   void SetData(const void* buffer, plat::ControlState& state) const override;
   void GetData(void* buffer, const plat::ControlState& state) const override;
+  bool Binds(plat::ControlKind kind) const override { return kind == plat::ControlKind::Edit; }
   UINT GetTextLength() const { return TextLength; }
 
 private:
@@ -105,7 +109,9 @@ public:
   TWindow* GetParentWindow() const { return Parent; }
   const TResId& GetResId() const { return ResId; }
   // Runs the dialog modally: the buffer's values go into the controls when it opens and come
-  // back into the buffer when it ends with OK. Answers the ending code.
+  // back into the buffer when it ends with OK. Answers the ending code, or -1 when the dialog
+  // cannot be made: no such template, or a control object whose id the template has not (or
+  // has for another kind of control), whose part of the buffer would go nowhere.
   virtual int Execute();
 
 private:
