@@ -38,12 +38,7 @@ int ChooseForLargeStraight(const DiceView& d, const SheetView& open) {
 
 int ChooseForSmallStraight(const DiceView& d, const SheetView& open) {
   if (open.IsOpen(CatSmallStraight)) return CatSmallStraight;
-  int count[7] = {};
-  for (int16_t f : d.Face)
-    if (f >= 1 && f <= 6) ++count[f];
-  int m = 0;
-  for (int f = 1; f <= 6 && m == 0; ++f)
-    if (count[f] >= 2) m = f;
+  int m = CountFaces(d).LowestWithAtLeast(2);
   if (m != 0)
     for (int f = m; f <= 6; ++f)
       if (open.IsOpen(UpperCategory(f))) return UpperCategory(f);

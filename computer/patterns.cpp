@@ -5,20 +5,6 @@ namespace computer {
 
 namespace {
 
-struct Counts {
-  int Of[7] = {};
-  explicit Counts(const DiceView& d) {
-    for (int16_t f : d.Face)
-      if (f >= 1 && f <= 6) ++Of[f];
-  }
-  // The lowest face shown on exactly n dice, or 0.
-  int LowestWithCount(int n) const {
-    for (int f = 1; f <= 6; ++f)
-      if (Of[f] == n) return f;
-    return 0;
-  }
-};
-
 void MarkFace(DiceView& d, int face) {
   for (int i = 0; i < NumDice; ++i)
     if (d.Face[i] == face) d.Keep[i] = 1;
@@ -34,38 +20,30 @@ SheetView SheetView::FromSheet(const ScoreSheet& sheet) {
 }
 
 bool FindYacht(DiceView& d) {
-  return Counts(d).LowestWithCount(5) != 0;
+  return CountFaces(d).LowestWithCount(5) != 0;
 }
 
 bool FindFourOfAKind(DiceView& d) {
   // Exactly four: five equal dice are a yacht, not four of a kind, for this test.
-  int f = Counts(d).LowestWithCount(4);
+  int f = CountFaces(d).LowestWithCount(4);
   if (f == 0) return false;
   MarkFace(d, f);
   return true;
 }
 
 bool FindLargeStraight(DiceView& d) {
-  Counts c(d);
-  auto once = [&](int from, int to) {
-    for (int f = from; f <= to; ++f)
-      if (c.Of[f] != 1) return false;
-    return true;
-  };
-  return once(2, 6) || once(1, 5);
+  FaceCounts c = CountFaces(d);
+  return c.ShowsAll(2, 6) || c.ShowsAll(1, 5);
 }
 
 bool FindSmallStraight(DiceView& d) {
   for (int16_t& k : d.Keep)
     k = 0;
-  Counts c(d);
+  FaceCounts c = CountFaces(d);
   bool taken[7] = {};
   bool any = false;
   for (int start = 1; start <= 3; ++start) {
-    bool present = true;
-    for (int f = start; f < start + 4; ++f)
-      if (c.Of[f] == 0) present = false;
-    if (!present) continue;
+    if (!c.ShowsAll(start, start + 3)) continue;
     any = true;
     // A face shared by two runs is marked once, on the first die that shows it.
     for (int f = start; f < start + 4; ++f) {
@@ -82,7 +60,7 @@ bool FindSmallStraight(DiceView& d) {
 }
 
 bool FindFullHouse(DiceView& d) {
-  Counts c(d);
+  FaceCounts c = CountFaces(d);
   int three = c.LowestWithCount(3);
   if (three != 0) MarkFace(d, three);
   // Without a pair the three stay marked: the three-of-a-kind rule that follows relies on it.
@@ -90,14 +68,14 @@ bool FindFullHouse(DiceView& d) {
 }
 
 bool FindThreeOfAKind(DiceView& d) {
-  int f = Counts(d).LowestWithCount(3);
+  int f = CountFaces(d).LowestWithCount(3);
   if (f == 0) return false;
   MarkFace(d, f);
   return true;
 }
 
 bool FindTwoPairs(DiceView& d) {
-  Counts c(d);
+  FaceCounts c = CountFaces(d);
   int pairs = 0;
   for (int f = 1; f <= 6; ++f) {
     if (c.Of[f] != 2) continue;
@@ -113,7 +91,7 @@ bool FindTwoPairs(DiceView& d) {
 }
 
 bool FindPair(DiceView& d) {
-  int f = Counts(d).LowestWithCount(2);
+  int f = CountFaces(d).LowestWithCount(2);
   if (f == 0) return false;
   MarkFace(d, f);
   return true;

@@ -2,6 +2,7 @@
 // that every decision can be worked out and tested without a window.
 #pragma once
 
+#include "core/faces.h"
 #include "core/state.h"
 
 #include <cstdint>
@@ -29,6 +30,10 @@ inline int FirstUnmarkedFace(const DiceView& d) {
   for (int i = 0; i < NumDice; ++i)
     if (!d.Keep[i]) return d.Face[i];
   return 0;
+}
+
+inline FaceCounts CountFaces(const DiceView& d) {
+  return FaceCounts(d.Face, NumDice);
 }
 
 // Which of the computer's categories are still open (index 1 to 12).

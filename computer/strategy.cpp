@@ -34,9 +34,7 @@ D Nothing(const DiceView& dice) {
 }
 
 bool Shows(const DiceView& d, int face) {
-  for (int16_t f : d.Face)
-    if (f == face) return true;
-  return false;
+  return CountFaces(d).Of[face] != 0;
 }
 
 void UnmarkFace(DiceView& d, int face) {
@@ -72,13 +70,6 @@ void UnmarkFirstShowing(DiceView& d, int face) {
 void MarkNotShowing(DiceView& d, int face) {
   for (int i = 0; i < NumDice; ++i)
     if (d.Face[i] != face) d.Keep[i] = 1;
-}
-
-int Count(const DiceView& d, int face) {
-  int n = 0;
-  for (int16_t f : d.Face)
-    n += f == face;
-  return n;
 }
 
 D KeepFace(DiceView d, int k) {
@@ -285,9 +276,8 @@ D PlanPair(DiceView d, const SheetView& open) {
 }
 
 D PlanNoPattern(DiceView d, const SheetView& open) {
-  int m = 0;
-  for (int f = 1; f <= 6 && m == 0; ++f)
-    if (Count(d, f) >= 2) m = f;
+  const FaceCounts counts = CountFaces(d);
+  int m = counts.LowestWithAtLeast(2);
   D r;
   if (open.IsOpen(CatLargeStraight)) {
     if (Shows(d, 6))
@@ -295,7 +285,7 @@ D PlanNoPattern(DiceView d, const SheetView& open) {
     else
       MarkAllExcept(d, {6});
     for (int f = 1; f <= 6; ++f)
-      if (Count(d, f) == 2) UnmarkFirstShowing(d, f);
+      if (counts.Of[f] == 2) UnmarkFirstShowing(d, f);
     return D::ReturnUnkept(d);
   }
   if (open.IsOpen(CatSmallStraight)) {

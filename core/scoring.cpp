@@ -1,42 +1,27 @@
 // The twelve categories: their values from the dice, and the entering of a score.
+#include "core/faces.h"
 #include "shell/board_dc.h"
 #include "shell/yacht_window.h"
 
 #include <string>
 
 int CategoryValue(int category, const int16_t faces[5]) {
-  int count[7] = {};
+  const FaceCounts counts(faces, 5);
+  const int* count = counts.Of;
   int sum = 0;
-  for (int i = 0; i < 5; ++i) {
-    if (faces[i] >= 1 && faces[i] <= 6) ++count[faces[i]];
+  for (int i = 0; i < 5; ++i)
     sum += faces[i];
-  }
-  auto has = [&](std::initializer_list<int> fs) {
-    for (int f : fs)
-      if (count[f] == 0) return false;
-    return true;
-  };
   switch (category) {
   case CatYacht:
-    for (int f = 1; f <= 6; ++f)
-      if (count[f] == 5) return 50;
-    return 0;
+    return counts.LowestWithCount(5) != 0 ? 50 : 0;
   case CatLargeStraight:
-    return has({2, 3, 4, 5, 6}) || has({1, 2, 3, 4, 5}) ? 30 : 0;
+    return counts.ShowsAll(2, 6) || counts.ShowsAll(1, 5) ? 30 : 0;
   case CatSmallStraight:
-    return has({1, 2, 3, 4}) || has({2, 3, 4, 5}) || has({3, 4, 5, 6}) ? 15 : 0;
+    return counts.ShowsAll(1, 4) || counts.ShowsAll(2, 5) || counts.ShowsAll(3, 6) ? 15 : 0;
   case CatFourOfAKind:
-    for (int f = 1; f <= 6; ++f)
-      if (count[f] >= 4) return sum;
-    return 0;
-  case CatFullHouse: {
-    bool three = false, two = false;
-    for (int f = 1; f <= 6; ++f) {
-      if (count[f] == 3) three = true;
-      if (count[f] == 2) two = true;
-    }
-    return three && two ? sum : 0;
-  }
+    return counts.LowestWithAtLeast(4) != 0 ? sum : 0;
+  case CatFullHouse:
+    return counts.LowestWithCount(3) != 0 && counts.LowestWithCount(2) != 0 ? sum : 0;
   case CatSixes: return 6 * count[6];
   case CatFives: return 5 * count[5];
   case CatFours: return 4 * count[4];
