@@ -89,18 +89,23 @@ bool UpperLadder(const DiceView& d, const SheetView& open, D& out) {
   return false;
 }
 
-void LargeStraightTrim(DiceView& d) {
-  if (Shows(d, 1)) UnmarkFace(d, 6);
+bool StraightOpen(const SheetView& open) {
+  return open.IsOpen(CatLargeStraight) || open.IsOpen(CatSmallStraight);
 }
 
-void SmallStraightTrim(DiceView& d) {
-  if (Shows(d, 1)) {
+// After a rule has kept one die of each face it wants, drops the faces that cannot be part of
+// the straight still open (the large one first), and sends every unkept die back.
+D DrawToStraight(DiceView d, const SheetView& open) {
+  if (open.IsOpen(CatLargeStraight)) {
+    if (Shows(d, 1)) UnmarkFace(d, 6);
+  } else if (Shows(d, 1)) {
     UnmarkFace(d, 5);
     UnmarkFace(d, 6);
   } else if (Shows(d, 6)) {
     UnmarkFace(d, 1);
     UnmarkFace(d, 2);
   }
+  return D::ReturnUnkept(d);
 }
 
 D ChoiceDraw(DiceView d) {
@@ -135,7 +140,7 @@ D PlanYacht(DiceView d, const SheetView& open) {
   // Sixes first whatever the dice show: five 2s with Sixes and Twos open fill Sixes with 0.
   for (int c = CatSixes; c <= CatOnes; ++c)
     if (open.IsOpen(c)) return D::ScoreIn(c, d);
-  if (AnyOpen(open, {CatLargeStraight, CatSmallStraight})) {
+  if (StraightOpen(open)) {
     for (int i = 0; i < NumDice; ++i)
       d.Keep[i] = i == 0;
     return D::ReturnUnkept(d);
@@ -160,14 +165,10 @@ D PlanFourOfAKind(DiceView d, const SheetView& open) {
   }
   if (open.IsOpen(UpperCategory(f))) return D::ReturnUnkept(d);
   if (UpperLadder(d, open, r)) return r;
-  if (open.IsOpen(CatLargeStraight) || open.IsOpen(CatSmallStraight)) {
+  if (StraightOpen(open)) {
     UnmarkFirstMarked(d, 3);
     MarkNotShowing(d, f);
-    if (open.IsOpen(CatLargeStraight))
-      LargeStraightTrim(d);
-    else
-      SmallStraightTrim(d);
-    return D::ReturnUnkept(d);
+    return DrawToStraight(d, open);
   }
   if (open.IsOpen(CatChoice)) return ChoiceDraw(d);
   return Nothing(d);
@@ -195,18 +196,14 @@ D PlanFullHouse(DiceView d, const SheetView& open) {
   // Kept: with the pair's own category open, the three still stay and the pair is thrown.
   if (open.IsOpen(UpperCategory(p))) return D::ReturnUnkept(d);
   if (UpperLadder(d, open, r)) return r;
-  if (open.IsOpen(CatLargeStraight) || open.IsOpen(CatSmallStraight)) {
+  if (StraightOpen(open)) {
     UnmarkFirstMarked(d, 2);
     for (int i = 0; i < NumDice; ++i)
       if (d.Face[i] == p) {
         d.Keep[i] = 1;
         break;
       }
-    if (open.IsOpen(CatLargeStraight))
-      LargeStraightTrim(d);
-    else
-      SmallStraightTrim(d);
-    return D::ReturnUnkept(d);
+    return DrawToStraight(d, open);
   }
   if (open.IsOpen(CatChoice)) return ChoiceDraw(d);
   return Nothing(d);
@@ -218,14 +215,10 @@ D PlanThreeOfAKind(DiceView d, const SheetView& open) {
   if (AnyOpen(open, {CatYacht, CatFourOfAKind, CatFullHouse})) return D::ReturnUnkept(d);
   if (open.IsOpen(UpperCategory(t))) return D::ReturnUnkept(d);
   if (UpperLadder(d, open, r)) return r;
-  if (open.IsOpen(CatLargeStraight) || open.IsOpen(CatSmallStraight)) {
+  if (StraightOpen(open)) {
     UnmarkFirstMarked(d, 2);
     MarkNotShowing(d, t);
-    if (open.IsOpen(CatLargeStraight))
-      LargeStraightTrim(d);
-    else
-      SmallStraightTrim(d);
-    return D::ReturnUnkept(d);
+    return DrawToStraight(d, open);
   }
   if (open.IsOpen(CatChoice)) return ChoiceDraw(d);
   return Nothing(d);
@@ -239,17 +232,13 @@ D PlanTwoPairs(DiceView d, const SheetView& open) {
   if (open.IsOpen(UpperCategory(h))) return KeepFace(d, h);
   if (open.IsOpen(UpperCategory(l))) return KeepFace(d, l);
   if (UpperLadder(d, open, r)) return r;
-  if (open.IsOpen(CatLargeStraight) || open.IsOpen(CatSmallStraight)) {
+  if (StraightOpen(open)) {
     int p1 = d.PairFace1, p2 = d.PairFace2;
     UnmarkFirstShowing(d, p1);
     UnmarkFirstShowing(d, p2);
     for (int i = 0; i < NumDice; ++i)
       if (d.Face[i] != p1 && d.Face[i] != p2) d.Keep[i] = 1;
-    if (open.IsOpen(CatLargeStraight))
-      LargeStraightTrim(d);
-    else
-      SmallStraightTrim(d);
-    return D::ReturnUnkept(d);
+    return DrawToStraight(d, open);
   }
   if (AnyOpen(open, {CatYacht, CatFourOfAKind})) return KeepFace(d, h);
   if (open.IsOpen(CatChoice)) return ChoiceDraw(d);
@@ -260,14 +249,10 @@ D PlanPair(DiceView d, const SheetView& open) {
   int q = FirstMarkedFace(d);
   D r;
   if (open.IsOpen(UpperCategory(q))) return D::ReturnUnkept(d);
-  if (open.IsOpen(CatLargeStraight) || open.IsOpen(CatSmallStraight)) {
+  if (StraightOpen(open)) {
     UnmarkFirstMarked(d, 1);
     MarkNotShowing(d, q);
-    if (open.IsOpen(CatLargeStraight))
-      LargeStraightTrim(d);
-    else
-      SmallStraightTrim(d);
-    return D::ReturnUnkept(d);
+    return DrawToStraight(d, open);
   }
   if (UpperLadder(d, open, r)) return r;
   if (AnyOpen(open, {CatYacht, CatFourOfAKind, CatFullHouse})) return D::ReturnUnkept(d);
@@ -289,7 +274,7 @@ D PlanNoPattern(DiceView d, const SheetView& open) {
     return D::ReturnUnkept(d);
   }
   if (open.IsOpen(CatSmallStraight)) {
-    // Here a 6 wins over a 1, the other way round from the shared small-straight trim.
+    // Here a 6 wins over a 1, the other way round from DrawToStraight.
     if (Shows(d, 6))
       MarkAllExcept(d, {1, 2});
     else if (Shows(d, 1))
