@@ -40,5 +40,16 @@ done < <(for f in "${files[@]}"; do
              sed "s|^|$f:|"
          done)
 
-[ $status -eq 0 ] && echo "game sources: ${#files[@]} files, no host header and no C library clock or rand"
+# The computer's rules are plain functions over plain data: of the project's own headers they
+# reach only core/ and their own, never the window, the shell or the platform.
+mapfile -t rules < <(find computer/rules -name '*.cpp' | sort)
+rules+=(computer/rules.h)
+for f in "${rules[@]}"; do
+  deps=$("$cxx" -std=c++20 -I. -MM -x c++ "$f" 2>&1) || { fail "$f: does not preprocess: $deps"; continue; }
+  bad=$(printf '%s\n' "$deps" | tr ' \\' '\n\n' | grep -E '\.h$' |
+        grep -vE '^(core/[^/]+\.h|computer/rules\.h)$' | sort -u)
+  [ -z "$bad" ] || fail "$f: the computer's rules reach beyond core/ (keep the window in dmgame):"$'\n'"$bad"
+done
+
+[ $status -eq 0 ] && echo "game sources: ${#files[@]} files, no host header and no C library clock or rand; rules: ${#rules[@]} files on core/ alone"
 exit $status
