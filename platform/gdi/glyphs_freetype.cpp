@@ -253,8 +253,10 @@ namespace plat {
 void WarmUpText() { FcInit(); }
 
 const std::vector<std::string>& BundledFontFiles() {
-  static const std::vector<std::string> files = {"LiberationSerif-BoldItalic.ttf",
-                                                 "LiberationSans-Bold.ttf"};
+  // The regular sans face is the name dialog's: without its file here, that one dialog would
+  // start the font configuration, which costs a game more than all its drawing.
+  static const std::vector<std::string> files = {
+      "LiberationSerif-BoldItalic.ttf", "LiberationSans-Bold.ttf", "LiberationSans-Regular.ttf"};
   return files;
 }
 

@@ -27,7 +27,8 @@ const char* const Medium[] = {"install.exe", "dm.exe",       "dm.hlp",       "ze
                               "onedice.wav", "pen.wav",      "rattle1.wav",  "rattle2.wav",
                               "uninstal.txt", "readme.bat",  "readme.txt",
                               // the game's fonts, copied after the fifteen
-                              "LiberationSerif-BoldItalic.ttf", "LiberationSans-Bold.ttf"};
+                              "LiberationSerif-BoldItalic.ttf", "LiberationSans-Bold.ttf",
+                              "LiberationSans-Regular.ttf"};
 
 std::string ReadAll(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
