@@ -155,15 +155,19 @@ WORD TDib::GetIndex(int entry) const {
 bool TDib::ChangeModeToPal(const TPalette& palette) {
   if (Mode == DIB_PAL_COLORS) return false;
   const int n = NumColors();
-  const UINT count = palette.GetNumEntries();
+  // The palette's entries are read once: asked for one at a time they cost a game more than
+  // any of its pictures' drawing.
+  std::vector<PALETTEENTRY> entries(palette.GetNumEntries());
+  if (!entries.empty())
+    entries.resize(GetPaletteEntries(palette.GetHandle(), 0, static_cast<UINT>(entries.size()),
+                                     entries.data()));
   Original.resize(n);
   for (int k = 0; k < n; ++k) Original[k] = GetColor(k);
   for (int k = 0; k < n; ++k) {
     const RGBQUAD& c = Original[k];
     WORD index = static_cast<WORD>(k);
-    for (UINT i = 0; i < count; ++i) {
-      PALETTEENTRY e;
-      if (!palette.GetPaletteEntry(i, e)) break;
+    for (UINT i = 0; i < entries.size(); ++i) {
+      const PALETTEENTRY& e = entries[i];
       if (e.peRed == c.rgbRed && e.peGreen == c.rgbGreen && e.peBlue == c.rgbBlue) {
         index = static_cast<WORD>(i);
         break;
