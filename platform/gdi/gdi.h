@@ -248,6 +248,9 @@ int DisplayStaticColours();
 
 // The family name of the face a font resolved to ("Liberation Serif"); empty when none.
 std::string ResolvedFontFamily(HFONT font);
+// The cell height GetTextMetrics reports for the context's font, -1 when it has none; without
+// the widest letter GetTextMetrics also reports, which needs every letter of the face.
+int TextCellHeight(HDC dc);
 // Reads the font configuration ahead of the first text, so that the first paint does not wait
 // for it; safe to run on another thread while the program starts.
 void WarmUpText();

@@ -163,6 +163,11 @@ std::string plat::ResolvedFontFamily(HFONT font) {
   return f ? f->Family : "";
 }
 
+int plat::TextCellHeight(HDC dc) {
+  SizedFace* f = DcFace(dc);
+  return f ? f->Height : -1;
+}
+
 BOOL GetTextMetrics(HDC dc, TEXTMETRIC* metrics) {
   SizedFace* f = DcFace(dc);
   if (!f || !metrics) return FALSE;

@@ -36,9 +36,8 @@ struct Measure {
     return size.cx;
   }
   int Height() const {
-    TEXTMETRIC tm;
-    if (!Dc || !GetTextMetrics(Dc, &tm)) return 16;
-    return tm.tmHeight;
+    const int h = Dc ? TextCellHeight(Dc) : -1;
+    return h < 0 ? 16 : h;
   }
   HDC Dc;
   HFONT Font;
