@@ -203,9 +203,8 @@ void TInstallWindow::CopyOneFile(const char* name) {
   } else if (result < 0) {
     GiveUp("Can't read source file", name);
   }
+  // A copy that failed never reached the file's name (the expanding copy writes beside it), so
+  // nothing cut is left for the game to load later, and a file installed before stays.
   if (source >= 0) LZClose(source);
   if (target >= 0) LZClose(target);
-  // The file whose copy failed is no copy: an empty or cut-off file left under its name would
-  // pass for the real one later (the game would load a cut sound or music file).
-  if (result < 0 && target >= 0) plat::DosUnlink(dest);
 }

@@ -4,9 +4,9 @@
 #include "shell/yacht_window.h"
 
 #include "platform/files/atomic_write.h"
+#include "platform/files/dosfile.h"
 
 #include <cstring>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -40,14 +40,16 @@ void TYachtWindow::BuildScoreFilePath() {
 
 void TYachtWindow::LoadTopScores() {
   records::ClearTopScores(TopScoreTable);
-  if (auto host = plat::MapDosPath(ScoreFilePath)) {
-    std::ifstream in(*host, std::ios::binary);
-    if (in.is_open()) {
-      records::TopScoreImage image{};
-      in.read(reinterpret_cast<char*>(image.data()), image.size());
-      records::ParseTopScores(image.data(), static_cast<size_t>(in.gcount()), TopScoreTable);
-      return;
-    }
+  // Only a regular file is read: anything else under the name (a directory, a FIFO that would
+  // hold the start-up for ever) stands for a file that is not there, and the attempt to create
+  // it below reports that it cannot be written.
+  HFILE file = _lopen(ScoreFilePath, OF_READ);
+  if (file != HFILE_ERROR) {
+    records::TopScoreImage image{};
+    long n = _hread(file, image.data(), static_cast<long>(image.size()));
+    _lclose(file);
+    records::ParseTopScores(image.data(), n > 0 ? static_cast<size_t>(n) : 0, TopScoreTable);
+    return;
   }
   // The window does not exist yet: the message has no owner.
   if (!WriteScoreFile(ScoreFilePath, TopScoreTable))

@@ -1,6 +1,8 @@
 // DOS paths on the host file system: the drive map, case-insensitive lookup, and the file calls.
 #include "platform/files/dosfile.h"
 
+#include "platform/files/atomic_write.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -130,6 +133,27 @@ std::optional<fs::path> MapDosPath(const std::string& dosPath) {
   return result;
 }
 
+int OpenRegularFile(const fs::path& host, int flags, unsigned mode) {
+  if ((flags & O_ACCMODE) != O_RDONLY && OpenRefused(host)) return -1;
+  // Without O_NONBLOCK, opening a FIFO waits for its other end, for ever if none comes.
+  int fd = ::open(host.c_str(), (flags & ~O_TRUNC) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                  static_cast<mode_t>(mode));
+  if (fd < 0) return -1;
+  struct stat st{};
+  int problem = ::fstat(fd, &st) != 0    ? errno
+                : S_ISDIR(st.st_mode)    ? EISDIR
+                : !S_ISREG(st.st_mode)   ? ENXIO
+                : (flags & O_TRUNC) && ::ftruncate(fd, 0) != 0 ? errno
+                : ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 ? errno
+                                         : 0;
+  if (problem) {
+    ::close(fd);
+    errno = problem;
+    return -1;
+  }
+  return fd;
+}
+
 std::string BufferOrigin(const void* buffer) {
   auto it = Origins().find(buffer);
   return it == Origins().end() ? std::string() : it->second;
@@ -153,7 +177,7 @@ HFILE _lopen(const char* path, int mode) {
   auto host = plat::MapDosPath(path);
   if (!host) return HFILE_ERROR;
   int flags = (mode & 3) == OF_WRITE ? O_WRONLY : (mode & 3) == OF_READWRITE ? O_RDWR : O_RDONLY;
-  int fd = ::open(host->c_str(), flags | O_CLOEXEC);
+  int fd = plat::OpenRegularFile(*host, flags);
   if (fd < 0) return HFILE_ERROR;
   plat::OpenNames()[fd] = path;
   return fd;

@@ -29,6 +29,12 @@ std::optional<std::filesystem::path> MapDosPath(const std::string& dosPath);
 std::filesystem::path DriveCRoot();
 void SetDriveCRoot(const std::filesystem::path& root); // tests and dm-replay
 
+// Opens a host file only when it is a regular file, and never waits on opening: a FIFO, a
+// directory or a device in place of a file answers -1 (errno EISDIR for a directory, ENXIO
+// otherwise), as a missing or unwritable file does. O_TRUNC empties the file only once it is
+// known to be one. Opens for writing ask the tests' open fault first (atomic_write.h).
+int OpenRegularFile(const std::filesystem::path& host, int flags, unsigned mode = 0666);
+
 // The file a memory buffer was last filled from by _hread/_lread, so that effects recorded
 // about a buffer (a sound played from memory) can name it. Empty when unknown.
 std::string BufferOrigin(const void* buffer);

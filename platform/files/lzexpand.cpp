@@ -2,6 +2,7 @@
 #include "platform/files/lzexpand.h"
 
 #include "platform/backend.h"
+#include "platform/files/atomic_write.h"
 #include "platform/files/fd_io.h"
 
 #include <nlohmann/json.hpp>
@@ -22,10 +23,19 @@ namespace {
 using plat::ReadFully;
 using plat::WriteFully;
 
+// A destination is written into a new file beside it (Temp) that takes its name (Target) only
+// when a copy into it was whole: a crash, a kill or a failed copy never leaves a cut file under
+// the real name, and a file that was there stays as it was until its replacement is complete.
 struct LzFile {
   int Fd = -1;
   bool Writing = false;
   std::string DosName;
+  std::filesystem::path Target, Temp;
+  mode_t Mode = 0666;
+  bool Existed = false; // the destination was there when opened: OldDevice/OldInode name it
+  dev_t OldDevice = 0;
+  ino_t OldInode = 0;
+  bool Placed = false; // the last copy is under the target's name
 };
 
 std::map<HFILE, LzFile>& Files() {
@@ -45,12 +55,21 @@ bool EndsWithNoCase(const std::string& s, const char* tail) {
   return s.size() >= n && strcasecmp(s.c_str() + s.size() - n, tail) == 0;
 }
 
+// Writes everything at the given offset of a destination's content, unless the tests' write
+// fault strikes first.
+bool WriteCopied(int fd, const void* buffer, size_t count, const std::filesystem::path& target,
+                 long long offset) {
+  if (plat::WriteAllowance(target, static_cast<size_t>(offset), count) < count) return false;
+  return plat::WriteFully(fd, buffer, count);
+}
+
 // libmspack reads and writes through this: "in" and "out" name the two descriptors of one copy,
 // so that a write error is seen as such and never taken for a damaged source.
 struct FdSystem {
   mspack_system Base{};
   int In = -1;
   int Out = -1;
+  std::filesystem::path Target; // the destination's name, for the tests' write fault
   bool ReadFailed = false;
   bool WriteFailed = false;
   long long Written = 0;
@@ -77,7 +96,8 @@ int SysRead(mspack_file* f, void* buffer, int bytes) {
 }
 int SysWrite(mspack_file* f, void* buffer, int bytes) {
   auto* file = reinterpret_cast<FdFile*>(f);
-  if (!WriteFully(file->Fd, buffer, static_cast<size_t>(bytes))) {
+  if (!WriteCopied(file->Fd, buffer, static_cast<size_t>(bytes), file->Owner->Target,
+                   file->Owner->Written)) {
     file->Owner->WriteFailed = true;
     return -1;
   }
@@ -95,7 +115,7 @@ void* SysAlloc(mspack_system*, size_t bytes) { return std::malloc(bytes); }
 void SysFree(void* p) { std::free(p); }
 void SysCopy(void* src, void* dst, size_t bytes) { std::memmove(dst, src, bytes); }
 
-LONG ExpandSzdd(int in, int out) {
+LONG ExpandSzdd(int in, int out, const std::filesystem::path& target) {
   int selftest = MSPACK_ERR_OK;
   MSPACK_SYS_SELFTEST(selftest);
   if (selftest != MSPACK_ERR_OK) return LZERROR_UNKNOWNALG;
@@ -104,6 +124,7 @@ LONG ExpandSzdd(int in, int out) {
                            SysMessage, SysAlloc, SysFree, SysCopy, nullptr};
   sys.In = in;
   sys.Out = out;
+  sys.Target = target;
   msszdd_decompressor* d = mspack_create_szdd_decompressor(&sys.Base);
   if (!d) return LZERROR_GLOBALLOC;
   LONG result = 0;
@@ -130,25 +151,34 @@ LONG ExpandSzdd(int in, int out) {
   return result;
 }
 
-LONG CopyPlain(int in, int out) {
+LONG CopyPlain(int in, int out, const std::filesystem::path& target) {
   char buffer[65536];
   long long total = 0;
   for (;;) {
     ssize_t n = ReadFully(in, buffer, sizeof buffer);
     if (n < 0) return LZERROR_READ;
     if (n == 0) break;
-    if (!WriteFully(out, buffer, static_cast<size_t>(n))) return LZERROR_WRITE;
+    if (!WriteCopied(out, buffer, static_cast<size_t>(n), target, total)) return LZERROR_WRITE;
     total += n;
   }
   return static_cast<LONG>(total);
 }
 
-// Empties a destination for a new try; a device (no regular file) is only rewound.
-bool Rewind(int fd) {
-  struct stat st{};
-  if (::fstat(fd, &st) != 0) return false;
-  if (!S_ISREG(st.st_mode)) return true;
-  return ::lseek(fd, 0, SEEK_SET) == 0 && ::ftruncate(fd, 0) == 0;
+// Readies a destination for a copy: its new file emptied for a new try, or a new one made
+// when the last copy was already put in place.
+bool BeginAgain(LzFile& out) {
+  if (out.Fd < 0) {
+    out.Placed = false;
+    struct stat st{};
+    if (::stat(out.Target.c_str(), &st) == 0) {
+      out.Existed = true;
+      out.OldDevice = st.st_dev;
+      out.OldInode = st.st_ino;
+    }
+    out.Fd = plat::CreateReplacement(out.Target, out.Mode, out.Temp);
+    return out.Fd >= 0;
+  }
+  return ::lseek(out.Fd, 0, SEEK_SET) == 0 && ::ftruncate(out.Fd, 0) == 0;
 }
 
 void RecordCopy(const LzFile* in, const LzFile* out, LONG result) {
@@ -176,25 +206,41 @@ HFILE LZOpenFile(const char* fileName, OFSTRUCT* info, WORD style) {
     if (info) info->nErrCode = EINVAL;
     return failure;
   }
-  int fd;
+  LzFile file;
+  file.Writing = create;
+  file.DosName = fileName;
   if (create) {
-    mode_t mode = EndsWithNoCase(fileName, ".exe") ? 0777 : 0666; // less the umask
-    fd = ::open(host->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-  } else {
-    fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st{};
-    if (fd >= 0 && (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))) {
-      ::close(fd);
-      fd = -1;
-      errno = EISDIR;
+    file.Mode = EndsWithNoCase(fileName, ".exe") ? 0777 : 0666; // less the umask
+    file.Target = *host;
+    std::error_code ec;
+    if (std::filesystem::is_symlink(file.Target, ec)) {
+      file.Target = std::filesystem::weakly_canonical(*host, ec); // replaced where it points
+      if (ec) file.Target = *host;
     }
+    // What stands under the name must be a file this user may write, as opening it for
+    // writing would have required; it is only looked at, never opened for writing here.
+    struct stat st{};
+    if (::stat(file.Target.c_str(), &st) == 0) {
+      int probe = plat::OpenRegularFile(file.Target, O_WRONLY);
+      if (probe < 0) {
+        if (info) info->nErrCode = static_cast<WORD>(errno);
+        return failure;
+      }
+      ::close(probe);
+      file.Existed = true;
+      file.OldDevice = st.st_dev;
+      file.OldInode = st.st_ino;
+    }
+    file.Fd = plat::CreateReplacement(file.Target, file.Mode, file.Temp);
+  } else {
+    file.Fd = plat::OpenRegularFile(*host, O_RDONLY);
   }
-  if (fd < 0) {
+  if (file.Fd < 0) {
     if (info) info->nErrCode = static_cast<WORD>(errno);
     return failure;
   }
   HFILE h = NextHandle++;
-  Files()[h] = LzFile{fd, create, fileName};
+  Files()[h] = std::move(file);
   return h;
 }
 
@@ -202,19 +248,37 @@ LONG LZCopy(HFILE source, HFILE dest) {
   LzFile* in = Find(source, false);
   LzFile* out = Find(dest, true);
   LONG result;
+  struct stat inStat{};
   if (!in) result = LZERROR_BADINHANDLE;
   else if (!out) result = LZERROR_BADOUTHANDLE;
-  else if (::lseek(in->Fd, 0, SEEK_SET) < 0) result = LZERROR_READ;
-  else if (!Rewind(out->Fd))
+  else if (::lseek(in->Fd, 0, SEEK_SET) < 0 || ::fstat(in->Fd, &inStat) != 0) result = LZERROR_READ;
+  else if (!BeginAgain(*out))
     result = LZERROR_WRITE;
-  else {
+  else if (out->Existed && inStat.st_dev == out->OldDevice && inStat.st_ino == out->OldInode) {
+    // The destination is the source itself, under any name or link (the installed copy run
+    // again on its own folder, the medium named as its own destination): nothing is written,
+    // so the source stays as it is, even a compressed one.
+    ::close(out->Fd);
+    ::unlink(out->Temp.c_str());
+    out->Fd = -1;
+    out->Placed = true;
+    result = static_cast<LONG>(inStat.st_size);
+  } else {
     unsigned char magic[sizeof plat::SzddMagic];
     ssize_t n = ReadFully(in->Fd, magic, sizeof magic);
     if (n < 0 || ::lseek(in->Fd, 0, SEEK_SET) < 0) result = LZERROR_READ;
     else if (n == sizeof magic && std::memcmp(magic, plat::SzddMagic, sizeof magic) == 0)
-      result = ExpandSzdd(in->Fd, out->Fd);
+      result = ExpandSzdd(in->Fd, out->Fd, out->Target);
     else
-      result = CopyPlain(in->Fd, out->Fd);
+      result = CopyPlain(in->Fd, out->Fd, out->Target);
+    if (result >= 0) {
+      // Whole: the copy takes the destination's name now.
+      if (plat::CommitReplacement(out->Fd, out->Temp, out->Target))
+        out->Placed = true;
+      else
+        result = LZERROR_WRITE;
+      out->Fd = -1;
+    }
   }
   RecordCopy(in, out, result);
   return result;
@@ -223,6 +287,11 @@ LONG LZCopy(HFILE source, HFILE dest) {
 void LZClose(HFILE file) {
   auto it = Files().find(file);
   if (it == Files().end()) return;
-  ::close(it->second.Fd);
+  LzFile& f = it->second;
+  if (f.Fd >= 0) {
+    ::close(f.Fd);
+    // A destination whose copy never became whole goes, and the file under its name stays.
+    if (f.Writing) ::unlink(f.Temp.c_str());
+  }
   Files().erase(it);
 }

@@ -23,13 +23,15 @@ constexpr LONG LZERROR_GLOBLOCK = -6;
 constexpr LONG LZERROR_BADVALUE = -7;
 constexpr LONG LZERROR_UNKNOWNALG = -8;   // compressed by a method this library cannot expand
 
-// Opens a file by DOS path: OF_READ an existing file, OF_CREATE a new or emptied one (names
-// ending in ".exe" are created executable). Answers a handle of 0 or more, or a negative
+// Opens a file by DOS path: OF_READ an existing regular file, OF_CREATE a destination (names
+// ending in ".exe" are created executable). A destination is written beside its name and takes
+// it when a copy into it is whole; until then a file under that name stays as it was. Answers a handle of 0 or more, or a negative
 // LZERROR_ value: LZERROR_BADINHANDLE for a source that cannot be opened, LZERROR_BADOUTHANDLE
 // for a destination that cannot be created.
 HFILE LZOpenFile(const char* fileName, OFSTRUCT* info, WORD style);
 // Copies the source whole into the destination, expanding it when it is compressed. Answers the
-// number of bytes written, or a negative LZERROR_ value. Each call starts again from the
+// number of bytes written, or a negative LZERROR_ value. A destination that is the source file
+// itself (compared as files, not names) is never written, and answers the file's length. Each call starts again from the
 // beginning of both files, so a failed copy can be tried again on the same handles.
 LONG LZCopy(HFILE source, HFILE dest);
 void LZClose(HFILE file);

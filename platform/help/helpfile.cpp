@@ -2,13 +2,18 @@
 // and the rich-text rendering. Nothing here depends on a window system.
 #include "platform/help/helpfile.h"
 
+#include "platform/files/dosfile.h"
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <string_view>
+#include <unistd.h>
 #include <unordered_map>
 
 namespace plat::help {
@@ -607,17 +612,25 @@ HelpFile Parse(const std::string& input) {
 }
 
 std::optional<HelpFile> Load(const std::string& hostPath) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(hostPath, ec)) return std::nullopt;
-  std::ifstream in(hostPath, std::ios::binary);
-  if (!in) return std::nullopt;
+  // Only a regular file: a FIFO under the name would hold the game until something wrote to it.
+  int fd = plat::OpenRegularFile(hostPath, O_RDONLY);
+  if (fd < 0) return std::nullopt;
   std::string text;
   char buffer[16384];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    text.append(buffer, static_cast<std::size_t>(in.gcount()));
-    if (text.size() > MaxFileBytes) return std::nullopt;
+  bool failed = false;
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) failed = true;
+    if (n <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+    if (text.size() > MaxFileBytes) {
+      failed = true;
+      break;
+    }
   }
-  if (in.bad()) return std::nullopt;
+  ::close(fd);
+  if (failed) return std::nullopt;
   return Parse(text);
 }
 

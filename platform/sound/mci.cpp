@@ -13,7 +13,10 @@
 #include <fluidsynth.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -399,14 +402,20 @@ MCIERROR Open(Mci& m, DWORD flags, MCI_OPEN_PARMS* p, MCIDEVICEID& opened) {
   if (!m.Devices.empty()) return MCIERR_SEQ_PORT_INUSE; // one synthesiser, one sequencer
   auto host = MapDosPath(element);
   if (!host) return MCIERR_FILE_NOT_FOUND;
-  std::ifstream in(*host, std::ios::binary);
-  if (!in) return MCIERR_FILE_NOT_FOUND;
+  // Only a regular file: a FIFO under the name would hold the game until something wrote to it.
+  int fd = OpenRegularFile(*host, O_RDONLY);
+  if (fd < 0) return MCIERR_FILE_NOT_FOUND;
   std::vector<uint8_t> bytes;
   char buf[65536];
-  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-    bytes.insert(bytes.end(), buf, buf + in.gcount());
-    if (bytes.size() > MaxMidiBytes) return MCIERR_INVALID_FILE;
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    bytes.insert(bytes.end(), buf, buf + n);
+    if (bytes.size() > MaxMidiBytes) break;
   }
+  ::close(fd);
+  if (bytes.size() > MaxMidiBytes) return MCIERR_INVALID_FILE;
   if (!LooksLikeMidi(bytes)) return MCIERR_INVALID_FILE;
   // With speakers, the sequencer needs its instruments; a machine without sound output plays
   // silently and never asks for them.

@@ -7,6 +7,7 @@
 #include "platform/backends/headless/headless.h"
 #include "platform/backends/headless_entry.h"
 #include "platform/dde/progman.h"
+#include "platform/files/atomic_write.h"
 #include "platform/files/dosfile.h"
 #include "platform/res/resources.h"
 
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -56,6 +58,7 @@ protected:
     SetEnv("XDG_CONFIG_HOME", (Root / "config").string());
   }
   void TearDown() override {
+    plat::SetFileWriteFault(nullptr);
     fs::current_path(OldCwd);
     for (auto& [k, v] : SavedEnv) {
       if (v) setenv(k.c_str(), v->c_str(), 1);
@@ -250,15 +253,53 @@ TEST_F(InstallerRun, ADestinationThatCannotBeMadeIsReported) {
 }
 
 TEST_F(InstallerRun, AFullDiskIsReportedAndLeavesNoCutFile) {
-  fs::create_directories(Root / "c/dicemr");
-  fs::create_symlink("/dev/full", Root / "c/dicemr/dm.hlp");
+  // The disk fills up half-way through the help file: on a fresh folder, and over a whole
+  // installation, whose copy stays as it was.
+  for (bool before : {false, true}) {
+    SCOPED_TRACE(before ? "over an installation" : "fresh");
+    fs::remove_all(Root / "c");
+    fs::create_directories(Root / "c");
+    if (before) Install(std::nullopt);
+    plat::SetFileWriteFault(
+        [](const fs::path& p, size_t offset) { return p.filename() == "dm.hlp" && offset >= 100; });
+    Install(std::nullopt);
+    plat::SetFileWriteFault(nullptr);
+    EXPECT_EQ(Boxes(), std::vector<BoxSeen>{Box("There is insufficient space to create the\n"
+                                                    "destination file.  Make sure enough space\n"
+                                                    "is available and re-install.\n",
+                                                    "Error")});
+    EXPECT_FALSE(Recorded("\"dde\""));
+    if (before) {
+      EXPECT_EQ(FilesIn(Root / "c/dicemr"), AllFiles());
+      EXPECT_EQ(ReadAll(Root / "c/dicemr/dm.hlp"), ReadAll(Root / "medium/dm.hlp"));
+    } else {
+      EXPECT_EQ(FilesIn(Root / "c/dicemr"), (std::vector<std::string>{"dm.exe", "install.exe"}));
+    }
+  }
+}
+
+TEST_F(InstallerRun, InstallingIntoTheFolderCopiedFromKeepsEveryFile) {
+  // The installed copy run again from its own folder with Enter, and "." typed on the medium.
   Install(std::nullopt);
-  EXPECT_EQ(Boxes(), std::vector<BoxSeen>{Box("There is insufficient space to create the\n"
-                                                  "destination file.  Make sure enough space\n"
-                                                  "is available and re-install.\n",
-                                                  "Error")});
-  EXPECT_EQ(FilesIn(Root / "c/dicemr"), (std::vector<std::string>{"dm.exe", "install.exe"}));
-  EXPECT_FALSE(Recorded("\"dde\""));
+  struct Case {
+    const char* Name;
+    fs::path From;
+    std::optional<std::string> Typed;
+  };
+  for (const Case& c : {Case{"installed copy", Root / "c/dicemr", std::nullopt},
+                        Case{"the medium itself", Root / "medium", std::string(".")}}) {
+    SCOPED_TRACE(c.Name);
+    std::map<std::string, std::string> before;
+    for (const auto& name : FilesIn(c.From)) before[name] = ReadAll(c.From / name);
+    fs::current_path(c.From);
+    Install(c.Typed);
+    EXPECT_EQ(Boxes(), std::vector<BoxSeen>{Completed});
+    for (const auto& [name, bytes] : before) {
+      EXPECT_FALSE(bytes.empty()) << name;
+      EXPECT_EQ(ReadAll(c.From / name), bytes) << name;
+    }
+    EXPECT_EQ(FilesIn(c.From).size(), before.size()) << "no file was added or left behind";
+  }
 }
 
 TEST_F(InstallerRun, ADamagedSourceIsTriedThreeTimesThenReported) {

@@ -1,15 +1,19 @@
 // The expanding copy: files compressed by Debian's mscompress come back byte for byte, plain
 // files are copied unchanged, and damaged sources, missing files and full disks are failures.
+#include "platform/files/atomic_write.h"
 #include "platform/files/dosdir.h"
+#include "platform/files/dosfile.h"
 #include "platform/files/lzexpand.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -27,6 +31,7 @@ protected:
     plat::SetDriveCRoot(Root);
   }
   void TearDown() override {
+    plat::SetFileWriteFault(nullptr);
     std::error_code ec;
     fs::remove_all(Root, ec);
   }
@@ -54,6 +59,10 @@ protected:
     LZClose(in);
     LZClose(out);
     return r;
+  }
+
+  size_t Entries() const {
+    return static_cast<size_t>(std::distance(fs::directory_iterator(Root), {}));
   }
 
   fs::path Root;
@@ -123,13 +132,84 @@ TEST_F(LzCopyTest, HandlesThatDidNotOpenGiveTheirOwnErrors) {
   EXPECT_EQ(LZCopy(12345, 67890), LZERROR_BADINHANDLE);
 }
 
-TEST_F(LzCopyTest, AFullDiskIsAWriteError) {
+TEST_F(LzCopyTest, AFullDiskIsAWriteErrorAndKeepsTheFileThatWasThere) {
   Write("plain.txt", Sample(5000, 5));
   Write("orig.bin", Sample(5000, 6));
-  fs::create_symlink("/dev/full", Root / "full.out");
-  EXPECT_EQ(Copy("plain.txt", "full.out"), LZERROR_WRITE);
+  plat::SetFileWriteFault([](const fs::path& p, size_t offset) {
+    return p.filename() == "full.out" && offset >= 1000;
+  });
+  bool compressed = Compress("orig.bin");
+  for (const char* source : {"plain.txt", "orig.bin_"}) {
+    if (!compressed && source[8] == '_') continue;
+    SCOPED_TRACE(source);
+    fs::remove(Root / "full.out");
+    EXPECT_EQ(Copy(source, "full.out"), LZERROR_WRITE);
+    EXPECT_FALSE(fs::exists(Root / "full.out")) << "a cut file was left under the name";
+    Write("full.out", Sample(300, 9));
+    EXPECT_EQ(Copy(source, "full.out"), LZERROR_WRITE);
+    EXPECT_EQ(Read("full.out"), Sample(300, 9)) << "the file there before was lost";
+    EXPECT_EQ(Entries(), 3u + compressed) << "the unfinished copy was left beside it";
+  }
+  if (!compressed) GTEST_SKIP() << "mscompress is not installed";
+}
+
+TEST_F(LzCopyTest, AFileCopiedOntoItselfIsNeverTouched) {
+  Write("self.bin", Sample(4000, 3));
+  fs::create_hard_link(Root / "self.bin", Root / "hard.bin");
+  fs::create_symlink("self.bin", Root / "soft.bin");
+  for (const char* dest : {"self.bin", "SELF.BIN", "hard.bin", "soft.bin", ".\\self.bin"}) {
+    SCOPED_TRACE(dest);
+    EXPECT_EQ(Copy("self.bin", dest), 4000);
+    EXPECT_EQ(Read("self.bin"), Sample(4000, 3));
+    EXPECT_TRUE(fs::is_symlink(Root / "soft.bin"));
+    EXPECT_EQ(Entries(), 3u);
+  }
+  // A compressed file named as its own destination is not expanded over itself either.
+  Write("orig.bin", Sample(3000, 4));
   if (!Compress("orig.bin")) GTEST_SKIP() << "mscompress is not installed";
-  EXPECT_EQ(Copy("orig.bin_", "full.out"), LZERROR_WRITE);
+  Bytes packed = Read("orig.bin_");
+  EXPECT_EQ(Copy("orig.bin_", "orig.bin_"), static_cast<LONG>(packed.size()));
+  EXPECT_EQ(Read("orig.bin_"), packed);
+}
+
+TEST_F(LzCopyTest, AKillDuringACopyLeavesTheOldFileUnderTheName) {
+  Write("big.bin", Sample(200000, 8));
+  Write("dest.bin", Sample(500, 1));
+  pid_t child = fork();
+  if (child == 0) {
+    plat::SetFileWriteFault([](const fs::path&, size_t offset) {
+      if (offset == 100000) ::kill(::getpid(), SIGKILL);
+      return false;
+    });
+    Copy("big.bin", "dest.bin");
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(Read("dest.bin"), Sample(500, 1));
+  // What the dead copy left beside the name is cleared by the next copy to it.
+  EXPECT_EQ(Copy("big.bin", "dest.bin"), 200000);
+  EXPECT_EQ(Read("dest.bin"), Sample(200000, 8));
+  EXPECT_EQ(Entries(), 2u);
+}
+
+TEST_F(LzCopyTest, WhatIsNoFileIsRefusedWithoutWaiting) {
+  // Opening a FIFO for reading would wait for a writer that never comes.
+  ASSERT_EQ(::mkfifo((Root / "fifo.wav").c_str(), 0666), 0);
+  fs::create_directories(Root / "dir.wav");
+  fs::create_symlink("/dev/null", Root / "null.wav");
+  Write("plain.txt", Sample(100, 2));
+  OFSTRUCT of;
+  for (const char* name : {"C:\\fifo.wav", "C:\\dir.wav", "C:\\null.wav"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(LZOpenFile(name, &of, OF_READ), LZERROR_BADINHANDLE);
+    EXPECT_NE(of.nErrCode, 0);
+    EXPECT_EQ(LZOpenFile(name, &of, OF_CREATE), LZERROR_BADOUTHANDLE);
+    EXPECT_EQ(_lopen(name, OF_READ), HFILE_ERROR);
+  }
+  EXPECT_TRUE(fs::is_fifo(Root / "fifo.wav"));
+  EXPECT_TRUE(fs::is_directory(Root / "dir.wav"));
 }
 
 TEST_F(LzCopyTest, ACopyTriedAgainOnTheSameHandlesStartsOver) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -370,6 +372,7 @@ protected:
   }
   void TearDown() override {
     plat::SetFileWriteFault(nullptr);
+    plat::SetFileOpenFault(nullptr);
     fs::permissions(Dir, fs::perms::owner_all, fs::perm_options::add);
     fs::remove_all(Dir);
   }
@@ -442,11 +445,35 @@ TEST_F(AtomicWrite, CreatesAMissingFileAndReplacesALinkedFileWhereItPoints) {
 }
 
 TEST_F(AtomicWrite, AWriteProtectedFileIsLeftAlone) {
-  if (::geteuid() == 0) GTEST_SKIP() << "the superuser may write any file";
   const fs::path file = Dir / "dmkel30a.dat";
   const std::vector<uint8_t> old(121, 'o'), fresh(121, 'n');
   Write(file, old);
+  // The permission stops an ordinary user; the open fault answers the superuser the same.
   fs::permissions(file, fs::perms::owner_read);
+  plat::SetFileOpenFault([&](const fs::path& p) { return p == file ? EACCES : 0; });
   EXPECT_FALSE(plat::WriteFileAtomically(file, fresh.data(), fresh.size()));
   EXPECT_EQ(Read(file), old);
+  EXPECT_EQ(FilesInDir(), 1u);
+}
+
+// No second file can be made beside the list (a read-only folder holding a writable file, a
+// disk with room for one copy only): the list is rewritten in place rather than lost.
+TEST_F(AtomicWrite, WithoutRoomForANewFileTheOldOneIsRewrittenInPlace) {
+  const fs::path file = Dir / "dmkel30a.dat";
+  const std::vector<uint8_t> old(121, 'o'), fresh(121, 'n');
+  for (int error : {EACCES, ENOSPC}) {
+    SCOPED_TRACE(error);
+    Write(file, old);
+    plat::SetFileOpenFault([file, error](const fs::path& p) { return p == file ? 0 : error; });
+    EXPECT_TRUE(plat::WriteFileAtomically(file, fresh.data(), fresh.size()));
+    EXPECT_EQ(Read(file), fresh);
+    EXPECT_EQ(FilesInDir(), 1u);
+    // A shorter content leaves no tail of the old one.
+    const std::vector<uint8_t> shorter(50, 's');
+    EXPECT_TRUE(plat::WriteFileAtomically(file, shorter.data(), shorter.size()));
+    EXPECT_EQ(Read(file), shorter);
+  }
+  // Where there is no file yet, there is nothing to rewrite, and the save fails.
+  EXPECT_FALSE(plat::WriteFileAtomically(Dir / "new.dat", fresh.data(), fresh.size()));
+  EXPECT_FALSE(fs::exists(Dir / "new.dat"));
 }

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 
@@ -36,6 +37,7 @@ class ReliabilityFaults : public GameFixture {
 protected:
   void TearDown() override {
     plat::SetFileWriteFault(nullptr);
+    plat::SetFileOpenFault(nullptr);
     std::error_code ec;
     fs::permissions(Drive / "WINDOWS", fs::perms::owner_all, ec);
     GameFixture::TearDown();
@@ -57,6 +59,8 @@ protected:
     ASSERT_FALSE(W->GameInProgress) << "the game did not end";
   }
 
+  void PlayWithoutTheFiles(const std::string& stand);
+
   std::vector<uint8_t> TableImage() const {
     auto image = records::SerialiseTopScores(W->TopScoreTable);
     return {image.begin(), image.end()};
@@ -71,6 +75,9 @@ void RefuseWritesInto(const fs::path& dir) {
                            fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
   plat::SetFileWriteFault([dir](const fs::path& target, size_t) {
     return target.parent_path().lexically_normal() == dir.lexically_normal();
+  });
+  plat::SetFileOpenFault([dir](const fs::path& file) {
+    return file.parent_path().lexically_normal() == dir.lexically_normal() ? EACCES : 0;
   });
 }
 
@@ -106,6 +113,7 @@ TEST_F(ReliabilityFaults, AnUnwritableWindowsDirectoryLeavesTheTableInMemoryUnti
 
     // The machine is mended: the next game's save writes both games.
     plat::SetFileWriteFault(nullptr);
+    plat::SetFileOpenFault(nullptr);
     if (c.Missing) {
       fs::remove(Drive / "WINDOWS");
       fs::create_directories(Windows());
@@ -118,6 +126,21 @@ TEST_F(ReliabilityFaults, AnUnwritableWindowsDirectoryLeavesTheTableInMemoryUnti
     for (int e = 1; e <= 10; ++e) entries += W->TopScoreTable[e].Score > 0;
     EXPECT_EQ(entries, 2);
   }
+}
+
+// A read-only Windows directory that holds a writable list: no file can be made beside it, so
+// the save rewrites the list in place, and the game's entry is still there at the next start.
+TEST_F(ReliabilityFaults, ASaveWithoutRoomForASecondFileStillReachesTheList) {
+  const fs::path list = ScoreFile();
+  ASSERT_TRUE(fs::is_regular_file(list));
+  plat::SetFileOpenFault([list](const fs::path& file) { return file == list ? 0 : EACCES; });
+  PlayWholeGame();
+  const int16_t total = W->ScoreSheets[1].Total;
+  EXPECT_EQ(Records("file").back()["ok"], true);
+  EXPECT_EQ(Names(Windows()), std::vector<std::string>{records::TopScoreFileName});
+  plat::SetFileOpenFault(nullptr);
+  Start(1);
+  EXPECT_EQ(W->TopScoreTable[1].Score, total);
 }
 
 TEST_F(ReliabilityFaults, AFullDiskDuringTheSaveKeepsTheOldFileWhole) {
@@ -142,6 +165,28 @@ TEST_F(ReliabilityFaults, AFullDiskDuringTheSaveKeepsTheOldFileWhole) {
   int entries = 0;
   for (int e = 1; e <= 10; ++e) entries += W->TopScoreTable[e].Score > 0;
   EXPECT_EQ(entries, 7);
+}
+
+// A FIFO or a folder under the list's name is a file that cannot be written: the start says so,
+// as it does for a read-only folder, instead of waiting on the FIFO for ever or reading the
+// folder as an empty list whose every save then fails in silence.
+TEST_F(ReliabilityFaults, WhatIsNoFileInPlaceOfTheListCannotBeWritten) {
+  for (const char* stand : {"fifo", "folder"}) {
+    SCOPED_TRACE(stand);
+    std::error_code ec;
+    fs::remove_all(Drive, ec);
+    fs::create_directories(Windows());
+    if (std::string(stand) == "fifo") {
+      ASSERT_EQ(::mkfifo(ScoreFile().c_str(), 0666), 0);
+    } else {
+      fs::create_directories(ScoreFile());
+    }
+    Start(1);
+    EXPECT_TRUE(SawBox("Cannot write to file", "ERROR"));
+    PlayWholeGame();
+    EXPECT_EQ(Records("file").back()["ok"], false);
+    EXPECT_EQ(fs::is_fifo(ScoreFile()), std::string(stand) == "fifo");
+  }
 }
 
 // The program dies in the middle of writing the list (a power cut, a kill): the file on disk is
@@ -176,11 +221,19 @@ TEST_F(ReliabilityFaults, AProgramThatDiesWhileSavingLeavesAWholeFile) {
   EXPECT_EQ(TableImage(), ReadAll(ScoreFile())) << "the list does not load back";
 }
 
-// The game's own folder without its sound, music and help files: silence, the two music error
-// boxes at the first painting, the help system's own message, and a game that plays to its end.
+// The game's own folder without its sound, music and help files, or with FIFOs or folders
+// under their names (opening a FIFO would wait for a writer for ever): silence, the two music
+// error boxes at the first painting, the help system's own message, and a game that plays to
+// its end.
 TEST_F(ReliabilityFaults, MissingSoundMusicAndHelpFilesLeaveAPlayableGame) {
+  for (const char* stand : {"missing", "fifo", "folder"})
+    ASSERT_NO_FATAL_FAILURE(PlayWithoutTheFiles(stand)) << stand;
+}
+
+void ReliabilityFaults::PlayWithoutTheFiles(const std::string& stand) {
   const fs::path home = fs::current_path();
   const fs::path empty = Drive.string() + "-empty";
+  fs::remove_all(empty);
   fs::create_directories(empty);
   struct Back {
     fs::path Home, Empty;
@@ -190,6 +243,14 @@ TEST_F(ReliabilityFaults, MissingSoundMusicAndHelpFilesLeaveAPlayableGame) {
       fs::remove_all(Empty, ec);
     }
   } back{home, empty};
+  for (const char* name : {"creak.wav", "moredice.wav", "rattle2.wav", "rattle1.wav", "pen.wav",
+                           "dicecup.wav", "manydice.wav", "onedice.wav", "zelvo.mid", "dm.hlp"}) {
+    if (stand == "fifo") {
+      ASSERT_EQ(::mkfifo((empty / name).c_str(), 0666), 0);
+    } else if (stand == "folder") {
+      fs::create_directories(empty / name);
+    }
+  }
   fs::current_path(empty);
   Start(1);
   EXPECT_EQ(BoxesCaptioned("MCI Error"), 2);
