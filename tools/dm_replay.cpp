@@ -19,6 +19,7 @@
 #include "installer/install_main.h"
 #endif
 
+#include <cerrno>
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
@@ -89,7 +90,9 @@ int main(int argc, char** argv) {
     if (a == "--seed") {
       const char* v = value();
       char* end = nullptr;
-      if (!v || (seed = std::strtol(v, &end, 10), *end) || seed < 0) return Usage();
+      errno = 0;
+      if (!v || !*v || (seed = std::strtol(v, &end, 10), *end) || errno == ERANGE || seed < 0)
+        return Usage();
     } else if (a == "--shots") {
       const char* v = value();
       if (!v) return Usage();

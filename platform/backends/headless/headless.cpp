@@ -8,6 +8,8 @@
 #include "platform/win/dialog_model.h"
 #include "platform/win/window.h"
 
+#include <cerrno>
+#include <climits>
 #include <nlohmann/json.hpp>
 #include <cstdio>
 #include <cstdlib>
@@ -40,11 +42,14 @@ HWND HeadlessBackend::TargetWindow() {
   return nullptr;
 }
 
+// A whole decimal number that fits a long; one past its range is as malformed as one with a
+// stray character (strtol would answer its limit, and a wait would last some other time).
 static bool ParseInt(const std::string& s, long& out) {
   if (s.empty()) return false;
   char* end = nullptr;
+  errno = 0;
   out = std::strtol(s.c_str(), &end, 10);
-  return end && *end == 0;
+  return end && *end == 0 && errno != ERANGE;
 }
 
 bool HeadlessBackend::RunLine(const std::string& raw) {
@@ -118,7 +123,8 @@ bool HeadlessBackend::RunLine(const std::string& raw) {
     Posted = true;
   } else if (cmd == "wait") {
     long v[1];
-    if (!ints(1, v) || v[0] < 0) return fail("expected milliseconds");
+    // The clock is a 32-bit count of milliseconds: a longer wait cannot be told to it.
+    if (!ints(1, v) || v[0] < 0 || v[0] > 0xFFFFFFFFL) return fail("expected milliseconds");
     Tick += static_cast<DWORD>(v[0]);
     Waited = true;
   } else if (cmd == "answer") {
@@ -264,7 +270,7 @@ void HeadlessBackend::RunDialog(Window*, DialogModel& model) {
       const int editId = edit->Id;
       model.EditText(editId, ""); // the box opens with its text selected: typing replaces it
       model.Type(editId, *d.Value);
-    } else if (ParseInt(*d.Value, id)) {
+    } else if (ParseInt(*d.Value, id) && id >= INT_MIN && id <= INT_MAX) {
       if (const DialogControl* c = model.Find(static_cast<int>(id));
           c && c->Kind == ControlKind::AutoRadioButton)
         model.Click(c->Id);
