@@ -8,6 +8,7 @@
 #include "platform/files/atomic_write.h"
 #include "platform/files/dosfile.h"
 #include "platform/files/names.h"
+#include "platform/win/codepage.h"
 #include "platform/win/window_object.h"
 
 #include <png.h>
@@ -311,9 +312,14 @@ bool ProgramManager::Execute(const std::string& text) {
   return true;
 }
 
-bool ProgramManager::Run(const Command& c) {
+bool ProgramManager::Run(const Command& command) {
+  // The texts come in the programs' 8-bit code page: the group and item names go into the menu
+  // as UTF-8, the paths stay DOS paths until the drive map turns them into host paths.
+  Command c = command;
   std::string name = Lower(c.Name);
   size_t n = c.Args.size();
+  if (n > 0 && name != "additem") c.Args[0] = AnsiToUtf8(c.Args[0]);
+  if (n > 1 && name == "additem") c.Args[1] = AnsiToUtf8(c.Args[1]);
   if (name == "creategroup" && (n == 1 || n == 2)) return CreateGroup(c.Args[0]);
   if (name == "deletegroup" && n == 1) return DeleteGroup(c.Args[0]);
   if (name == "additem" && n >= 1 && n <= 3)
@@ -360,7 +366,7 @@ bool ProgramManager::AddItem(const std::string& commandLine, const std::string& 
   if (!CurrentGroup) return Fail("no current group");
   std::string fileName = DosFileName(commandLine);
   std::string name = itemName;
-  if (name.empty()) name = fileName.substr(0, fileName.rfind('.'));
+  if (name.empty()) name = AnsiToUtf8(fileName.substr(0, fileName.rfind('.')));
   if (!GoodName(name)) return Fail("bad item name");
   auto target = MapDosPath(commandLine);
   std::error_code ec;

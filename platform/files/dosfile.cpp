@@ -2,6 +2,7 @@
 #include "platform/files/dosfile.h"
 
 #include "platform/files/atomic_write.h"
+#include "platform/win/codepage.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -113,7 +114,8 @@ std::optional<fs::path> MapDosPath(const std::string& dosPath) {
       // Trailing dots and blanks are dropped, as DOS does; a name of only those is refused.
       while (!cur.empty() && (cur.back() == '.' || cur.back() == ' ')) cur.pop_back();
       if (cur.empty()) return false;
-      parts.push_back(cur);
+      // The programs name files in their 8-bit code page; the host's names are UTF-8.
+      parts.push_back(AnsiToUtf8(cur));
     }
     cur.clear();
     return true;

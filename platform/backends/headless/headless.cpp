@@ -5,6 +5,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/png.h"
 #include "platform/sound/mmsystem.h"
+#include "platform/win/codepage.h"
 #include "platform/win/dialog_model.h"
 #include "platform/win/window.h"
 
@@ -99,8 +100,11 @@ bool HeadlessBackend::RunLine(const std::string& raw) {
     PostScripted(target, WM_COMMAND, static_cast<WPARAM>(v[0]), 0);
     Posted = true;
   } else if (cmd == "keys") {
+    // A script is UTF-8 text; the keys reach the program in its 8-bit code page.
+    auto keys = Utf8ToAnsi(rest);
     if (rest.empty()) return fail("expected text");
-    for (unsigned char c : rest) PostScripted(target, WM_CHAR, c, MAKELPARAM(1, 0));
+    if (!keys) return fail("a character the programs' code page lacks");
+    for (unsigned char c : *keys) PostScripted(target, WM_CHAR, c, MAKELPARAM(1, 0));
     Posted = true;
   } else if (cmd == "key") {
     // The menu bar's keys, pressed and released: F10, or Alt alone.
@@ -143,7 +147,12 @@ bool HeadlessBackend::RunLine(const std::string& raw) {
       auto pos = rest.find("ok");
       std::string value = rest.substr(pos + 2);
       if (!value.empty() && value[0] == ' ') value.erase(0, 1);
-      if (!value.empty()) d.Value = value;
+      if (!value.empty()) {
+        // Typed as a player would: in the programs' 8-bit code page.
+        auto typed = Utf8ToAnsi(value);
+        if (!typed) return fail("a character the programs' code page lacks");
+        d.Value = *typed;
+      }
     } else if (args[0] == "cancel") {
       if (args.size() != 1) return fail("dialog cancel takes nothing more");
       d.Result = IDCANCEL;

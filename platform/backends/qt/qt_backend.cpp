@@ -1,5 +1,6 @@
 // The desktop backend's windows, menus, input, pointers and clock.
 #include "platform/backends/qt/qt_backend.h"
+#include "platform/win/codepage.h"
 
 #include "platform/backends/qt/help_viewer.h"
 #include "platform/win/trace.h"
@@ -33,7 +34,11 @@ namespace {
 
 constexpr uint32_t White = 0xFFFFFFFFu;
 
-QString Latin1(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())); }
+// The programs' 8-bit text as the host's.
+QString HostText(const std::string& s) {
+  const std::string utf8 = AnsiToUtf8(s);
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
 
 bool Empty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
 
@@ -172,10 +177,11 @@ void ClientWidget::keyPressEvent(QKeyEvent* e) {
     return;
   }
   for (QChar c : text) {
-    char16_t u = c.unicode();
-    if (u > 0xFF) continue; // the game's texts are single Latin-1 bytes
+    // The programs' texts are 8-bit: a character their code page lacks is not typed.
+    auto byte = UnicodeToAnsi(c.unicode());
+    if (!byte) continue;
     // With Alt held a letter is a menu mnemonic, not typing; the menus carry none.
-    PostInput(&Win, alt ? WM_SYSCHAR : WM_CHAR, u, MAKELPARAM(1, 0));
+    PostInput(&Win, alt ? WM_SYSCHAR : WM_CHAR, *byte, MAKELPARAM(1, 0));
   }
 }
 
@@ -219,7 +225,7 @@ QIcon ProgramIcon() {
 
 FrameWidget::FrameWidget(Window& w) : Win(w) {
   setAttribute(Qt::WA_DeleteOnClose, false);
-  setWindowTitle(Latin1(w.Title));
+  setWindowTitle(HostText(w.Title));
   if (w.Icon) setWindowIcon(WindowIconOf(*w.Icon));
   if (w.Menu) BuildMenu();
   Client = new ClientWidget(w, this);
@@ -237,14 +243,14 @@ void FrameWidget::BuildMenu() {
   Actions.clear();
   for (MenuItem& item : Win.Menu->Items) {
     if (item.Popup) {
-      QMenu* menu = bar->addMenu(Latin1(item.Text));
+      QMenu* menu = bar->addMenu(HostText(item.Text));
       for (MenuItem& sub : item.Popup->Items) {
         if (sub.Popup) continue; // nested popups: none in this program's menus
-        QAction* a = menu->addAction(Latin1(sub.Text));
+        QAction* a = menu->addAction(HostText(sub.Text));
         Actions.emplace_back(a, &sub);
       }
     } else {
-      Actions.emplace_back(bar->addAction(Latin1(item.Text)), &item);
+      Actions.emplace_back(bar->addAction(HostText(item.Text)), &item);
     }
   }
   HWND hwnd = &Win;
@@ -266,7 +272,7 @@ void FrameWidget::RefreshMenu() {
     action->setCheckable(item->Checked);
     action->setChecked(item->Checked);
     action->setEnabled(!item->Grayed);
-    action->setText(Latin1(item->Text));
+    action->setText(HostText(item->Text));
   }
 }
 
@@ -334,7 +340,7 @@ void QtBackend::MenuChanged(Window& w) {
 }
 
 void QtBackend::TitleChanged(Window& w) {
-  if (FrameWidget* f = FrameOf(&w)) f->setWindowTitle(Latin1(w.Title));
+  if (FrameWidget* f = FrameOf(&w)) f->setWindowTitle(HostText(w.Title));
 }
 
 void QtBackend::OpenMenuBar(Window& w) {

@@ -1,6 +1,7 @@
 // The desktop backend's modal UI: message boxes and the dialogs built from the templates, both
 // run by the platform's modal loop so that paints and notifications go on while they are open.
 #include "platform/backends/qt/qt_backend.h"
+#include "platform/win/codepage.h"
 
 #include "platform/win/dialog_model.h"
 
@@ -25,8 +26,17 @@ namespace plat::qt {
 
 namespace {
 
-QString Latin1(const std::string& s) {
-  return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
+// The programs' 8-bit text as the host's.
+QString HostText(const std::string& s) {
+  const std::string utf8 = AnsiToUtf8(s);
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+// Typed text in the programs' 8-bit code page, or nothing when it holds a character the code
+// page lacks.
+std::optional<std::string> AnsiText(const QString& text) {
+  const QByteArray utf8 = text.toUtf8();
+  return Utf8ToAnsi(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
 }
 
 // Where the owner's client area starts on the screen (dialog positions count from there).
@@ -92,7 +102,7 @@ int QtBackend::MessageBox(Window* owner, const std::string& text, const std::str
   const MessageBoxLayout layout = LayoutMessageBox(text, caption, type);
   QDialog box(WidgetOf(owner));
   box.setObjectName(QStringLiteral("DicemereMessageBox"));
-  box.setWindowTitle(Caption(Latin1(caption)));
+  box.setWindowTitle(Caption(HostText(caption)));
   box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                      Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   box.setFont(FontFor(SystemFont()));
@@ -110,13 +120,13 @@ int QtBackend::MessageBox(Window* owner, const std::string& text, const std::str
     icon->setPixmap(box.style()->standardIcon(which, nullptr, &box).pixmap(r.size()));
     icon->setGeometry(r);
   }
-  auto* label = new QLabel(Latin1(text), &box);
+  auto* label = new QLabel(HostText(text), &box);
   label->setObjectName(QStringLiteral("text"));
   label->setTextFormat(Qt::PlainText);
   label->setGeometry(ToQRect(layout.Text));
   int answer = 0;
   for (const auto& b : layout.Buttons) {
-    auto* button = new QPushButton(QString::fromLatin1(b.Label), &box);
+    auto* button = new QPushButton(HostText(b.Label), &box);
     button->setGeometry(ToQRect(b.Rect));
     button->setAutoDefault(false);
     button->setDefault(b.Default);
@@ -148,12 +158,9 @@ public:
   ModelValidator(QLineEdit* edit, DialogModel& model, int id)
       : QValidator(edit), Model(model), Id(id) {}
   State validate(QString& input, int&) const override {
-    for (QChar c : input)
-      if (c.unicode() > 0xFF) return Invalid; // the game's texts are single Latin-1 bytes
-    const QByteArray bytes = input.toLatin1();
-    return Model.Accepts(Id, std::string(bytes.constData(), static_cast<size_t>(bytes.size())))
-               ? Acceptable
-               : Invalid;
+    // The programs' texts are 8-bit: a character their code page lacks cannot be typed.
+    auto bytes = AnsiText(input);
+    return bytes && Model.Accepts(Id, *bytes) ? Acceptable : Invalid;
   }
 
 private:
@@ -219,7 +226,7 @@ void QtBackend::RunDialog(Window* owner, DialogModel& model) {
   const DialogFrameInfo& frame = model.Frame();
   TemplateDialog dlg(WidgetOf(owner), model);
   dlg.setFont(FontFor(model.Font()));
-  dlg.setWindowTitle(Caption(Latin1(frame.Caption)));
+  dlg.setWindowTitle(Caption(HostText(frame.Caption)));
   dlg.setWindowFlags(FrameFlags(frame.CloseBox, frame.MinimizeBox, frame.MaximizeBox));
 
   QWidget* firstFocus = nullptr;
@@ -229,7 +236,7 @@ void QtBackend::RunDialog(Window* owner, DialogModel& model) {
     const int id = c.Id;
     switch (c.Kind) {
     case ControlKind::AutoRadioButton: {
-      auto* b = new QRadioButton(Latin1(c.Text), &dlg);
+      auto* b = new QRadioButton(HostText(c.Text), &dlg);
       // The model checks and unchecks; Qt only reports the click.
       b->setAutoExclusive(false);
       b->setChecked(c.Checked);
@@ -246,17 +253,17 @@ void QtBackend::RunDialog(Window* owner, DialogModel& model) {
       e->setFrame(c.Border);
       e->setTextMargins(0, 0, 0, 0);
       e->setValidator(new ModelValidator(e, model, id));
-      e->setText(Latin1(c.Text));
+      e->setText(HostText(c.Text));
       QObject::connect(e, &QLineEdit::textChanged, &dlg, [&dlg, e, id](const QString& text) {
-        const QByteArray bytes = text.toLatin1();
-        if (!dlg.Model.EditText(id, std::string(bytes.constData(), static_cast<size_t>(bytes.size()))))
-          if (const DialogControl* now = dlg.Model.Find(id)) e->setText(Latin1(now->Text));
+        auto bytes = AnsiText(text);
+        if (!bytes || !dlg.Model.EditText(id, *bytes))
+          if (const DialogControl* now = dlg.Model.Find(id)) e->setText(HostText(now->Text));
       });
       control = e;
       break;
     }
     case ControlKind::Static: {
-      auto* l = new QLabel(Latin1(c.Text), &dlg);
+      auto* l = new QLabel(HostText(c.Text), &dlg);
       l->setTextFormat(Qt::PlainText);
       Qt::Alignment align = Qt::AlignLeft;
       if (c.Align == 1) align = Qt::AlignHCenter;
@@ -267,7 +274,7 @@ void QtBackend::RunDialog(Window* owner, DialogModel& model) {
     }
     case ControlKind::PushButton:
     case ControlKind::DefPushButton: {
-      auto* b = new QPushButton(Latin1(c.Text), &dlg);
+      auto* b = new QPushButton(HostText(c.Text), &dlg);
       b->setAutoDefault(false);
       b->setDefault(c.Default);
       QObject::connect(b, &QPushButton::clicked, &dlg, [&dlg, id] {
