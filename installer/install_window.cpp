@@ -55,9 +55,20 @@ TInstallWindow::TInstallWindow(TWindow* parent, const char* title) : TFrameWindo
   FileCount = MaxFiles;
   ProgressStep = ProgressStepFor(FileCount);
 
-  if (GetModule()->ExecDialog(new TPathnameDialog(this, 2, DestPath)) == IDCANCEL) {
-    NotInstalled = 1;
-    MessageBox(GetHandle(), "Program not installed", "Exit", MB_OK);
+  for (;;) {
+    if (GetModule()->ExecDialog(new TPathnameDialog(this, 2, DestPath)) == IDCANCEL) {
+      NotInstalled = 1;
+      MessageBox(GetHandle(), "Program not installed", "Exit", MB_OK);
+      break;
+    }
+    // A desktop entry's command line takes a percent sign only doubled, and not every launcher
+    // undoes that: a menu item in such a folder may never start. The dialog asks again.
+    if (!std::strchr(DestPath, '%')) break;
+    MessageBox(GetHandle(),
+               "The menu cannot start the game from a folder\n"
+               "whose name has a % sign.  Please choose\n"
+               "another folder.",
+               "Install", MB_OK);
   }
 }
 

@@ -8,10 +8,11 @@ HDDEDATA DdeCallback(UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, DWORD, DWORD) { retu
 
 namespace {
 
-void Execute(HCONV conv, const std::string& text) {
-  // The results are not looked at: each text is sent whatever became of the one before.
-  DdeClientTransaction(text.c_str(), static_cast<DWORD>(text.size() + 1), conv, nullptr, CF_TEXT,
-                       XTYP_EXECUTE, 1000, nullptr);
+// Answers whether the program manager carried the text out. Each text is sent whatever became
+// of the one before.
+bool Execute(HCONV conv, const std::string& text) {
+  return DdeClientTransaction(text.c_str(), static_cast<DWORD>(text.size() + 1), conv, nullptr,
+                              CF_TEXT, XTYP_EXECUTE, 1000, nullptr) != nullptr;
 }
 
 } // namespace
@@ -24,6 +25,7 @@ void TInstallWindow::CreateProgmanGroup() {
   std::string programPath = std::string(DestPath) + "\\dm.exe";
   std::string helpPath = std::string(DestPath) + "\\dm.hlp";
 
+  bool groupFailed = false;
   DWORD instance = 0;
   HSZ progman = nullptr;
   PFNCALLBACK callback = MakeProcInstance(DdeCallback, GetApplication()->GetInstance());
@@ -41,12 +43,22 @@ void TInstallWindow::CreateProgmanGroup() {
     MessageBox(GetHandle(), "Cannot connect with Program Manager", "error", MB_OK);
     PostQuitMessage(0);
   } else {
+    // The first text fails where there is no item to delete yet; that is no failure of the
+    // group. Either item missing is: the installation would say it completed with no way to
+    // start the game from the menu.
     Execute(conv, "[CreateGroup(\"Dicemere\")][DeleteItem(\"Dicemere\")]");
-    Execute(conv, "[CreateGroup(\"Dicemere\")][AddItem(\"" + programPath + "\",\"Dicemere\",\"" +
-                      programPath + "\")]");
-    Execute(conv, "[CreateGroup(\"Dicemere\")][AddItem(\"" + helpPath + "\",\"Help\",\"" +
-                      helpPath + "\")]");
+    bool made = Execute(conv, "[CreateGroup(\"Dicemere\")][AddItem(\"" + programPath +
+                                  "\",\"Dicemere\",\"" + programPath + "\")]");
+    made = Execute(conv, "[CreateGroup(\"Dicemere\")][AddItem(\"" + helpPath + "\",\"Help\",\"" +
+                             helpPath + "\")]") &&
+           made;
     DdeDisconnect(conv);
+    if (!made) {
+      MessageBox(GetHandle(), "The files are installed, but the program group\n"
+                              "could not be made.",
+                 "error", MB_OK);
+      groupFailed = true;
+    }
   }
 
   if (instance) {
@@ -55,7 +67,7 @@ void TInstallWindow::CreateProgmanGroup() {
   }
   if (callback) FreeProcInstance(callback);
 
-  MessageBox(GetHandle(), "Installation completed.\n", "", MB_OK);
+  if (!groupFailed) MessageBox(GetHandle(), "Installation completed.\n", "", MB_OK);
   if (Bitmap1) {
     DeleteObject(Bitmap1);
     Bitmap1 = nullptr;

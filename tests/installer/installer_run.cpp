@@ -84,6 +84,8 @@ protected:
     plat::HeadlessBackend& backend = plat::InstallHeadlessBackend(0);
     backend.SetScript(nullptr);
     backend.QueueDialog({result, std::move(typed)});
+    for (auto& again : Retyped) backend.QueueDialog({IDOK, again});
+    Retyped.clear();
     plat::SetRecorder([this](const std::string& line) { Effects.push_back(line); });
     {
       TInstallApp app;
@@ -136,6 +138,7 @@ protected:
   plat::Framebuffer Pixels;
   std::string DestPath;
   int Status = -1;
+  std::vector<std::optional<std::string>> Retyped; // the dialog's answers when it asks again
   const BoxSeen Completed = Box("Installation completed.\n", "");
   const BoxSeen CannotCreate = Box("Can't create destination file\n"
                                        "There may be insufficient space to create the\n"
@@ -300,6 +303,41 @@ TEST_F(InstallerRun, InstallingIntoTheFolderCopiedFromKeepsEveryFile) {
     }
     EXPECT_EQ(FilesIn(c.From).size(), before.size()) << "no file was added or left behind";
   }
+}
+
+TEST_F(InstallerRun, ALetterOutsideAsciiNamesTheFolderAndTheMenuItems) {
+  // The dialog's text is 8-bit: the 0xFC of C:\Würfel is a u with umlaut, and the host's name
+  // of the folder is UTF-8.
+  Install(std::string("C:\\W\xFCrfel"));
+  const fs::path dest = Root / "c" / "W\xC3\xBCrfel";
+  EXPECT_EQ(FilesIn(dest), AllFiles());
+  EXPECT_EQ(Boxes(), std::vector<BoxSeen>{Completed});
+  ASSERT_EQ(MenuEntries().size(), 2u);
+  std::string entry = ReadAll(Root / "data/applications/progman-dicemere-dicemere.desktop");
+  EXPECT_NE(entry.find("Path=" + dest.string() + "\n"), std::string::npos) << entry;
+}
+
+TEST_F(InstallerRun, AGroupThatCannotBeMadeIsReportedAsSuch) {
+  // A folder, with something in it, in the way of the game's menu entry.
+  fs::create_directories(Root / "data/applications/progman-dicemere-dicemere.desktop/x");
+  Install(std::nullopt);
+  EXPECT_EQ(FilesIn(Root / "c/dicemr"), AllFiles());
+  EXPECT_EQ(Boxes(), std::vector<BoxSeen>{Box("The files are installed, but the program group\n"
+                                                  "could not be made.",
+                                                  "error")});
+}
+
+TEST_F(InstallerRun, AFolderWithAPercentSignIsRefusedAndTheDialogAsksAgain) {
+  Retyped = {std::string("C:\\games")};
+  Install(std::string("C:\\50%dice"));
+  EXPECT_EQ(Boxes(), (std::vector<BoxSeen>{
+                         Box("The menu cannot start the game from a folder\n"
+                             "whose name has a % sign.  Please choose\n"
+                             "another folder.",
+                             "Install"),
+                         Completed}));
+  EXPECT_FALSE(fs::exists(Root / "c/50%dice"));
+  EXPECT_EQ(FilesIn(Root / "c/games"), AllFiles());
 }
 
 TEST_F(InstallerRun, ADamagedSourceIsTriedThreeTimesThenReported) {
