@@ -89,14 +89,26 @@ MessageBoxLayout LayoutMessageBox(const std::string& text, const std::string& ca
     if (nl == std::string::npos) break;
     start = nl + 1;
   }
+  // A tab moves on to the next stop, every eight average letters, so that columns such as the
+  // totals and names of the game-over box line up and the text after a tab is measured too.
+  const int tabStop = std::max(1, static_cast<int>(std::lround(8 * UnitsOf(font).X)));
   int textWidth = 0;
   for (auto& l : lines) {
     if (!l.empty() && l.back() == '\r') l.pop_back();
-    textWidth = std::max(textWidth, m.Width(l));
+    int x = 0;
+    for (size_t from = 0;;) {
+      const size_t tab = l.find('\t', from);
+      x += m.Width(l.substr(from, tab == std::string::npos ? std::string::npos : tab - from));
+      if (tab == std::string::npos) break;
+      x = (x / tabStop + 1) * tabStop;
+      from = tab + 1;
+    }
+    textWidth = std::max(textWidth, x);
   }
   const int textHeight = line * static_cast<int>(lines.size());
 
   MessageBoxLayout box;
+  box.TabStop = tabStop;
   struct Spec {
     int Id;
     const char* Label;
@@ -124,9 +136,11 @@ MessageBoxLayout LayoutMessageBox(const std::string& text, const std::string& ca
   for (const Spec& s : specs) buttonW = std::max(buttonW, m.Width(s.Label) + 16);
   const int buttonsW = static_cast<int>(specs.size()) * buttonW +
                        (static_cast<int>(specs.size()) - 1) * Gap;
-  // The title bar holds the caption between the window menu's icon and the close box; both
-  // take about a line's height, with a margin each side.
-  const int captionW = m.Width(caption) + 2 * Margin + 2 * (line + Gap);
+  // The title bar holds the caption beside the window menu's icon and the buttons, each about
+  // a line's height, with a margin each side. Room is kept for an icon and three buttons: some
+  // window managers draw minimise and maximise whatever the box asks for, and openbox then cut
+  // "Game Over" to "Ga... er".
+  const int captionW = m.Width(caption) + 2 * Margin + 4 * (line + Gap);
   const int textLeft = Margin + (icon ? IconSize + Margin : 0);
   box.Width = std::max({textLeft + textWidth + Margin, buttonsW + 2 * Margin, captionW});
   const int bodyH = std::max(textHeight, icon ? IconSize : 0);

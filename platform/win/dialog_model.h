@@ -25,6 +25,7 @@ namespace plat {
 struct MessageBoxLayout {
   int Width = 0, Height = 0;   // client area in pixels
   RECT Text{};                 // where the text goes, one line per '\n'
+  int TabStop = 0;             // a tab in the text moves on to the next multiple of this
   RECT Icon{};                 // empty when the box has none
   UINT IconKind = 0;           // the MB_ICON bits of its type
   struct Button {

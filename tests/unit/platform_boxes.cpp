@@ -15,6 +15,19 @@ bool Inside(const RECT& in, int width, int height) {
          in.left < in.right && in.top < in.bottom;
 }
 
+// A line's width with its tabs moved on to the box's stops: what follows a tab (the names of
+// the game-over box) must fit as well.
+int Expanded(const LOGFONT& font, const std::string& line, int stop) {
+  int x = 0;
+  for (size_t from = 0;;) {
+    const size_t tab = line.find('\t', from);
+    x += plat::TextWidth(font, line.substr(from, tab == std::string::npos ? tab : tab - from));
+    if (tab == std::string::npos) return x;
+    x = (x / stop + 1) * stop;
+    from = tab + 1;
+  }
+}
+
 TEST(MessageBoxLayout, IsWideEnoughForItsCaptionTextAndButtons) {
   const int16_t totals[NumSeats] = {0, 210, 180, 150, 0};
   const char names[4][NameSize] = {"Ann", "Bo", "Cy", "Di"};
@@ -33,13 +46,15 @@ TEST(MessageBoxLayout, IsWideEnoughForItsCaptionTextAndButtons) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Caption + ": " + c.Text);
     const plat::MessageBoxLayout box = plat::LayoutMessageBox(c.Text, c.Caption, c.Type);
-    // The caption with a line's height of title-bar button on each side of it.
-    EXPECT_GE(box.Width, plat::TextWidth(font, c.Caption) + 2 * plat::TextHeight(font));
+    // The caption beside an icon and three title-bar buttons of a line's height each.
+    EXPECT_GE(box.Width, plat::TextWidth(font, c.Caption) + 4 * plat::TextHeight(font));
+    ASSERT_GT(box.TabStop, plat::TextWidth(font, "288"));
     ASSERT_TRUE(Inside(box.Text, box.Width, box.Height));
     size_t start = 0;
     for (;;) {
       const size_t nl = c.Text.find('\n', start);
-      EXPECT_LE(plat::TextWidth(font, c.Text.substr(start, nl - start)), box.Text.right - box.Text.left);
+      EXPECT_LE(Expanded(font, c.Text.substr(start, nl - start), box.TabStop),
+                box.Text.right - box.Text.left);
       if (nl == std::string::npos) break;
       start = nl + 1;
     }

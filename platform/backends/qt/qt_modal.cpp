@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
+#include <QTextOption>
 #include <QPushButton>
 #include <QStyle>
 #include <QRadioButton>
@@ -61,6 +63,29 @@ QFont FontFor(const LOGFONT& lf) {
   f.setWeight(lf.lfWeight >= 600 ? QFont::Bold : QFont::Normal);
   return f;
 }
+
+// A message box's text, drawn with the tab stops the platform measured it with (a QLabel has
+// stops of its own and clipped what followed a tab).
+class BoxText : public QWidget {
+public:
+  BoxText(const QString& text, int tabStop, QWidget* parent)
+      : QWidget(parent), Text(text), TabStop(tabStop) {}
+  const QString Text;
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setFont(font());
+    p.setPen(palette().color(QPalette::WindowText));
+    QTextOption option(Qt::AlignLeft | Qt::AlignTop);
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTabStopDistance(TabStop);
+    p.drawText(QRectF(rect()), Text, option);
+  }
+
+private:
+  int TabStop;
+};
 
 QRect ToQRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
 
@@ -120,9 +145,8 @@ int QtBackend::MessageBox(Window* owner, const std::string& text, const std::str
     icon->setPixmap(box.style()->standardIcon(which, nullptr, &box).pixmap(r.size()));
     icon->setGeometry(r);
   }
-  auto* label = new QLabel(HostText(text), &box);
+  auto* label = new BoxText(HostText(text), layout.TabStop, &box);
   label->setObjectName(QStringLiteral("text"));
-  label->setTextFormat(Qt::PlainText);
   label->setGeometry(ToQRect(layout.Text));
   int answer = 0;
   for (const auto& b : layout.Buttons) {
