@@ -6,6 +6,8 @@
 #include "records/topten.h"
 #include "shell/yacht_window.h"
 
+#include <algorithm>
+#include <cctype>
 #include <map>
 #include <set>
 #include <string>
@@ -66,6 +68,7 @@ public:
       if (!shown.count(category)) Problem(0, "no figure of dice scores in " + name);
     CheckMenus();
     CheckQuotes();
+    CheckCounts();
     return Problems;
   }
 
@@ -177,6 +180,67 @@ private:
             Problem(topic.Line, "the help quotes the About box as \"" + about + "\"");
         }
       }
+  }
+
+  // The numbers the help states in words about the game's limits: each phrase is followed by a
+  // number, in digits or as a word, that must be the game's own.
+  void CheckCounts() {
+    struct Count {
+      const char* Before; // the words in front of the number
+      int Value;
+      const char* What;
+    };
+    const Count counts[] = {
+        {"The highest possible total is ", HighestTotal(), "the highest possible total"},
+        {"A name has at most ", NameSize - 1, "the longest name"},
+        {"Up to ", NumSeats - 1, "the most people at the table"},
+    };
+    for (const Count& c : counts) {
+      bool found = false;
+      for (const auto& topic : File.Topics)
+        for (const auto& block : topic.Blocks) {
+          std::string text = Plain(block.Text);
+          for (std::size_t at = text.find(c.Before); at != std::string::npos;
+               at = text.find(c.Before, at + 1)) {
+            std::string word;
+            for (std::size_t i = at + std::string(c.Before).size();
+                 i < text.size() && std::isalnum(static_cast<unsigned char>(text[i])); ++i)
+              word += text[i];
+            int value = Number(word);
+            if (value < 0) continue; // the words stand in front of something else here
+            found = true;
+            if (value != c.Value)
+              Problem(topic.Line, "the help gives " + std::string(c.What) + " as " + word +
+                                      ", the game " + std::to_string(c.Value));
+          }
+        }
+      if (!found) Problem(0, "the help no longer states " + std::string(c.What));
+    }
+  }
+
+  // The most each category can score over every throw of five dice, summed.
+  static int HighestTotal() {
+    int total = 0;
+    for (int category = 1; category <= NumCategories; ++category) {
+      int best = 0;
+      int16_t dice[NumDice];
+      for (int throwNo = 0; throwNo < 6 * 6 * 6 * 6 * 6; ++throwNo) {
+        for (int i = 0, n = throwNo; i < NumDice; ++i, n /= 6) dice[i] = static_cast<int16_t>(1 + n % 6);
+        best = std::max(best, CategoryValue(category, dice));
+      }
+      total += best;
+    }
+    return total;
+  }
+
+  // "288" or "eight": the number, or -1 when the word is none.
+  static int Number(const std::string& word) {
+    static const char* const words[] = {"zero", "one", "two",   "three", "four", "five",
+                                        "six",  "seven", "eight", "nine",  "ten"};
+    for (int i = 0; i <= 10; ++i)
+      if (word == words[i]) return i;
+    if (word.empty() || word.find_first_not_of("0123456789") != std::string::npos) return -1;
+    return std::stoi(word);
   }
 
   const help::HelpFile& File;

@@ -52,6 +52,10 @@ TEST_F(HelpFacts, EachContradictionIsCaught) {
       {"the About text", "Dicemere V3.0 - five dice on marble", "Dicemere by somebody", "quotes the About box"},
       {"a menu item the game lacks", "- *Help*: this help.", "- *Help*: this help.\n- *Undo*: takes back a roll.", "names \"Undo\""},
       {"a menu item left out", "- *Current Totals* and *Top Ten Scores*", "- *Current Totals*", "does not name \"Top Ten Scores\""},
+      {"the highest total", "highest possible total is 288", "highest possible total is 300", "total as 300, the game 288"},
+      {"the longest name", "at most eight letters", "at most ten letters", "name as ten, the game 8"},
+      {"the most players", "Up to four people", "Up to six people", "table as six, the game 4"},
+      {"a limit no longer stated", "The highest possible total is 288.", "", "no longer states the highest"},
       {"the top-ten file", "\"dmkel30a.dat\" in the Windows", "\"scores.dat\" in the Windows", "not \"scores.dat\""},
   };
   for (const Case& c : cases) {
