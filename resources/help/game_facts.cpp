@@ -16,15 +16,17 @@ namespace {
 
 namespace help = plat::help;
 
-// The sheet's categories by the names the help gives them.
+// The sheet's categories by the names printed on it, without the rule after each name.
 const std::map<std::string, int>& Categories() {
-  static const std::map<std::string, int> names = {
-      {"Yacht", CatYacht},         {"Large Straight", CatLargeStraight},
-      {"Small Straight", CatSmallStraight}, {"Four of a Kind", CatFourOfAKind},
-      {"Full House", CatFullHouse}, {"Sixes", CatSixes}, {"Fives", CatFives},
-      {"Fours", CatFours},         {"Threes", CatThrees}, {"Twos", CatTwos},
-      {"Ones", CatOnes},           {"Choice", CatChoice},
-  };
+  static const std::map<std::string, int> names = [] {
+    std::map<std::string, int> m;
+    for (int c = 1; c <= NumCategories; ++c) {
+      std::string label(SheetLabels[c].Text, SheetLabels[c].Length);
+      label.erase(label.find_last_not_of(" _") + 1);
+      m.emplace(label, c);
+    }
+    return m;
+  }();
   return names;
 }
 
