@@ -87,7 +87,8 @@ private:
     for (std::size_t i = 0; five && i < faces.size(); ++i) {
       if (faces[i] < 1) five = false;
       else dice[i] = static_cast<int16_t>(faces[i]);
-      caption += (i ? " " : "") + std::to_string(faces[i]);
+      if (i) caption += ' ';
+      caption += std::to_string(faces[i]);
     }
     if (!five) {
       Problem(fig.Line, "a figure of dice shows five die symbols and nothing else");
