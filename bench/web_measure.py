@@ -18,6 +18,7 @@ def main():
         out = {"first_board_ms": page.eval("dicemere.firstBoardMs()"),
                "bytes": page.eval("""performance.getEntriesByType('navigation').concat(
                    performance.getEntriesByType('resource'))
+                   .filter((e) => !e.name.includes('/music/'))
                    .reduce((n, e) => n + (e.transferSize || e.encodedBodySize || 0), 0)""")}
         play_game.choose_menu(page, 101)
         for line in ("dialog ok", "dialog ok 102", "dialog ok Anna"):

@@ -61,6 +61,12 @@ public:
 
   // Whether sound goes to the host's audio device; a backend without one only records it.
   virtual bool HasAudioOutput() { return true; }
+
+  // The sequencer's piece where the platform has no synthesiser for it: a backend that plays
+  // it another way starts it (from the start, or on from where it stopped), stops it, and calls
+  // MciDeliverEndOfPiece when it has ended. By default the piece plays silently.
+  virtual void PlayPiece(const std::string& dosPath, bool fromStart) {}
+  virtual void StopPiece() {}
 };
 
 Backend& TheBackend();

@@ -11,6 +11,11 @@ DICEMERE_PACKAGES=(
   python3 time valgrind
   emscripten node-acorn chromium python3-websocket
 )
+# Installed without their recommends, which are large and unused here (fluidsynth's is a
+# soundfont of 148 MB; the page's music is rendered with the desktop's).
+DICEMERE_PACKAGES_NO_RECOMMENDS=(
+  fluidsynth vorbis-tools
+)
 
 ensure_packages() {
   local missing=()
@@ -24,5 +29,16 @@ ensure_packages() {
     [ "$(id -u)" -eq 0 ] || sudo="sudo"
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >&2
+  fi
+  missing=()
+  for p in "${DICEMERE_PACKAGES_NO_RECOMMENDS[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}" >&2
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
   fi
 }

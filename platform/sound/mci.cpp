@@ -299,6 +299,7 @@ void StopDevice(Mci& m, MCIDEVICEID id, Device& d) {
     if (m.Player) fluid_player_stop(m.Player);
     if (m.Synth) fluid_synth_all_sounds_off(m.Synth, -1);
   }
+  if (d.Playing && !m.Synth && HasBackend()) TheBackend().StopPiece();
   d.Playing = false;
 }
 
@@ -450,6 +451,8 @@ MCIERROR Play(Mci& m, MCIDEVICEID id, DWORD flags, MCI_PLAY_PARMS* p) {
   bool fromStart = (flags & MCI_FROM) || !d.Started || m.PlayerDevice != id;
   if (m.Synth) {
     if (MCIERROR e = StartPlayer(m, id, d, fromStart)) return e;
+  } else if (HasBackend()) {
+    TheBackend().PlayPiece(d.Element, (flags & MCI_FROM) || !d.Started);
   }
   d.Started = true;
   d.Playing = true;

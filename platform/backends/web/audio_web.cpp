@@ -1,6 +1,6 @@
 // The page's audio output: effects through Web Audio from the same samples the desktop
-// plays. The page has no MIDI synthesiser, so the sequencer is told there is no device for it
-// (Wanted) and plays silently, while the effects still sound (Available).
+// plays. The page has no MIDI synthesiser, so the sequencer is told not to load one (Wanted)
+// and hands its piece to the backend, which plays the build's rendering of it.
 #include "platform/sound/audio.h"
 
 #include "platform/sound/wave.h"

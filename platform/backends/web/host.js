@@ -9,7 +9,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   const $ = (id) => document.getElementById(id);
   const EVENT = { none: 0, down: 1, move: 2, char: 3, command: 4, close: 5, wake: 6,
     keyDown: 7, keyUp: 8, dialogClick: 9, dialogEdit: 10, dialogEnter: 11, dialogEscape: 12,
-    dialogCloseBox: 13, helpSearch: 14 };
+    dialogCloseBox: 13, helpSearch: 14, pieceEnded: 15 };
   const VK_MENU = 0x12, VK_F10 = 0x79;
 
   // ---- reporting: a fault must be seen, never a page that silently stops ----------------------
@@ -35,7 +35,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   let inputAt = 0, idleAt = 0, firstBoardAt = null;
   function push(kind, a = 0, b = 0, c = 0) {
     const now = performance.now();
-    if (kind !== EVENT.move && kind !== EVENT.wake) inputAt = now;
+    if (kind !== EVENT.move && kind !== EVENT.wake && kind !== EVENT.pieceEnded) inputAt = now;
     queue.push([kind, a, b, c, now]);
     if (wakeUp) {
       const w = wakeUp;
@@ -721,6 +721,65 @@ var Module = typeof Module !== 'undefined' ? Module : {};
       audio = new C();
     }
     if (audio.state === 'suspended') audio.resume();
+    startMusic();
+  }
+
+  // The sequencer's piece, rendered at build time by the desktop's synthesiser. Its end is
+  // posted to the game as the desktop's sequencer does, and the game's own handler plays it
+  // again: no loop of Web Audio's. A piece the game asks for before the first click or key
+  // starts with it.
+  const music = { name: null, wanted: false, source: null, offset: 0, startedAt: 0, starts: 0, bytes: new Map(), buffers: new Map() };
+  function musicBuffer(name) {
+    if (music.buffers.has(name)) return music.buffers.get(name);
+    if (!music.bytes.has(name)) {
+      music.bytes.set(name, fetch(`music/${name}.ogg`).then((r) => {
+        if (!r.ok) throw new Error(`HTTP ${r.status}`);
+        return r.arrayBuffer();
+      }));
+    }
+    if (!audio) return null;
+    const decoded = music.bytes.get(name).then((b) => audio.decodeAudioData(b));
+    music.buffers.set(name, decoded);
+    decoded.catch((err) => console.info(`The music ${name} cannot be played (${err.message || err}).`));
+    return decoded;
+  }
+  function startMusic() {
+    if (!music.wanted || music.source || !audio) return;
+    const name = music.name;
+    musicBuffer(name).then((buffer) => {
+      if (!music.wanted || music.source || music.name !== name) return;
+      const source = audio.createBufferSource();
+      source.buffer = buffer;
+      source.connect(audio.destination);
+      const offset = music.offset < buffer.duration ? music.offset : 0;
+      source.start(0, offset);
+      music.startedAt = audio.currentTime - offset;
+      music.source = source;
+      ++music.starts;
+      source.onended = () => {
+        if (music.source !== source) return; // stopped by the game
+        music.source = null;
+        music.wanted = false;
+        music.offset = 0;
+        push(EVENT.pieceEnded);
+      };
+    }, () => {});
+  }
+  function playPiece(name, fromStart) {
+    if (music.source) stopPiece();
+    if (fromStart || music.name !== name) music.offset = 0;
+    music.name = name;
+    music.wanted = true;
+    musicBuffer(name);
+    startMusic();
+  }
+  function stopPiece() {
+    music.wanted = false;
+    const source = music.source;
+    if (!source) return;
+    music.offset = audio.currentTime - music.startedAt;
+    music.source = null;
+    try { source.stop(); } catch (e) { /* it had ended */ }
   }
 
   // The samples of a sound the platform has parsed: 8-bit unsigned or 16-bit signed PCM.
@@ -988,6 +1047,8 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     showHelp: showHelpViewer,
     helpFound,
     closeHelp,
+    playPiece,
+    stopPiece,
     helpQuery: () => helpQueryText,
     gameEnded(code) {
       $('frame').hidden = true;
@@ -1004,6 +1065,12 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     presents: () => Module.host.presents,
     // Effects handed to the audio output, and whether it runs.
     effects: () => [effectsStarted, audio ? audio.state : 'none'],
+    // How often the piece was started through Web Audio, and whether it sounds now.
+    music: () => [music.starts, music.source !== null],
+    // Ends the sounding piece now, as its last note would (a test need not wait for it).
+    endPiece() {
+      if (music.source) music.source.stop();
+    },
     // Milliseconds from navigation to the first board on the canvas.
     firstBoardMs: () => firstBoardAt,
     // How long the last input kept the game busy: from the input to waiting again.

@@ -4,11 +4,13 @@
 #include "platform/backends/web/web_backend.h"
 
 #include "platform/gdi/gdi.h"
+#include "platform/sound/mmsystem.h"
 #include "platform/win/dialog_model.h"
 
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -42,6 +44,8 @@ EM_JS(void, HostSetCursor, (const char* key, int kind, const uint8_t* andMask, c
   Module.host.setCursor(UTF8ToString(key), kind, HEAPU8, andMask, xorMask, width, height, hotX, hotY);
 });
 EM_JS(double, HostNow, (), { return performance.now(); });
+EM_JS(void, HostPlayPiece, (const char* name, int fromStart), { Module.host.playPiece(UTF8ToString(name), fromStart != 0); });
+EM_JS(void, HostStopPiece, (), { Module.host.stopPiece(); });
 EM_JS(double, HostWallSeconds, (), { return Date.now() / 1000; });
 // clang-format on
 
@@ -50,7 +54,8 @@ enum EventKind {
   KeyDown, KeyUp, // a key's press and release: a = the Windows key code, b = 1 with Alt held
   // What the player did in the open dialog; the dialog's model decides what it means.
   DialogClick, DialogEdit, DialogEnter, DialogEscape, DialogCloseBox,
-  HelpSearch // the help viewer's search box asks
+  HelpSearch, // the help viewer's search box asks
+  PieceEnded  // the page's music reached the end of the piece
 };
 
 std::string MenuJson(const MenuObject& m) {
@@ -169,6 +174,10 @@ bool WebBackend::DrainEvents() {
       SearchHelp();
       continue;
     }
+    if (kind == PieceEnded) {
+      MciDeliverEndOfPiece();
+      continue;
+    }
     if (kind >= DialogClick) {
       DialogEvent(kind, ev[1]);
       continue;
@@ -194,6 +203,18 @@ bool WebBackend::DrainEvents() {
   }
   return any;
 }
+
+// The piece was rendered by the desktop's synthesiser at build time into music/<name>.ogg
+// beside the page, named after the file's DOS name without its folder and extension.
+void WebBackend::PlayPiece(const std::string& dosPath, bool fromStart) {
+  std::string name = dosPath.substr(dosPath.find_last_of("\\:/") + 1);
+  name = name.substr(0, name.find('.'));
+  for (char& c : name)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  HostPlayPiece(name.c_str(), fromStart ? 1 : 0);
+}
+
+void WebBackend::StopPiece() { HostStopPiece(); }
 
 void WebBackend::OpenMenuBar(Window& w) {
   if (&w == Board) HostOpenMenuBar();

@@ -22,6 +22,8 @@ public:
   void MenuChanged(Window& w) override;
   void TitleChanged(Window& w) override;
   void OpenMenuBar(Window& w) override;
+  void PlayPiece(const std::string& dosPath, bool fromStart) override;
+  void StopPiece() override;
   bool PumpEvents(bool wait) override;
   int MessageBox(Window* owner, const std::string& text, const std::string& caption,
                  UINT type) override;

@@ -1,5 +1,6 @@
 // The page has no MIDI synthesiser linked in: the sequencer's few synthesiser calls answer
-// that there is none, so the music plays silently, as on a machine without a sound font.
+// that there is none, and the sequencer hands its piece to the backend, which plays the
+// rendering the build made of it.
 #pragma once
 
 #define FLUID_OK 0
