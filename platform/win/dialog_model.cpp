@@ -20,7 +20,8 @@ LOGFONT Named(const char* face, int pixels, int weight) {
 
 // Measures through a memory context, so the numbers are the ones TextOut draws with.
 struct Measure {
-  explicit Measure(const LOGFONT& lf) : Dc(CreateCompatibleDC(nullptr)), Font(CreateFontIndirect(&lf)) {
+  explicit Measure(const LOGFONT& lf)
+      : Dc(CreateCompatibleDC(nullptr)), Font(CreateFontIndirect(&lf)) {
     if (Dc && Font) Old = SelectObject(Dc, Font);
   }
   ~Measure() {
@@ -54,10 +55,16 @@ BaseUnits UnitsOf(const LOGFONT& lf) {
   const int letters = m.Width("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
   return BaseUnits{letters / 52.0, static_cast<double>(m.Height())};
 }
-int Px(int du, double base, int per) { return static_cast<int>(std::lround(du * base / per)); }
+int Px(int du, double base, int per) {
+  return static_cast<int>(std::lround(du * base / per));
+}
 
-bool IsRadio(ControlKind k) { return k == ControlKind::AutoRadioButton; }
-bool IsPush(ControlKind k) { return k == ControlKind::PushButton || k == ControlKind::DefPushButton; }
+bool IsRadio(ControlKind k) {
+  return k == ControlKind::AutoRadioButton;
+}
+bool IsPush(ControlKind k) {
+  return k == ControlKind::PushButton || k == ControlKind::DefPushButton;
+}
 
 // An edit box's frame and the margins it keeps around its text: one pixel of border on each
 // side, one of margin, and one column for the caret at the end.
@@ -65,7 +72,9 @@ constexpr int EditBorder = 1, EditMargin = 1, Caret = 1;
 
 } // namespace
 
-LOGFONT SystemFont() { return Named("Liberation Sans", 16, FW_BOLD); }
+LOGFONT SystemFont() {
+  return Named("Liberation Sans", 16, FW_BOLD);
+}
 
 LOGFONT DialogFont(const DialogTemplate& t) {
   if (!t.FontFace || t.FontPoints <= 0) return SystemFont();
@@ -73,8 +82,12 @@ LOGFONT DialogFont(const DialogTemplate& t) {
   return Named(t.FontFace, -static_cast<int>(std::lround(t.FontPoints * 96.0 / 72.0)), FW_NORMAL);
 }
 
-int TextWidth(const LOGFONT& font, const std::string& text) { return Measure(font).Width(text); }
-int TextHeight(const LOGFONT& font) { return Measure(font).Height(); }
+int TextWidth(const LOGFONT& font, const std::string& text) {
+  return Measure(font).Width(text);
+}
+int TextHeight(const LOGFONT& font) {
+  return Measure(font).Height();
+}
 
 // ---- message boxes --------------------------------------------------------------------------
 
@@ -133,9 +146,10 @@ MessageBoxLayout LayoutMessageBox(const std::string& text, const std::string& ca
   const bool icon = (type & 0xF0) != 0;
   const int buttonH = line + 10;
   int buttonW = 64;
-  for (const Spec& s : specs) buttonW = std::max(buttonW, m.Width(s.Label) + 16);
-  const int buttonsW = static_cast<int>(specs.size()) * buttonW +
-                       (static_cast<int>(specs.size()) - 1) * Gap;
+  for (const Spec& s : specs)
+    buttonW = std::max(buttonW, m.Width(s.Label) + 16);
+  const int buttonsW =
+      static_cast<int>(specs.size()) * buttonW + (static_cast<int>(specs.size()) - 1) * Gap;
   // The title bar holds the caption beside the window menu's icon and the buttons, each about
   // a line's height, with a margin each side. Room is kept for an icon and three buttons: some
   // window managers draw minimise and maximise whatever the box asks for, and openbox then cut
@@ -146,14 +160,15 @@ MessageBoxLayout LayoutMessageBox(const std::string& text, const std::string& ca
   const int bodyH = std::max(textHeight, icon ? IconSize : 0);
   box.Text = RECT{textLeft, Margin + (bodyH - textHeight) / 2, textLeft + textWidth,
                   Margin + (bodyH - textHeight) / 2 + textHeight};
-  if (icon) box.Icon = RECT{Margin, Margin + (bodyH - IconSize) / 2, Margin + IconSize,
-                            Margin + (bodyH - IconSize) / 2 + IconSize};
+  if (icon)
+    box.Icon = RECT{Margin, Margin + (bodyH - IconSize) / 2, Margin + IconSize,
+                    Margin + (bodyH - IconSize) / 2 + IconSize};
   box.IconKind = type & 0xF0;
   const int buttonsTop = Margin + bodyH + Margin;
   int x = (box.Width - buttonsW) / 2;
   for (size_t i = 0; i < specs.size(); ++i) {
-    box.Buttons.push_back({specs[i].Id, specs[i].Label, RECT{x, buttonsTop, x + buttonW, buttonsTop + buttonH},
-                           i == 0});
+    box.Buttons.push_back({specs[i].Id, specs[i].Label,
+                           RECT{x, buttonsTop, x + buttonW, buttonsTop + buttonH}, i == 0});
     x += buttonW + Gap;
   }
   box.Height = buttonsTop + buttonH + Margin;
@@ -214,7 +229,9 @@ const DialogControl* DialogModel::Find(int id) const {
   return nullptr;
 }
 
-DialogControl* DialogModel::Get(int id) { return const_cast<DialogControl*>(Find(id)); }
+DialogControl* DialogModel::Get(int id) {
+  return const_cast<DialogControl*>(Find(id));
+}
 
 int DialogModel::FirstFocus() const {
   for (const auto& c : Items)

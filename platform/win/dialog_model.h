@@ -23,19 +23,19 @@ namespace plat {
 
 // A message box as every backend lays it out (the buttons in order, left to right).
 struct MessageBoxLayout {
-  int Width = 0, Height = 0;   // client area in pixels
-  RECT Text{};                 // where the text goes, one line per '\n'
-  int TabStop = 0;             // a tab in the text moves on to the next multiple of this
-  RECT Icon{};                 // empty when the box has none
-  UINT IconKind = 0;           // the MB_ICON bits of its type
+  int Width = 0, Height = 0; // client area in pixels
+  RECT Text{};               // where the text goes, one line per '\n'
+  int TabStop = 0;           // a tab in the text moves on to the next multiple of this
+  RECT Icon{};               // empty when the box has none
+  UINT IconKind = 0;         // the MB_ICON bits of its type
   struct Button {
-    int Id;                    // IDOK, IDCANCEL, IDYES, IDNO
+    int Id; // IDOK, IDCANCEL, IDYES, IDNO
     const char* Label;
     RECT Rect;
     bool Default;
   };
   std::vector<Button> Buttons;
-  int EscapeId = IDOK;         // what Escape and the close box answer
+  int EscapeId = IDOK; // what Escape and the close box answer
   // The title bar: a box has a close button and never a minimise or maximise button.
   bool CloseBox = true;
 };
@@ -57,10 +57,10 @@ enum class DialogKey { Enter, Escape };
 
 struct DialogFrameInfo {
   std::string Caption;
-  int X = 0, Y = 0;              // client origin, in pixels from the owner's client origin
-  int Width = 0, Height = 0;     // client size in pixels
-  bool Sizable = false;          // a sizing border (WS_THICKFRAME)
-  bool CloseBox = false;         // only with a system menu
+  int X = 0, Y = 0;          // client origin, in pixels from the owner's client origin
+  int Width = 0, Height = 0; // client size in pixels
+  bool Sizable = false;      // a sizing border (WS_THICKFRAME)
+  bool CloseBox = false;     // only with a system menu
   bool MinimizeBox = false, MaximizeBox = false;
   bool SystemModal = false;
 };
@@ -68,15 +68,15 @@ struct DialogFrameInfo {
 struct DialogControl {
   int Id = 0;
   ControlKind Kind = ControlKind::Static;
-  std::string Text;              // label, or an edit box's current text (Latin-1 bytes)
-  RECT Rect{};                   // pixels in the dialog's client area
+  std::string Text; // label, or an edit box's current text (Latin-1 bytes)
+  RECT Rect{};      // pixels in the dialog's client area
   bool Enabled = true;
-  bool Checked = false;          // radio buttons
+  bool Checked = false; // radio buttons
   bool TabStop = false;
-  bool Default = false;          // the button Enter presses when no push button has the focus
-  bool Border = false;           // edit boxes
-  int Align = 0;                 // statics: 0 left, 1 centre, 2 right
-  int Group = 0;                 // radio buttons of one group exclude each other
+  bool Default = false; // the button Enter presses when no push button has the focus
+  bool Border = false;  // edit boxes
+  int Align = 0;        // statics: 0 left, 1 centre, 2 right
+  int Group = 0;        // radio buttons of one group exclude each other
 };
 
 class DialogModel {

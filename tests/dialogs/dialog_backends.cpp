@@ -32,7 +32,15 @@ using plat::ControlKind;
 // and so takes text wider than itself.
 constexpr DWORD Tab = WS_TABSTOP;
 const plat::DialogTemplate Groups{
-    900, "Groups", 10, 10, 160, 90, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, nullptr, 0,
+    900,
+    "Groups",
+    10,
+    10,
+    160,
+    90,
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+    nullptr,
+    0,
     {
         {201, ControlKind::AutoRadioButton, "North", 5, 4, 60, 12, Tab | WS_GROUP},
         {202, ControlKind::AutoRadioButton, "South", 5, 16, 60, 12, Tab},
@@ -41,7 +49,15 @@ const plat::DialogTemplate Groups{
         {1, ControlKind::PushButton, "Ok", 60, 70, 24, 14, Tab},
     }};
 const plat::DialogTemplate Scrolling{
-    901, "Scrolling", 10, 10, 100, 40, WS_POPUP | WS_CAPTION, nullptr, 0,
+    901,
+    "Scrolling",
+    10,
+    10,
+    100,
+    40,
+    WS_POPUP | WS_CAPTION,
+    nullptr,
+    0,
     {
         {101, ControlKind::Edit, "", 4, 4, 30, 12, WS_BORDER | ES_AUTOHSCROLL | Tab},
         {1, ControlKind::DefPushButton, "OK", 40, 22, 24, 14, Tab},
@@ -85,7 +101,8 @@ struct Outcome {
 
 std::ostream& operator<<(std::ostream& out, const Outcome& o) {
   out << "result " << o.Result << ", buffer";
-  for (uint8_t b : o.Buffer) out << ' ' << int(b);
+  for (uint8_t b : o.Buffer)
+    out << ' ' << int(b);
   return out;
 }
 
@@ -202,7 +219,8 @@ TEST_F(DialogBackends, TheSameInputsEndTheSameWay) {
 TEST_F(DialogBackends, TheRulesAreThePlatforms) {
   auto outcome = [](const Case& c) { return Headless(c); };
   // Limit and width: eight characters at most, and no more W's than the box shows.
-  EXPECT_EQ(outcome({"", 105, Text("", 9), 9, IDOK, "Longer than eight"}).Buffer, Text("Longer t", 9));
+  EXPECT_EQ(outcome({"", 105, Text("", 9), 9, IDOK, "Longer than eight"}).Buffer,
+            Text("Longer t", 9));
   const auto wide = outcome({"", 106, Text("", 9), 9, IDOK, "WWWWWWWW"}).Buffer;
   const size_t ws = std::strlen(reinterpret_cast<const char*>(wide.data()));
   EXPECT_GT(ws, 2u);

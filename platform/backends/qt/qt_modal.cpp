@@ -49,7 +49,9 @@ QPoint ClientOrigin(Window* owner) {
 }
 
 // Qt puts the program's name into an empty title; the box or dialog asked for none.
-QString Caption(const QString& text) { return text.isEmpty() ? QStringLiteral(" ") : text; }
+QString Caption(const QString& text) {
+  return text.isEmpty() ? QStringLiteral(" ") : text;
+}
 
 // The Qt font for a platform font: the face it resolved to, at its pixel size, so that the
 // widgets draw the text the platform measured.
@@ -87,7 +89,9 @@ private:
   int TabStop;
 };
 
-QRect ToQRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
+QRect ToQRect(const RECT& r) {
+  return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
 
 // The title bar a dialog or box asks the window manager for, as Motif hints: a close box and the
 // window menu only with a system menu, minimise and maximise buttons only when the style names
@@ -103,7 +107,14 @@ void AskForFrame(QWidget* w, bool close, bool minimize, bool maximize, bool siza
   if (!atom) return;
   enum : uint32_t { Functions = 1, Decorations = 2 };
   enum : uint32_t { FResize = 2, FMove = 4, FMinimize = 8, FMaximize = 16, FClose = 32 };
-  enum : uint32_t { DBorder = 2, DResizeH = 4, DTitle = 8, DMenu = 16, DMinimize = 32, DMaximize = 64 };
+  enum : uint32_t {
+    DBorder = 2,
+    DResizeH = 4,
+    DTitle = 8,
+    DMenu = 16,
+    DMinimize = 32,
+    DMaximize = 64
+  };
   uint32_t functions = FMove, decorations = DBorder | DTitle;
   if (sizable) functions |= FResize, decorations |= DResizeH;
   if (close) functions |= FClose, decorations |= DMenu;
@@ -135,10 +146,17 @@ int QtBackend::MessageBox(Window* owner, const std::string& text, const std::str
   if (layout.IconKind) {
     QStyle::StandardPixmap which = QStyle::SP_MessageBoxInformation;
     switch (layout.IconKind) {
-    case 0x10: which = QStyle::SP_MessageBoxCritical; break;
-    case 0x20: which = QStyle::SP_MessageBoxQuestion; break;
-    case MB_ICONEXCLAMATION: which = QStyle::SP_MessageBoxWarning; break;
-    default: break;
+    case 0x10:
+      which = QStyle::SP_MessageBoxCritical;
+      break;
+    case 0x20:
+      which = QStyle::SP_MessageBoxQuestion;
+      break;
+    case MB_ICONEXCLAMATION:
+      which = QStyle::SP_MessageBoxWarning;
+      break;
+    default:
+      break;
     }
     auto* icon = new QLabel(&box);
     const QRect r = ToQRect(layout.Icon);
@@ -319,8 +337,10 @@ void QtBackend::RunDialog(Window* owner, DialogModel& model) {
   }
 
   const QSize size(frame.Width, frame.Height);
-  if (frame.Sizable) dlg.resize(size);
-  else dlg.setFixedSize(size);
+  if (frame.Sizable)
+    dlg.resize(size);
+  else
+    dlg.setFixedSize(size);
   dlg.move(ClientOrigin(owner) + QPoint(frame.X, frame.Y));
   dlg.setWindowModality(Qt::ApplicationModal);
   dlg.show();

@@ -50,10 +50,21 @@ EM_JS(double, HostWallSeconds, (), { return Date.now() / 1000; });
 // clang-format on
 
 enum EventKind {
-  None, ButtonDown, MouseMove, Char, Command, Close, Wake,
-  KeyDown, KeyUp, // a key's press and release: a = the Windows key code, b = 1 with Alt held
+  None,
+  ButtonDown,
+  MouseMove,
+  Char,
+  Command,
+  Close,
+  Wake,
+  KeyDown,
+  KeyUp, // a key's press and release: a = the Windows key code, b = 1 with Alt held
   // What the player did in the open dialog; the dialog's model decides what it means.
-  DialogClick, DialogEdit, DialogEnter, DialogEscape, DialogCloseBox,
+  DialogClick,
+  DialogEdit,
+  DialogEnter,
+  DialogEscape,
+  DialogCloseBox,
   HelpSearch, // the help viewer's search box asks
   PieceEnded  // the page's music reached the end of the piece
 };
@@ -74,19 +85,29 @@ std::string MenuJson(const MenuObject& m) {
 
 const char* KindName(ControlKind k) {
   switch (k) {
-  case ControlKind::PushButton: return "button";
-  case ControlKind::DefPushButton: return "button";
-  case ControlKind::AutoRadioButton: return "radio";
-  case ControlKind::Edit: return "edit";
-  case ControlKind::Static: return "static";
+  case ControlKind::PushButton:
+    return "button";
+  case ControlKind::DefPushButton:
+    return "button";
+  case ControlKind::AutoRadioButton:
+    return "radio";
+  case ControlKind::Edit:
+    return "edit";
+  case ControlKind::Static:
+    return "static";
   }
   return "static";
 }
 
-std::string Bool(bool b) { return b ? "true" : "false"; }
-std::string Num(long v) { return std::to_string(v); }
+std::string Bool(bool b) {
+  return b ? "true" : "false";
+}
+std::string Num(long v) {
+  return std::to_string(v);
+}
 std::string Rect(const RECT& r) {
-  return "[" + Num(r.left) + "," + Num(r.top) + "," + Num(r.right - r.left) + "," + Num(r.bottom - r.top) + "]";
+  return "[" + Num(r.left) + "," + Num(r.top) + "," + Num(r.right - r.left) + "," +
+         Num(r.bottom - r.top) + "]";
 }
 // The font as the page asks for it: its face, its height in pixels (negative: the letters'
 // size, positive: the whole cell), its weight.
@@ -103,11 +124,11 @@ std::string ControlsJson(const DialogModel& model) {
   for (const DialogControl& c : model.Controls()) {
     if (!first) json += ",";
     first = false;
-    json += "{\"id\":" + Num(c.Id) + ",\"kind\":\"" + KindName(c.Kind) + "\",\"text\":" +
-            JsonString(c.Text) + ",\"rect\":" + Rect(c.Rect) + ",\"enabled\":" + Bool(c.Enabled) +
-            ",\"checked\":" + Bool(c.Checked) + ",\"tabStop\":" + Bool(c.TabStop) +
-            ",\"default\":" + Bool(c.Default) + ",\"border\":" + Bool(c.Border) +
-            ",\"align\":" + Num(c.Align) + "}";
+    json += "{\"id\":" + Num(c.Id) + ",\"kind\":\"" + KindName(c.Kind) +
+            "\",\"text\":" + JsonString(c.Text) + ",\"rect\":" + Rect(c.Rect) +
+            ",\"enabled\":" + Bool(c.Enabled) + ",\"checked\":" + Bool(c.Checked) +
+            ",\"tabStop\":" + Bool(c.TabStop) + ",\"default\":" + Bool(c.Default) +
+            ",\"border\":" + Bool(c.Border) + ",\"align\":" + Num(c.Align) + "}";
   }
   return json + "]";
 }
@@ -185,20 +206,32 @@ bool WebBackend::DrainEvents() {
     if (!Board) continue;
     const DWORD time = static_cast<DWORD>(at - StartMs);
     switch (kind) {
-    case ButtonDown: PostInput(Board, WM_LBUTTONDOWN, 0x0001, MAKELPARAM(ev[1], ev[2]), time); break;
-    case MouseMove: PostInput(Board, WM_MOUSEMOVE, static_cast<WPARAM>(ev[3]), MAKELPARAM(ev[1], ev[2]), time); break;
+    case ButtonDown:
+      PostInput(Board, WM_LBUTTONDOWN, 0x0001, MAKELPARAM(ev[1], ev[2]), time);
+      break;
+    case MouseMove:
+      PostInput(Board, WM_MOUSEMOVE, static_cast<WPARAM>(ev[3]), MAKELPARAM(ev[1], ev[2]), time);
+      break;
     case Char:
-      PostInput(Board, ev[2] ? WM_SYSCHAR : WM_CHAR, static_cast<WPARAM>(ev[1]), MAKELPARAM(1, 0), time);
+      PostInput(Board, ev[2] ? WM_SYSCHAR : WM_CHAR, static_cast<WPARAM>(ev[1]), MAKELPARAM(1, 0),
+                time);
       break;
     case KeyDown:
-      PostInput(Board, ev[2] ? WM_SYSKEYDOWN : WM_KEYDOWN, static_cast<WPARAM>(ev[1]), MAKELPARAM(1, 0), time);
+      PostInput(Board, ev[2] ? WM_SYSKEYDOWN : WM_KEYDOWN, static_cast<WPARAM>(ev[1]),
+                MAKELPARAM(1, 0), time);
       break;
     case KeyUp:
-      PostInput(Board, ev[2] ? WM_SYSKEYUP : WM_KEYUP, static_cast<WPARAM>(ev[1]), MAKELPARAM(1, 0), time);
+      PostInput(Board, ev[2] ? WM_SYSKEYUP : WM_KEYUP, static_cast<WPARAM>(ev[1]), MAKELPARAM(1, 0),
+                time);
       break;
-    case Command: PostInput(Board, WM_COMMAND, static_cast<WPARAM>(ev[1]), 0, time); break;
-    case Close: PostInput(Board, WM_CLOSE, 0, 0, time); break;
-    default: break; // a box was answered: its loop looks
+    case Command:
+      PostInput(Board, WM_COMMAND, static_cast<WPARAM>(ev[1]), 0, time);
+      break;
+    case Close:
+      PostInput(Board, WM_CLOSE, 0, 0, time);
+      break;
+    default:
+      break; // a box was answered: its loop looks
     }
   }
   return any;
@@ -214,13 +247,16 @@ void WebBackend::PlayPiece(const std::string& dosPath, bool fromStart) {
   HostPlayPiece(name.c_str(), fromStart ? 1 : 0);
 }
 
-void WebBackend::StopPiece() { HostStopPiece(); }
+void WebBackend::StopPiece() {
+  HostStopPiece();
+}
 
 void WebBackend::OpenMenuBar(Window& w) {
   if (&w == Board) HostOpenMenuBar();
 }
 
-int WebBackend::MessageBox(Window*, const std::string& text, const std::string& caption, UINT type) {
+int WebBackend::MessageBox(Window*, const std::string& text, const std::string& caption,
+                           UINT type) {
   PresentAllDirty();
   // The platform lays the box out with its own metrics; the page puts the parts there.
   const MessageBoxLayout layout = LayoutMessageBox(text, caption, type);
@@ -228,13 +264,13 @@ int WebBackend::MessageBox(Window*, const std::string& text, const std::string& 
                      ",\"font\":" + FontJson(SystemFont()) + ",\"width\":" + Num(layout.Width) +
                      ",\"height\":" + Num(layout.Height) + ",\"textRect\":" + Rect(layout.Text) +
                      ",\"iconRect\":" + Rect(layout.Icon) + ",\"icon\":" + Num(layout.IconKind) +
-                     ",\"escape\":" + Num(layout.EscapeId) + ",\"closeBox\":" + Bool(layout.CloseBox) +
-                     ",\"buttons\":[";
+                     ",\"escape\":" + Num(layout.EscapeId) +
+                     ",\"closeBox\":" + Bool(layout.CloseBox) + ",\"buttons\":[";
   for (size_t i = 0; i < layout.Buttons.size(); ++i) {
     const auto& b = layout.Buttons[i];
     if (i) json += ",";
-    json += "{\"id\":" + Num(b.Id) + ",\"label\":" + JsonString(b.Label) + ",\"rect\":" + Rect(b.Rect) +
-            ",\"default\":" + Bool(b.Default) + "}";
+    json += "{\"id\":" + Num(b.Id) + ",\"label\":" + JsonString(b.Label) +
+            ",\"rect\":" + Rect(b.Rect) + ",\"default\":" + Bool(b.Default) + "}";
   }
   json += "]}";
   HostShowBox(json.c_str());
@@ -246,11 +282,11 @@ int WebBackend::MessageBox(Window*, const std::string& text, const std::string& 
 void WebBackend::RunDialog(Window*, DialogModel& model) {
   PresentAllDirty();
   const DialogFrameInfo& f = model.Frame();
-  const std::string json = "{\"caption\":" + JsonString(f.Caption) + ",\"x\":" + Num(f.X) +
-                           ",\"y\":" + Num(f.Y) + ",\"width\":" + Num(f.Width) +
-                           ",\"height\":" + Num(f.Height) + ",\"closeBox\":" + Bool(f.CloseBox) +
-                           ",\"font\":" + FontJson(model.Font()) + ",\"focus\":" + Num(model.FirstFocus()) +
-                           ",\"controls\":" + ControlsJson(model) + "}";
+  const std::string json =
+      "{\"caption\":" + JsonString(f.Caption) + ",\"x\":" + Num(f.X) + ",\"y\":" + Num(f.Y) +
+      ",\"width\":" + Num(f.Width) + ",\"height\":" + Num(f.Height) +
+      ",\"closeBox\":" + Bool(f.CloseBox) + ",\"font\":" + FontJson(model.Font()) +
+      ",\"focus\":" + Num(model.FirstFocus()) + ",\"controls\":" + ControlsJson(model) + "}";
   Dialog = &model;
   HostShowDialog(json.c_str());
   RunModalLoop([&model] { return model.Ended(); });
@@ -262,18 +298,28 @@ void WebBackend::RunDialog(Window*, DialogModel& model) {
 void WebBackend::DialogEvent(int kind, int id) {
   if (!Dialog || Dialog->Ended()) return;
   switch (kind) {
-  case DialogClick: Dialog->Click(id); break;
-  case DialogEnter: Dialog->Key(DialogKey::Enter, id); break;
-  case DialogEscape: Dialog->Key(DialogKey::Escape, id); break;
-  case DialogCloseBox: Dialog->Close(); break;
+  case DialogClick:
+    Dialog->Click(id);
+    break;
+  case DialogEnter:
+    Dialog->Key(DialogKey::Enter, id);
+    break;
+  case DialogEscape:
+    Dialog->Key(DialogKey::Escape, id);
+    break;
+  case DialogCloseBox:
+    Dialog->Close();
+    break;
   case DialogEdit: {
     char buffer[1024];
-    const int n = std::clamp(HostEditText(id, buffer, sizeof buffer), 0, static_cast<int>(sizeof buffer));
+    const int n =
+        std::clamp(HostEditText(id, buffer, sizeof buffer), 0, static_cast<int>(sizeof buffer));
     Dialog->EditText(id, std::string(buffer, static_cast<size_t>(n)));
     // Refused or not, the page shows the text the model holds.
     break;
   }
-  default: return;
+  default:
+    return;
   }
   if (!Dialog->Ended()) HostUpdateDialog(ControlsJson(*Dialog).c_str());
 }
@@ -283,17 +329,22 @@ void WebBackend::SetCursor(const CursorObject* c) {
     HostSetCursor("none", 0, nullptr, nullptr, 0, 0, 0, 0);
     return;
   }
-  if (c->Shape == CursorObject::Kind::Arrow) return HostSetCursor("default", 0, nullptr, nullptr, 0, 0, 0, 0);
-  if (c->Shape == CursorObject::Kind::Wait) return HostSetCursor("wait", 0, nullptr, nullptr, 0, 0, 0, 0);
+  if (c->Shape == CursorObject::Kind::Arrow)
+    return HostSetCursor("default", 0, nullptr, nullptr, 0, 0, 0, 0);
+  if (c->Shape == CursorObject::Kind::Wait)
+    return HostSetCursor("wait", 0, nullptr, nullptr, 0, 0, 0, 0);
   const size_t need = static_cast<size_t>((c->Width + 7) / 8) * c->Height;
   if (c->Width <= 0 || c->Height <= 0 || c->AndMask.size() < need || c->XorMask.size() < need)
     return HostSetCursor("default", 0, nullptr, nullptr, 0, 0, 0, 0);
   // The page caches the picture under the pointer's name and hot spot.
   const std::string key = c->Name + "@" + std::to_string(c->HotX) + "," + std::to_string(c->HotY);
-  HostSetCursor(key.c_str(), 1, c->AndMask.data(), c->XorMask.data(), c->Width, c->Height, c->HotX, c->HotY);
+  HostSetCursor(key.c_str(), 1, c->AndMask.data(), c->XorMask.data(), c->Width, c->Height, c->HotX,
+                c->HotY);
 }
 
-DWORD WebBackend::TickCount() { return static_cast<DWORD>(HostNow() - StartMs); }
+DWORD WebBackend::TickCount() {
+  return static_cast<DWORD>(HostNow() - StartMs);
+}
 
 void WebBackend::WaitUntil(DWORD tick) {
   PresentAllDirty();
@@ -309,6 +360,5 @@ int64_t WebBackend::TimeSeconds() {
   if (Seed >= 0) return Seed + TickCount() / 1000;
   return static_cast<int64_t>(HostWallSeconds());
 }
-
 
 } // namespace plat::web

@@ -32,8 +32,8 @@ public:
   DWORD TickCount() override;
   void WaitUntil(DWORD tick) override;
   int64_t TimeSeconds() override;
-  bool WinHelp(Window* owner, const std::string& hostPath, const std::string& dosName,
-               UINT command, DWORD data) override;
+  bool WinHelp(Window* owner, const std::string& hostPath, const std::string& dosName, UINT command,
+               DWORD data) override;
 
 private:
   void PresentAllDirty();
@@ -41,7 +41,7 @@ private:
   bool DrainEvents();
   void SearchHelp();
   DialogModel* Dialog = nullptr; // the dialog that is open
-  Window* Board = nullptr; // the one visible window the page shows
+  Window* Board = nullptr;       // the one visible window the page shows
   long Seed;
   double StartMs;
   std::map<const CursorObject*, std::string> CursorUrls;
