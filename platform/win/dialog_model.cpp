@@ -304,23 +304,54 @@ void DialogModel::Click(int id) {
   }
 }
 
-void DialogModel::Key(DialogKey key, int focusId) {
-  if (Done) return;
-  if (key == DialogKey::Escape) {
+int DialogModel::Key(DialogKey key, int focusId) {
+  if (Done) return focusId;
+  switch (key) {
+  case DialogKey::Escape:
     End(IDCANCEL);
-    return;
+    return focusId;
+  case DialogKey::Enter:
+    break;
+  case DialogKey::Up:
+  case DialogKey::Left:
+    return Walk(focusId, false);
+  case DialogKey::Down:
+  case DialogKey::Right:
+    return Walk(focusId, true);
   }
   if (const DialogControl* f = Find(focusId); f && IsPush(f->Kind) && f->Enabled) {
     Click(focusId);
-    return;
+    return focusId;
   }
   for (const auto& c : Items)
     if (c.Default && c.Enabled) {
       Click(c.Id);
-      return;
+      return focusId;
     }
   // No default button: OK is the dialog's default command, with or without a button for it.
   End(IDOK);
+  return focusId;
+}
+
+int DialogModel::Walk(int focusId, bool forward) {
+  const DialogControl* f = Find(focusId);
+  if (!f || f->Kind == ControlKind::Edit) return focusId;
+  // The group's members in template order; the walk goes round them from the focused one.
+  std::vector<const DialogControl*> group;
+  size_t at = 0;
+  for (const auto& c : Items) {
+    if (c.Group != f->Group) continue;
+    if (&c == f) at = group.size();
+    group.push_back(&c);
+  }
+  const size_t n = group.size();
+  for (size_t step = 1; step < n; ++step) {
+    const DialogControl* c = group[(forward ? at + step : at + n - step) % n];
+    if (c->Kind == ControlKind::Static || !c->Enabled) continue;
+    if (IsRadio(c->Kind)) Click(c->Id);
+    return c->Id;
+  }
+  return focusId;
 }
 
 void DialogModel::Close() {

@@ -8,8 +8,9 @@
 //   1. Frame(): caption, client size in pixels, where it goes, which title-bar buttons it has.
 //   2. Controls(): kind, text, rectangle, enabled, checked, tab stop, default button.
 //   3. Events: EditText when an edit box's text would change (refused: keep the old text),
-//      Click on a button, Key for Enter/Escape (with the focused control), Close for the close
-//      box. After each event, read Controls() again (Version() counts the changes).
+//      Click on a button, Key for Enter, Escape and the arrows (with the focused control; put
+//      the focus where Key answers), Close for the close box. After each event, read
+//      Controls() again (Version() counts the changes).
 //   4. When Ended(), Result() is the code the dialog ended with.
 #pragma once
 
@@ -53,7 +54,7 @@ int TextHeight(const LOGFONT& font);
 // (with the title bar's buttons beside it).
 MessageBoxLayout LayoutMessageBox(const std::string& text, const std::string& caption, UINT type);
 
-enum class DialogKey { Enter, Escape };
+enum class DialogKey { Enter, Escape, Up, Down, Left, Right };
 
 struct DialogFrameInfo {
   std::string Caption;
@@ -106,7 +107,11 @@ public:
   // OK and Cancel end the dialog. Disabled controls ignore it.
   void Click(int id);
   // Enter presses the focused push button, else the default button, else OK; Escape cancels.
-  void Key(DialogKey key, int focusId = 0);
+  // An arrow walks the focused control's group (Down and Right forward, Up and Left back, round
+  // from its last control to its first), passing over statics and disabled controls, and checks
+  // a radio button it lands on; in an edit box the arrows are the box's own. Answers the control
+  // that has the focus afterwards.
+  int Key(DialogKey key, int focusId = 0);
   // The title bar's close box: cancels when the dialog has a system menu, else does nothing.
   void Close();
   // The host could not show the dialog or lost it: ends with cancel.
@@ -120,6 +125,7 @@ public:
 
 private:
   DialogControl* Get(int id);
+  int Walk(int focusId, bool forward);
   void End(int result);
   DialogRun& run;
   DialogFrameInfo FrameInfo;

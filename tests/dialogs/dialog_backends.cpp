@@ -1,6 +1,6 @@
 // The same dialog inputs through the headless backend (a script's "dialog ok VALUE") and through
-// the desktop backend (keys typed into the edit box, clicks on the buttons) end with the same
-// code and the same transfer buffer: the rules are the platform's, not a host's.
+// the desktop backend (keys typed into the edit box, clicks on the buttons or arrow keys) end
+// with the same code and the same transfer buffer: the rules are the platform's, not a host's.
 #include "platform/backends/headless/headless.h"
 #include "platform/backends/headless_entry.h"
 #include "platform/backends/qt/qt_backend.h"
@@ -91,6 +91,9 @@ struct Case {
   UINT TextLength;             // of the edit box, when there is one
   int Result;                  // IDOK or IDCANCEL, as the script's dialog line gives it
   std::optional<std::string> Value;
+  // The desktop walks to the value's radio button with these arrows ("U", "D", "L", "R") from
+  // the control that has the focus as the dialog opens, instead of clicking it.
+  const char* Arrows = nullptr;
 };
 
 struct Outcome {
@@ -139,6 +142,15 @@ void Play(QDialog* dlg, const Case& c) {
       edit->selectAll();
       for (char ch : *c.Value)
         SendKey(edit, 0, QString(QChar::fromLatin1(ch)));
+    } else if (c.Arrows) {
+      for (const char* a = c.Arrows; *a; ++a) {
+        const int key = *a == 'U'   ? Qt::Key_Up
+                        : *a == 'D' ? Qt::Key_Down
+                        : *a == 'L' ? Qt::Key_Left
+                                    : Qt::Key_Right;
+        QWidget* focus = dlg->focusWidget();
+        SendKey(focus ? focus : dlg, key);
+      }
     } else {
       const int id = std::stoi(*c.Value);
       for (const auto& item : TemplateOf(c.Dialog).Items)
@@ -203,6 +215,8 @@ TEST_F(DialogBackends, TheSameInputsEndTheSameWay) {
       {"disabled variant", 101, Words({1, 0, 0, 0}), 0, IDOK, "102"},
       {"seating", 108, Words({1, 0, 0, 0, 0}), 0, IDOK, "104"},
       {"seating cancelled", 108, Words({1, 0, 0, 0, 0}), 0, IDCANCEL, std::nullopt},
+      {"seating walked by the arrows", 108, Words({1, 0, 0, 0, 0}), 0, IDOK, "104", "DDRDU"},
+      {"the arrows go round their group", 900, Words({1, 0, 1, 0}), 0, IDOK, "202", "L"},
       {"groups exclude within themselves", 900, Words({1, 0, 1, 0}), 0, IDOK, "202"},
       {"disabled in its group", 900, Words({1, 0, 1, 0}), 0, IDOK, "204"},
       {"a scrolling box takes a wide text", 901, Text("", 9), 9, IDOK, "WWWWWWWW"},
@@ -229,6 +243,28 @@ TEST_F(DialogBackends, TheRulesAreThePlatforms) {
   // Groups: a click unchecks only its own group's buttons; a disabled button stays as it was.
   EXPECT_EQ(outcome({"", 900, Words({1, 0, 1, 0}), 0, IDOK, "202"}).Buffer, Words({0, 1, 1, 0}));
   EXPECT_EQ(outcome({"", 900, Words({1, 0, 1, 0}), 0, IDOK, "204"}).Buffer, Words({1, 0, 1, 0}));
+  // Arrows: round the focused control's group, over disabled controls, checking the radio
+  // button they reach; a push button only takes the focus; an edit box keeps its arrows.
+  plat::DialogRun run;
+  run.Template = &TemplateOf(900);
+  run.Controls[201].Checked = run.Controls[203].Checked = true;
+  plat::DialogModel groups(run);
+  auto checked = [&groups](int id) { return groups.Find(id)->Checked; };
+  EXPECT_EQ(groups.Key(plat::DialogKey::Down, 201), 202);
+  EXPECT_TRUE(checked(202) && !checked(201) && checked(203));
+  EXPECT_EQ(groups.Key(plat::DialogKey::Right, 202), 201);
+  EXPECT_TRUE(checked(201) && !checked(202));
+  EXPECT_EQ(groups.Key(plat::DialogKey::Down, 203), IDOK);
+  EXPECT_TRUE(checked(203) && !checked(204));
+  EXPECT_EQ(groups.Key(plat::DialogKey::Up, IDOK), 203);
+  EXPECT_EQ(groups.Key(plat::DialogKey::Left, 203), IDOK);
+  EXPECT_FALSE(groups.Ended());
+  plat::DialogRun named;
+  named.Template = &TemplateOf(104);
+  named.Controls[101].Text = "Anna";
+  plat::DialogModel name(named);
+  EXPECT_EQ(name.Key(plat::DialogKey::Down, 101), 101);
+  EXPECT_EQ(name.Find(101)->Text, "Anna");
   // Cancel leaves the buffer as it was.
   EXPECT_EQ(outcome({"", 108, Words({1, 0, 0, 0, 0}), 0, IDCANCEL, std::nullopt}),
             (Outcome{IDCANCEL, Words({1, 0, 0, 0, 0})}));

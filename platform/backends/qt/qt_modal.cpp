@@ -230,6 +230,34 @@ public:
   }
 
 protected:
+  // The arrows on a button are the dialog's: the model walks the group and checks the radio
+  // button it reaches (Qt's own buttons would only move the focus). An edit box keeps them.
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() != QEvent::KeyPress || qobject_cast<QLineEdit*>(watched))
+      return QDialog::eventFilter(watched, e);
+    DialogKey key;
+    switch (static_cast<QKeyEvent*>(e)->key()) {
+    case Qt::Key_Up:
+      key = DialogKey::Up;
+      break;
+    case Qt::Key_Down:
+      key = DialogKey::Down;
+      break;
+    case Qt::Key_Left:
+      key = DialogKey::Left;
+      break;
+    case Qt::Key_Right:
+      key = DialogKey::Right;
+      break;
+    default:
+      return QDialog::eventFilter(watched, e);
+    }
+    const int to = Model.Key(key, FocusId());
+    for (auto& [id, w] : Widgets)
+      if (id == to) w->setFocus(Qt::TabFocusReason);
+    Refresh();
+    return true;
+  }
   void keyPressEvent(QKeyEvent* e) override {
     switch (e->key()) {
     case Qt::Key_Return:
@@ -332,6 +360,7 @@ void QtBackend::RunDialog(Window* owner, DialogModel& model) {
     if (c.Kind != ControlKind::Static) {
       control->setFocusPolicy(c.TabStop ? Qt::StrongFocus : Qt::ClickFocus);
       dlg.Widgets.emplace_back(id, control);
+      control->installEventFilter(&dlg);
       if (id == focusId && !firstFocus) firstFocus = control;
     }
   }

@@ -9,7 +9,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   const $ = (id) => document.getElementById(id);
   const EVENT = { none: 0, down: 1, move: 2, char: 3, command: 4, close: 5, wake: 6,
     keyDown: 7, keyUp: 8, dialogClick: 9, dialogEdit: 10, dialogEnter: 11, dialogEscape: 12,
-    dialogCloseBox: 13, helpSearch: 14, pieceEnded: 15 };
+    dialogCloseBox: 13, helpSearch: 14, pieceEnded: 15, dialogArrow: 16 };
   const VK_MENU = 0x12, VK_F10 = 0x79;
 
   // ---- reporting: a fault must be seen, never a page that silently stops ----------------------
@@ -475,6 +475,13 @@ var Module = typeof Module !== 'undefined' ? Module : {};
           return true;
         }
         const inEdit = document.activeElement && document.activeElement.type === 'text';
+        // The arrows walk the focused control's group, as the platform's model decides; an
+        // edit box keeps them for its caret.
+        const arrow = ['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight'].indexOf(e.key);
+        if (arrow >= 0 && !inEdit) {
+          push(EVENT.dialogArrow, focused(), arrow);
+          return true;
+        }
         const letter = e.key.length === 1 ? e.key.toLowerCase() : '';
         if (letter && (e.altKey || !inEdit)) {
           const hit = mnemonics.find(([m]) => m === letter);
@@ -513,6 +520,11 @@ var Module = typeof Module !== 'undefined' ? Module : {};
       shown.element.classList.toggle('disabled', !c.enabled);
       if (c.default) shown.element.classList.add('default');
     }
+  }
+
+  function focusControl(id) {
+    const c = dialog && dialog.controls.get(id);
+    if (c && c.focusable) c.focusable.focus();
   }
 
   function closeDialog() {
@@ -1037,6 +1049,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     showDialog,
     updateDialog,
     closeDialog,
+    focusControl,
     editText,
     setCursor(key, kind, heap, and, xor, w, h, hx, hy) {
       if (canvas) canvas.style.cursor = cursorCss(key, kind, heap, and, xor, w, h, hx, hy);

@@ -36,6 +36,7 @@ EM_JS(int, HostBoxAnswer, (), { return Module.host.boxAnswer(); });
 EM_JS(void, HostShowDialog, (const char* json), { Module.host.showDialog(JSON.parse(UTF8ToString(json))); });
 EM_JS(void, HostUpdateDialog, (const char* json), { Module.host.updateDialog(JSON.parse(UTF8ToString(json))); });
 EM_JS(void, HostCloseDialog, (), { Module.host.closeDialog(); });
+EM_JS(void, HostFocusControl, (int id), { Module.host.focusControl(id); });
 EM_JS(int, HostEditText, (int id, char* buffer, int size), {
   return Module.host.editText(id, HEAPU8, buffer, size);
 });
@@ -66,7 +67,8 @@ enum EventKind {
   DialogEscape,
   DialogCloseBox,
   HelpSearch, // the help viewer's search box asks
-  PieceEnded  // the page's music reached the end of the piece
+  PieceEnded, // the page's music reached the end of the piece
+  DialogArrow // an arrow key in the open dialog: b = 0 up, 1 down, 2 left, 3 right
 };
 
 std::string MenuJson(const MenuObject& m) {
@@ -200,7 +202,7 @@ bool WebBackend::DrainEvents() {
       continue;
     }
     if (kind >= DialogClick) {
-      DialogEvent(kind, ev[1]);
+      DialogEvent(kind, ev[1], ev[2]);
       continue;
     }
     if (!Board) continue;
@@ -295,7 +297,7 @@ void WebBackend::RunDialog(Window*, DialogModel& model) {
   Dialog = nullptr;
 }
 
-void WebBackend::DialogEvent(int kind, int id) {
+void WebBackend::DialogEvent(int kind, int id, int arg) {
   if (!Dialog || Dialog->Ended()) return;
   switch (kind) {
   case DialogClick:
@@ -310,6 +312,14 @@ void WebBackend::DialogEvent(int kind, int id) {
   case DialogCloseBox:
     Dialog->Close();
     break;
+  case DialogArrow: {
+    constexpr DialogKey arrows[] = {DialogKey::Up, DialogKey::Down, DialogKey::Left,
+                                    DialogKey::Right};
+    if (arg < 0 || arg > 3) return;
+    const int to = Dialog->Key(arrows[arg], id);
+    if (to != id) HostFocusControl(to);
+    break;
+  }
   case DialogEdit: {
     char buffer[1024];
     const int n =

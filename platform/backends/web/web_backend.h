@@ -37,7 +37,7 @@ public:
 
 private:
   void PresentAllDirty();
-  void DialogEvent(int kind, int id);
+  void DialogEvent(int kind, int id, int arg);
   bool DrainEvents();
   void SearchHelp();
   DialogModel* Dialog = nullptr; // the dialog that is open
