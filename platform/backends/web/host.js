@@ -398,14 +398,16 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     (focus || made[0]).focus();
   }
 
-  let dialog = null; // { overlay, controls: Map id -> element, edits: Map id -> text }
+  let dialog = null; // { overlay, controls: Map id -> element, edits, shown }
 
   function showDialog(d) {
     closeMenu();
     const o = overlay();
     const [w, client] = windowShell(o, d.caption, d.closeBox, () => push(EVENT.dialogCloseBox), d.width, d.height, d.font);
     w.classList.add('dialog');
-    dialog = { overlay: o, controls: new Map(), edits: new Map() };
+    // edits: what the player's last edit would make of a box, and where its caret would be;
+    // shown: the text the model holds, which is all a box shows.
+    dialog = { overlay: o, controls: new Map(), edits: new Map(), shown: new Map() };
     const mnemonics = [];
     for (const c of d.controls) {
       let element, focusable;
@@ -431,9 +433,20 @@ var Module = typeof Module !== 'undefined' ? Module : {};
         element.spellcheck = false;
         element.autocomplete = 'off';
         element.value = c.text;
-        // The model decides whether the box takes the new text (its limit, its width, Latin-1).
+        // The model decides whether the box takes the new text (its limit, its width, Latin-1),
+        // and the box never shows a text before it has: the browser's edit is taken back at
+        // once, before anything is drawn, and only the model's answer puts it in (the game
+        // waits in the dialog, so the answer comes before the page is drawn again).
+        let before = [0, 0];
+        element.addEventListener('beforeinput', () => {
+          before = [element.selectionStart, element.selectionEnd];
+        });
         element.addEventListener('input', () => {
-          dialog.edits.set(c.id, element.value);
+          const wanted = element.value;
+          const caret = [element.selectionStart, element.selectionEnd];
+          element.value = dialog.shown.get(c.id);
+          element.setSelectionRange(before[0], before[1]);
+          dialog.edits.set(c.id, { text: wanted, caret });
           push(EVENT.dialogEdit, c.id);
         });
       } else if (c.kind === 'static') {
@@ -511,10 +524,16 @@ var Module = typeof Module !== 'undefined' ? Module : {};
       if (!shown) continue;
       const e = shown.focusable;
       if (shown.kind === 'radio') e.checked = c.checked;
-      if (shown.kind === 'edit' && e.value !== c.text) {
-        const caret = Math.min(e.selectionStart, c.text.length);
-        e.value = c.text;
-        e.setSelectionRange(caret, caret);
+      if (shown.kind === 'edit') {
+        dialog.shown.set(c.id, c.text);
+        if (e.value !== c.text) {
+          // The edit taken: its caret where the browser put it; otherwise where it was.
+          const edit = dialog.edits.get(c.id);
+          const caret = edit && edit.text === c.text ? edit.caret
+            : [Math.min(e.selectionStart, c.text.length), Math.min(e.selectionEnd, c.text.length)];
+          e.value = c.text;
+          e.setSelectionRange(caret[0], caret[1]);
+        }
       }
       if (e) e.disabled = !c.enabled;
       shown.element.classList.toggle('disabled', !c.enabled);
@@ -535,7 +554,8 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   }
 
   function editText(id, heap, at, size) {
-    const text = (dialog && dialog.edits.get(id)) || '';
+    const edit = dialog && dialog.edits.get(id);
+    const text = edit ? edit.text : '';
     let n = 0;
     for (; n < text.length && n < size; ++n) {
       const code = text.charCodeAt(n);
