@@ -747,6 +747,9 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   // inside that very event, before the game hears of it: the effect it causes is heard. An
   // effect before any (none the player caused) stays silent and only takes its time.
   function unlockAudio() {
+    // Alt alone, Escape and the like do not let a page start its audio: asked then, the
+    // browser refuses with a warning. The next click or key does.
+    if (navigator.userActivation && !navigator.userActivation.isActive) return;
     if (!audio) {
       const C = window.AudioContext || window.webkitAudioContext;
       if (!C) return;
