@@ -571,6 +571,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   function helpButton(text, onClick) {
     const b = document.createElement('button');
     labelInto(b, text);
+    b.dataset.label = text;
     b.addEventListener('click', onClick);
     return b;
   }
@@ -657,7 +658,6 @@ var Module = typeof Module !== 'undefined' ? Module : {};
       };
       search.addEventListener('keydown', (e) => {
         if (e.key === 'Enter') runSearch();
-        e.stopPropagation(); // typing here is not the board's
       });
       const back = helpButton('&Back', () => step(-1));
       const forward = helpButton('&Forward', () => step(1));
@@ -689,6 +689,29 @@ var Module = typeof Module !== 'undefined' ? Module : {};
       panel.append(caption, bar, body);
       document.body.appendChild(panel);
       help = { panel, title, list, label, view, back, forward, search };
+      // The viewer is a window of its own: the keys that reach it are its, never the board's.
+      // Alt and a button's letter press it; Alt+Left and Alt+Right go back and forward, Ctrl+F
+      // goes to the search box, as in the desktop's viewer.
+      panel.tabIndex = -1;
+      view.tabIndex = -1; // focused, it scrolls with the arrows and page keys
+      const buttons = [...bar.querySelectorAll('button')];
+      panel.addEventListener('keydown', (e) => {
+        e.stopPropagation();
+        const letter = e.key.length === 1 ? e.key.toLowerCase() : '';
+        let done = true;
+        if (e.altKey && e.key === 'ArrowLeft') step(-1);
+        else if (e.altKey && e.key === 'ArrowRight') step(1);
+        else if (e.ctrlKey && letter === 'f') {
+          search.focus();
+          search.select();
+        } else if (e.altKey && letter) {
+          const hit = buttons.find((b) => mnemonicOf(b.dataset.label || '') === letter);
+          if (hit && !hit.disabled) hit.click();
+          done = !!hit;
+        } else done = false;
+        if (done) e.preventDefault();
+      });
+      panel.addEventListener('keyup', (e) => e.stopPropagation());
       // Beside the board when the page has room on its right, else under it.
       const f = $('frame').getBoundingClientRect();
       const beside = f.right + 8 + panel.offsetWidth <= document.documentElement.clientWidth;
@@ -702,6 +725,8 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     help.search.value = '';
     allTopics();
     showTopic(topic);
+    // Opened, the viewer is the active window, as the desktop's is, its topic under the keys.
+    help.view.focus();
   }
 
   function helpFound(found) {
