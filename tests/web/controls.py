@@ -252,6 +252,13 @@ def main():
             page.screenshot(os.path.join(work, "board.page.png"))
             c.problems.append("the board after the dialogs by keys is not the replay's (page written to "
                               f"{work}/board.page.png)")
+        # Begun by keys alone (Alt is no gesture to the browser, Enter is), the page's audio
+        # runs: the roll's sounds are handed to it.
+        page.mouse(*page.board_point(80, 350))
+        page.settle()
+        fx = page.eval("dicemere.effects()")
+        if fx[0] < 1 or fx[1] != "running":
+            c.problems.append(f"after a game begun by keys, a roll's effects: {fx[0]}, audio {fx[1]}")
         boxes(page, c)
         help_viewer(page, c, work)
         c.problems += page.messages

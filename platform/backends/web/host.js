@@ -262,10 +262,10 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   // The page's font for a platform font: the face the platform measures with (the fonts the
   // game names are metric-compatible with Liberation's), at the platform's pixel size.
   function cssFont(f) {
-    const face = /^(arial|ariel|helv|helvetica|ms sans serif)$/i.test(f.face) ? 'Liberation Sans' : f.face;
+    const face = /^(arial|ariel|helv|helvetica|ms sans serif|liberation sans)$/i.test(f.face) ? 'Dicemere Sans' : f.face;
     // A positive height is the whole cell, ascent and descent (1.117 em in Liberation Sans).
     const em = f.height < 0 ? -f.height : f.height / 1.117;
-    return `${f.weight >= 600 ? 'bold ' : ''}${em.toFixed(2)}px "${face}", "Liberation Sans", Arial, sans-serif`;
+    return `${f.weight >= 600 ? 'bold ' : ''}${em.toFixed(2)}px "${face}", "Dicemere Sans", sans-serif`;
   }
 
   // Where the client area of a window that opens over the board goes: x, y board pixels from
@@ -1062,7 +1062,11 @@ var Module = typeof Module !== 'undefined' ? Module : {};
         }
       }
       context.putImageData(img, left, top);
-      if (firstBoardAt === null) firstBoardAt = performance.now();
+      if (firstBoardAt === null) {
+        firstBoardAt = performance.now();
+        // The boxes' font, fetched once the board shows, so that the first box has it.
+        if (document.fonts) for (const w of ['', 'bold ']) document.fonts.load(`${w}16px "Dicemere Sans"`);
+      }
       ++Module.host.presents;
     },
     presents: 0,
