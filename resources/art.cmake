@@ -38,9 +38,8 @@ dm_resource(dm Icon "ICON_1" ${DM_ART_DIR}/dm.ico)
 
 # Not part of the game: `cmake --build <dir> --target art_preview` renders every picture,
 # pointer and the icon to PNG, with boards composed as the game draws them, into art-preview/.
-find_package(PNG REQUIRED)
 add_executable(dm_art_preview EXCLUDE_FROM_ALL art/preview.cpp)
-target_link_libraries(dm_art_preview PRIVATE dm_art_lib PNG::PNG)
+target_link_libraries(dm_art_preview PRIVATE dm_art_lib dm_png_lib)
 add_custom_target(art_preview
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/art-preview
   COMMAND dm_art_preview ${DM_ART_DIR} ${CMAKE_BINARY_DIR}/art-preview

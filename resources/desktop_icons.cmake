@@ -5,7 +5,7 @@
 file(MAKE_DIRECTORY ${DM_DESKTOP_ICON_DIR})
 
 add_executable(dm_make_desktop_icons art/make_desktop_icons.cpp art/desktop_icons.cpp)
-target_link_libraries(dm_make_desktop_icons PRIVATE dm_art_lib PNG::PNG)
+target_link_libraries(dm_make_desktop_icons PRIVATE dm_art_lib dm_png_lib)
 
 set(DM_DESKTOP_ICONS ${DM_DESKTOP_ICON_DIR}/dm_icons.bin ${DM_DESKTOP_ICON_DIR}/install_icons.bin)
 foreach(size ${DM_DESKTOP_ICON_SIZES})

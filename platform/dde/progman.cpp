@@ -8,10 +8,9 @@
 #include "platform/files/atomic_write.h"
 #include "platform/files/dosfile.h"
 #include "platform/files/names.h"
+#include "platform/gdi/png.h"
 #include "platform/win/codepage.h"
 #include "platform/win/window_object.h"
-
-#include <png.h>
 
 #include <cctype>
 #include <cstdlib>
@@ -98,39 +97,12 @@ std::map<std::string, Viewer>& Viewers() {
   return viewers;
 }
 
-void PngToVector(png_structp png, png_bytep data, png_size_t length) {
-  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
-  out->insert(out->end(), data, data + length);
-}
-void PngFlush(png_structp) {}
-
 bool WriteIconPng(const IconImage& icon, const fs::path& file) {
-  std::vector<uint8_t> bytes;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (!png) return false;
-  png_infop info = png_create_info_struct(png);
-  std::vector<uint8_t> rows(static_cast<size_t>(icon.Width) * icon.Height * 4);
-  for (size_t i = 0; i < icon.Pixels.size() && i * 4 < rows.size(); ++i) {
-    uint32_t p = icon.Pixels[i];
-    rows[i * 4] = (p >> 16) & 0xFF;
-    rows[i * 4 + 1] = (p >> 8) & 0xFF;
-    rows[i * 4 + 2] = p & 0xFF;
-    rows[i * 4 + 3] = (p >> 24) & 0xFF;
-  }
-  if (!info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_set_write_fn(png, &bytes, PngToVector, PngFlush);
-  png_set_IHDR(png, info, icon.Width, icon.Height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < icon.Height; ++y) png_write_row(png, &rows[static_cast<size_t>(y) * icon.Width * 4]);
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
+  const auto bytes = EncodePng(icon.Width, icon.Height, 4, ArgbRows(icon.Pixels, icon.Width, 4));
+  if (!bytes) return false;
   std::error_code ec;
   fs::create_directories(file.parent_path(), ec);
-  return WriteFileAtomically(file, bytes.data(), bytes.size());
+  return WriteFileAtomically(file, bytes->data(), bytes->size());
 }
 
 std::optional<fs::path> BaseDir(const char* variable, const char* fallback) {

@@ -4,11 +4,10 @@
 // enlarged 32 x 32 one.
 #include "desktop_icons.h"
 
-#include <png.h>
+#include "platform/gdi/png.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <functional>
 #include <stdexcept>
 
@@ -198,31 +197,8 @@ Argb InstallerIcon(int size) {
 }
 
 void WritePngArgb(const std::string& path, const Argb& img) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) throw std::runtime_error("cannot write " + path);
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
+  if (!plat::WritePng(path, img.Size, img.Size, 4, plat::ArgbRows(img.Px, img.Size, 4)))
     throw std::runtime_error("cannot write " + path);
-  }
-  png_init_io(png, f);
-  png_set_IHDR(png, info, img.Size, img.Size, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  std::vector<uint8_t> row(size_t(img.Size) * 4);
-  for (int y = 0; y < img.Size; ++y) {
-    for (int x = 0; x < img.Size; ++x) {
-      uint32_t p = img.Px[size_t(y) * img.Size + x];
-      row[x * 4] = uint8_t(p >> 16), row[x * 4 + 1] = uint8_t(p >> 8), row[x * 4 + 2] = uint8_t(p),
-      row[x * 4 + 3] = uint8_t(p >> 24);
-    }
-    png_write_row(png, row.data());
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  if (std::fclose(f) != 0) throw std::runtime_error("cannot write " + path);
 }
 
 std::vector<uint8_t> IconSet(const std::vector<Argb>& images) {

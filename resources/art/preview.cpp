@@ -5,10 +5,9 @@
 #include "art.h"
 #include "pictures.h"
 
-#include <png.h>
+#include "platform/gdi/png.h"
 
 #include <cmath>
-#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -97,19 +96,14 @@ Icon ReadIconFile(const std::string& path) {
 }
 
 void WritePng(const std::string& path, const Rgba& img) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) throw std::runtime_error("cannot write " + path);
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  png_init_io(png, f);
-  png_set_IHDR(png, info, img.W, img.H, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < img.H; ++y)
-    png_write_row(png, reinterpret_cast<png_const_bytep>(&img.Px[size_t(y) * img.W]));
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  std::fclose(f);
+  auto fill = [&img](int y, uint8_t* row) {
+    for (int x = 0; x < img.W; ++x) {
+      const Colour& c = img.Px[size_t(y) * img.W + x];
+      row[x * 3] = c.R, row[x * 3 + 1] = c.G, row[x * 3 + 2] = c.B;
+    }
+  };
+  if (!plat::WritePng(path, img.W, img.H, 3, fill))
+    throw std::runtime_error("cannot write " + path);
 }
 
 Rgba ToRgba(const Dib& d) {
