@@ -1,6 +1,8 @@
 // The top-ten table's file image, its update rule and the report texts.
 #include "records/topten.h"
 
+#include "platform/files/byte_order.h"
+
 #include <cstring>
 
 namespace records {
@@ -30,7 +32,7 @@ void ParseTopScores(const uint8_t* bytes, size_t count, TopScoreRecord table[Top
   for (size_t i = 0; i < records; ++i) {
     const uint8_t* r = bytes + i * TopScoreRecordBytes;
     std::memcpy(table[i].Name, r, NameSize);
-    table[i].Score = static_cast<int16_t>(static_cast<uint16_t>(r[9] | (r[10] << 8)));
+    table[i].Score = static_cast<int16_t>(plat::Le16(r + 9));
   }
   // A file written elsewhere may fill a name field to its end; the game reads names as
   // zero-terminated text, so each field keeps its zero inside its own nine bytes.
@@ -43,9 +45,7 @@ TopScoreImage SerialiseTopScores(const TopScoreRecord table[TopScoreRecords]) {
   for (int i = 0; i < TopScoreRecords; ++i) {
     uint8_t* r = image.data() + i * TopScoreRecordBytes;
     std::memcpy(r, table[i].Name, NameSize);
-    uint16_t score = static_cast<uint16_t>(table[i].Score);
-    r[9] = static_cast<uint8_t>(score & 0xFF);
-    r[10] = static_cast<uint8_t>(score >> 8);
+    plat::SetLe16(r + 9, static_cast<uint16_t>(table[i].Score));
   }
   return image;
 }

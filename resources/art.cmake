@@ -4,7 +4,7 @@ file(MAKE_DIRECTORY ${DM_ART_DIR})
 
 add_library(dm_art_lib STATIC
   art/common.cpp art/files.cpp art/palette.cpp art/table.cpp art/objects.cpp art/pointers.cpp)
-target_include_directories(dm_art_lib PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/art)
+target_include_directories(dm_art_lib PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/art ${CMAKE_SOURCE_DIR})
 target_link_libraries(dm_art_lib PUBLIC Freetype::Freetype Fontconfig::Fontconfig)
 
 add_executable(dm_make_art art/make_art.cpp)

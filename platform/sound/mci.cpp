@@ -4,6 +4,7 @@
 #include "platform/sound/mci.h"
 
 #include "platform/backend.h"
+#include "platform/files/byte_order.h"
 #include "platform/files/dosfile.h"
 #include "platform/sound/audio.h"
 #include "platform/sound/sound_record.h"
@@ -72,10 +73,6 @@ Mci& M() {
 }
 
 constexpr size_t MaxMidiBytes = 4u << 20;
-
-uint32_t Be32(const uint8_t* p) {
-  return (static_cast<uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
-}
 
 // A standard MIDI file: its header and at least one whole track, every chunk inside the file.
 bool LooksLikeMidi(const std::vector<uint8_t>& f) {

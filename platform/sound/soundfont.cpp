@@ -3,7 +3,7 @@
 // into; anything that does not add up gives no image, and the caller loads the whole file.
 #include "platform/sound/soundfont.h"
 
-#include "platform/files/little_endian.h"
+#include "platform/files/byte_order.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,21 +11,6 @@
 #include <string>
 
 namespace plat {
-namespace {
-
-uint32_t Be32(const uint8_t* p) {
-  return (static_cast<uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
-}
-void Put16(std::vector<uint8_t>& v, size_t at, uint32_t x) {
-  v[at] = static_cast<uint8_t>(x);
-  v[at + 1] = static_cast<uint8_t>(x >> 8);
-}
-void Put32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
-  Put16(v, at, x & 0xFFFF);
-  Put16(v, at + 2, x >> 16);
-}
-
-} // namespace
 
 std::optional<std::set<Preset>> PresetsOfPiece(const std::vector<uint8_t>& f) {
   if (f.size() < 14 || std::memcmp(f.data(), "MThd", 4) != 0) return std::nullopt;
@@ -117,7 +102,7 @@ struct Writer {
   }
   void End(size_t at) {
     if (Out.size() & 1) Out.push_back(0);
-    Put32(Out, at + 4, static_cast<uint32_t>(Out.size() - at - 8));
+    SetLe32(&Out[at + 4], static_cast<uint32_t>(Out.size() - at - 8));
   }
   void Chunk(const char* id, const std::vector<uint8_t>& body) {
     size_t at = Begin(id);
@@ -138,7 +123,7 @@ bool CopyLevel(const List& heads, const List& bags, const List& mods, const List
   for (size_t h : kept) {
     size_t at = outHeads.size();
     outHeads.insert(outHeads.end(), heads[h], heads[h] + heads.Size);
-    Put16(outHeads, at + bagField, static_cast<uint32_t>(bagCount()));
+    SetLe16(&outHeads[at + bagField], static_cast<uint16_t>(bagCount()));
     size_t first = Le16(heads[h] + bagField), last = Le16(heads[h + 1] + bagField);
     if (first > last || last >= bags.Count) return false;
     for (size_t b = first; b < last; ++b) {
@@ -147,15 +132,15 @@ bool CopyLevel(const List& heads, const List& bags, const List& mods, const List
       if (g0 > g1 || g1 >= gens.Count || m0 > m1 || m1 >= mods.Count) return false;
       size_t bag = outBags.size();
       outBags.resize(bag + 4);
-      Put16(outBags, bag, static_cast<uint32_t>(outGens.size() / 4));
-      Put16(outBags, bag + 2, static_cast<uint32_t>(outMods.size() / 10));
+      SetLe16(&outBags[bag], static_cast<uint16_t>(outGens.size() / 4));
+      SetLe16(&outBags[bag + 2], static_cast<uint16_t>(outMods.size() / 10));
       for (size_t g = g0; g < g1; ++g) {
         size_t gen = outGens.size();
         outGens.insert(outGens.end(), gens[g], gens[g] + 4);
         if (Le16(gens[g]) == link) {
           auto it = renumber.find(Le16(gens[g] + 2));
           if (it == renumber.end()) return false;
-          Put16(outGens, gen + 2, it->second);
+          SetLe16(&outGens[gen + 2], it->second);
         }
       }
       outMods.insert(outMods.end(), mods[m0], mods[m1]);
@@ -165,11 +150,11 @@ bool CopyLevel(const List& heads, const List& bags, const List& mods, const List
   // generator and modulator; the terminal generator and modulator are zeros.
   size_t at = outHeads.size();
   outHeads.insert(outHeads.end(), heads[heads.Count - 1], heads[heads.Count - 1] + heads.Size);
-  Put16(outHeads, at + bagField, static_cast<uint32_t>(bagCount()));
+  SetLe16(&outHeads[at + bagField], static_cast<uint16_t>(bagCount()));
   size_t bag = outBags.size();
   outBags.resize(bag + 4);
-  Put16(outBags, bag, static_cast<uint32_t>(outGens.size() / 4));
-  Put16(outBags, bag + 2, static_cast<uint32_t>(outMods.size() / 10));
+  SetLe16(&outBags[bag], static_cast<uint16_t>(outGens.size() / 4));
+  SetLe16(&outBags[bag + 2], static_cast<uint16_t>(outMods.size() / 10));
   outGens.resize(outGens.size() + 4);
   outMods.resize(outMods.size() + 10);
   return true;
@@ -288,13 +273,13 @@ std::optional<std::vector<uint8_t>> SubsetSoundFont(const uint8_t* f, size_t byt
     size_t r = outShdr.size();
     outShdr.insert(outShdr.end(), h, h + 46);
     uint32_t shift = at - start; // modulo 2^32, as the loop points are stored
-    Put32(outShdr, r + 20, at);
-    Put32(outShdr, r + 24, at + (end - start));
-    Put32(outShdr, r + 28, Le32(h + 28) + shift);
-    Put32(outShdr, r + 32, Le32(h + 32) + shift);
+    SetLe32(&outShdr[r + 20], at);
+    SetLe32(&outShdr[r + 24], at + (end - start));
+    SetLe32(&outShdr[r + 28], Le32(h + 28) + shift);
+    SetLe32(&outShdr[r + 32], Le32(h + 32) + shift);
     uint16_t link = Le16(h + 42);
     auto it = newSample.find(link);
-    Put16(outShdr, r + 42, it == newSample.end() ? 0 : it->second);
+    SetLe16(&outShdr[r + 42], it == newSample.end() ? 0 : it->second);
   }
   outShdr.insert(outShdr.end(), shdr[shdr.Count - 1], shdr[shdr.Count - 1] + 46);
 

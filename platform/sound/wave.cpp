@@ -2,23 +2,11 @@
 // against the bytes that are really there before anything is read.
 #include "platform/sound/wave.h"
 
-#include "platform/files/little_endian.h"
+#include "platform/files/byte_order.h"
 
 #include <cstring>
 
 namespace plat {
-namespace {
-
-void Put32(std::vector<uint8_t>& v, uint32_t x) {
-  for (int i = 0; i < 4; ++i)
-    v.push_back(static_cast<uint8_t>(x >> (8 * i)));
-}
-void Put16(std::vector<uint8_t>& v, uint16_t x) {
-  v.push_back(static_cast<uint8_t>(x));
-  v.push_back(static_cast<uint8_t>(x >> 8));
-}
-
-} // namespace
 
 std::optional<WaveSound> ParseWave(const void* image, size_t bytes) {
   const auto* p = static_cast<const uint8_t*>(image);
@@ -75,17 +63,17 @@ std::vector<uint8_t> WaveSound::CanonicalImage() const {
   std::vector<uint8_t> v;
   v.reserve(44 + SampleBytes);
   v.insert(v.end(), {'R', 'I', 'F', 'F'});
-  Put32(v, static_cast<uint32_t>(36 + SampleBytes));
+  AppendLe32(v, static_cast<uint32_t>(36 + SampleBytes));
   v.insert(v.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-  Put32(v, 16);
-  Put16(v, 1);
-  Put16(v, Channels);
-  Put32(v, Rate);
-  Put32(v, Rate * Channels * Bits / 8);
-  Put16(v, static_cast<uint16_t>(Channels * Bits / 8));
-  Put16(v, Bits);
+  AppendLe32(v, 16);
+  AppendLe16(v, 1);
+  AppendLe16(v, Channels);
+  AppendLe32(v, Rate);
+  AppendLe32(v, Rate * Channels * Bits / 8);
+  AppendLe16(v, static_cast<uint16_t>(Channels * Bits / 8));
+  AppendLe16(v, Bits);
   v.insert(v.end(), {'d', 'a', 't', 'a'});
-  Put32(v, static_cast<uint32_t>(SampleBytes));
+  AppendLe32(v, static_cast<uint32_t>(SampleBytes));
   v.insert(v.end(), Samples, Samples + SampleBytes);
   return v;
 }

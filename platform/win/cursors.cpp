@@ -1,6 +1,6 @@
 // Pointers and icons from the program's resources (.cur and .ico images), and the system's own.
 #include "platform/backend.h"
-#include "platform/files/little_endian.h"
+#include "platform/files/byte_order.h"
 #include "platform/gdi/gdi.h"
 #include "platform/res/resources.h"
 #include "platform/win/window.h"
@@ -117,20 +117,18 @@ CursorObject* LoadCursorResource(const ResourceEntry* r, const std::string& name
 
 } // namespace
 bool ParseIconSizes(const uint8_t* data, size_t size, std::vector<IconObject::Rendition>& out) {
-  auto u16 = [&](size_t at) { return unsigned(data[at]) | unsigned(data[at + 1]) << 8; };
   if (size < 2) return false;
-  unsigned count = u16(0);
+  unsigned count = Le16(data);
   std::vector<IconObject::Rendition> sizes;
   size_t at = 2;
   for (unsigned i = 0; i < count; ++i) {
     if (size - at < 2) return false;
-    unsigned n = u16(at);
+    unsigned n = Le16(data + at);
     at += 2;
     if (n == 0 || n > 1024 || (size - at) / 4 / n < n) return false;
     IconObject::Rendition r{int(n), std::vector<uint32_t>(size_t(n) * n)};
     for (uint32_t& p : r.Pixels) {
-      p = uint32_t(data[at]) | uint32_t(data[at + 1]) << 8 | uint32_t(data[at + 2]) << 16 |
-          uint32_t(data[at + 3]) << 24;
+      p = Le32(data + at);
       at += 4;
     }
     sizes.push_back(std::move(r));

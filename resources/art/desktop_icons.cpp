@@ -4,6 +4,7 @@
 // enlarged 32 x 32 one.
 #include "desktop_icons.h"
 
+#include "platform/files/byte_order.h"
 #include "platform/gdi/png.h"
 
 #include <algorithm>
@@ -203,12 +204,11 @@ void WritePngArgb(const std::string& path, const Argb& img) {
 
 std::vector<uint8_t> IconSet(const std::vector<Argb>& images) {
   std::vector<uint8_t> out;
-  auto u16 = [&](unsigned v) { out.push_back(uint8_t(v)), out.push_back(uint8_t(v >> 8)); };
-  u16(unsigned(images.size()));
+  plat::AppendLe16(out, uint16_t(images.size()));
   for (const Argb& img : images) {
-    u16(unsigned(img.Size));
+    plat::AppendLe16(out, uint16_t(img.Size));
     for (uint32_t p : img.Px)
-      for (int k = 0; k < 32; k += 8) out.push_back(uint8_t(p >> k));
+      plat::AppendLe32(out, p);
   }
   return out;
 }

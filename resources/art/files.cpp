@@ -1,6 +1,8 @@
 // Windows picture, pointer and icon files, written byte by byte in little-endian order.
 #include "art.h"
 
+#include "platform/files/byte_order.h"
+
 #include <cstdio>
 #include <stdexcept>
 
@@ -25,8 +27,8 @@ namespace {
 struct Bytes {
   std::vector<uint8_t> V;
   void U8(unsigned v) { V.push_back(uint8_t(v)); }
-  void U16(unsigned v) { U8(v & 0xFF); U8(v >> 8); }
-  void U32(uint32_t v) { U16(v & 0xFFFF); U16(v >> 16); }
+  void U16(unsigned v) { plat::AppendLe16(V, uint16_t(v)); }
+  void U32(uint32_t v) { plat::AppendLe32(V, v); }
   void Put(const std::vector<uint8_t>& b) { V.insert(V.end(), b.begin(), b.end()); }
   void Table(const Colour* c, int n) {
     for (int i = 0; i < n; ++i) { U8(c[i].B); U8(c[i].G); U8(c[i].R); U8(0); }

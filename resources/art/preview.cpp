@@ -5,6 +5,7 @@
 #include "art.h"
 #include "pictures.h"
 
+#include "platform/files/byte_order.h"
 #include "platform/gdi/png.h"
 
 #include <cmath>
@@ -30,9 +31,6 @@ std::vector<uint8_t> Read(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-uint32_t U32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
-uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-
 struct Dib {
   Indexed Ix;
   std::vector<Colour> Table;
@@ -40,8 +38,8 @@ struct Dib {
 
 // A device-independent bitmap starting at its information header.
 Dib ParseDib(const uint8_t* info, size_t size, int height, const uint8_t* bits) {
-  int w = int(U32(info + 4)), bpp = U16(info + 14);
-  uint32_t comp = U32(info + 16), used = U32(info + 32);
+  int w = int(plat::Le32(info + 4)), bpp = plat::Le16(info + 14);
+  uint32_t comp = plat::Le32(info + 16), used = plat::Le32(info + 32);
   int colours = used ? int(used) : 1 << bpp;
   Dib d;
   for (int i = 0; i < colours; ++i) {
@@ -68,8 +66,8 @@ Dib ReadBmp(const std::string& path) {
   auto f = Read(path);
   if (f.size() < 54 || f[0] != 'B' || f[1] != 'M') throw std::runtime_error(path + ": not a BMP");
   const uint8_t* info = &f[14];
-  uint32_t off = U32(&f[10]);
-  return ParseDib(info, f.size() - off, int(U32(info + 8)), &f[off]);
+  uint32_t off = plat::Le32(&f[10]);
+  return ParseDib(info, f.size() - off, int(plat::Le32(info + 8)), &f[off]);
 }
 
 // A pointer or icon: its colour image and its AND mask.
@@ -80,10 +78,10 @@ struct Icon {
 Icon ReadIconFile(const std::string& path) {
   auto f = Read(path);
   Icon ic;
-  ic.HotX = U16(&f[10]);
-  ic.HotY = U16(&f[12]);
-  const uint8_t* info = &f[U32(&f[18])];
-  int bpp = U16(info + 14), colours = 1 << bpp;
+  ic.HotX = plat::Le16(&f[10]);
+  ic.HotY = plat::Le16(&f[12]);
+  const uint8_t* info = &f[plat::Le32(&f[18])];
+  int bpp = plat::Le16(info + 14), colours = 1 << bpp;
   ic.Colours = ParseDib(info, 0, 32, nullptr);
   size_t xorSize = ((32 * bpp + 31) / 32) * 4 * 32;
   const uint8_t* andBits = info + 40 + 4 * colours + xorSize;

@@ -7,6 +7,8 @@
 // thumps) at each turn of the shake; the pen is band-limited friction noise with the grain of
 // the parchment, in strokes; the creak is a stick-slip pulse train exciting a wooden body.
 // Everything is drawn from one seeded generator, so every build makes the same bytes.
+#include "platform/files/byte_order.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -266,29 +268,20 @@ std::vector<uint8_t> ToPcm8(const Signal& s, double peak, Random& rnd) {
   return pcm;
 }
 
-void Put32(std::vector<uint8_t>& v, uint32_t x) {
-  for (int i = 0; i < 4; ++i)
-    v.push_back(static_cast<uint8_t>(x >> (8 * i)));
-}
-void Put16(std::vector<uint8_t>& v, uint16_t x) {
-  v.push_back(static_cast<uint8_t>(x));
-  v.push_back(static_cast<uint8_t>(x >> 8));
-}
-
 bool WriteWav(const std::string& path, const std::vector<uint8_t>& pcm) {
   std::vector<uint8_t> f;
   f.insert(f.end(), {'R', 'I', 'F', 'F'});
-  Put32(f, static_cast<uint32_t>(36 + pcm.size() + (pcm.size() & 1)));
+  plat::AppendLe32(f, static_cast<uint32_t>(36 + pcm.size() + (pcm.size() & 1)));
   f.insert(f.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-  Put32(f, 16);
-  Put16(f, 1);
-  Put16(f, 1);
-  Put32(f, static_cast<uint32_t>(Rate));
-  Put32(f, static_cast<uint32_t>(Rate));
-  Put16(f, 1);
-  Put16(f, 8);
+  plat::AppendLe32(f, 16);
+  plat::AppendLe16(f, 1);
+  plat::AppendLe16(f, 1);
+  plat::AppendLe32(f, static_cast<uint32_t>(Rate));
+  plat::AppendLe32(f, static_cast<uint32_t>(Rate));
+  plat::AppendLe16(f, 1);
+  plat::AppendLe16(f, 8);
   f.insert(f.end(), {'d', 'a', 't', 'a'});
-  Put32(f, static_cast<uint32_t>(pcm.size()));
+  plat::AppendLe32(f, static_cast<uint32_t>(pcm.size()));
   f.insert(f.end(), pcm.begin(), pcm.end());
   if (pcm.size() & 1) f.push_back(128);
   std::ofstream out(path, std::ios::binary);

@@ -4,6 +4,7 @@
 #include "platform/backends/headless/headless.h"
 #include "platform/backends/headless_entry.h"
 #include "platform/backends/qt/qt_backend.h"
+#include "platform/files/byte_order.h"
 #include "platform/res/resources.h"
 #include "platform/win/dialog_model.h"
 
@@ -182,10 +183,8 @@ Outcome Desktop(const Case& c) {
 
 std::vector<uint8_t> Words(std::initializer_list<int> w) {
   std::vector<uint8_t> out;
-  for (int v : w) {
-    out.push_back(static_cast<uint8_t>(v & 0xFF));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-  }
+  for (int v : w)
+    plat::AppendLe16(out, static_cast<uint16_t>(v));
   return out;
 }
 

@@ -10,6 +10,7 @@
 #include "core/invariants.h"
 #include "platform/backends/headless/headless.h"
 #include "platform/backends/headless_entry.h"
+#include "platform/files/byte_order.h"
 #include "platform/files/dosfile.h"
 #include "records/topten.h"
 #include "shell/yacht_window.h"
@@ -408,7 +409,7 @@ private:
       for (int e = 1; e <= 10 && why.empty(); ++e) {
         const uint8_t* rec = bytes.data() + e * records::TopScoreRecordBytes;
         if (std::memchr(rec, 0, NameSize) == nullptr) why = "a name without its end";
-        int16_t score = static_cast<int16_t>(rec[9] | (rec[10] << 8));
+        int16_t score = static_cast<int16_t>(plat::Le16(rec + 9));
         if (score > last || score < 0 || score > 288) why = "entries out of order";
         last = score;
       }

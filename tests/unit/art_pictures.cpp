@@ -1,5 +1,6 @@
 // The generated pictures, pointers and icon: their formats, the shared colour table, masks that
 // fit their pictures, and the places on the board the game writes and draws over.
+#include "platform/files/byte_order.h"
 #include "platform/gdi/picture.h"
 
 #include <gtest/gtest.h>
@@ -21,8 +22,8 @@ std::vector<uint8_t> ReadArt(const std::string& name) {
   std::ifstream in(ArtDir + name, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
-uint32_t U32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
-uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+using plat::Le16;
+using plat::Le32;
 
 struct Rgb {
   int R, G, B;
@@ -49,23 +50,23 @@ Picture Load(const std::string& name) {
   if (f.size() < 54) return p;
   EXPECT_EQ(f[0], 'B');
   EXPECT_EQ(f[1], 'M');
-  EXPECT_EQ(U32(&f[2]), f.size()) << name;
-  EXPECT_EQ(U32(&f[14]), 40u) << name;
-  p.W = int(U32(&f[18]));
-  p.H = int(U32(&f[22]));
-  p.Bits = U16(&f[28]);
-  p.Compression = U32(&f[30]);
-  p.Colours = U32(&f[46]) ? U32(&f[46]) : 1u << p.Bits;
+  EXPECT_EQ(Le32(&f[2]), f.size()) << name;
+  EXPECT_EQ(Le32(&f[14]), 40u) << name;
+  p.W = int(Le32(&f[18]));
+  p.H = int(Le32(&f[22]));
+  p.Bits = Le16(&f[28]);
+  p.Compression = Le32(&f[30]);
+  p.Colours = Le32(&f[46]) ? Le32(&f[46]) : 1u << p.Bits;
   for (uint32_t i = 0; i < p.Colours; ++i) {
     const uint8_t* q = &f[54 + 4 * i];
     p.Table.push_back({q[2], q[1], q[0]});
   }
-  const uint8_t* d = &f[U32(&f[10])];
-  size_t size = f.size() - U32(&f[10]);
+  const uint8_t* d = &f[Le32(&f[10])];
+  size_t size = f.size() - Le32(&f[10]);
   EXPECT_GT(p.H, 0) << name << ": stored bottom-up";
   p.Px.assign(size_t(p.W) * p.H, 0);
   if (p.Compression == 1) {
-    EXPECT_EQ(U32(&f[34]), size) << name << ": image size of compressed data";
+    EXPECT_EQ(Le32(&f[34]), size) << name << ": image size of compressed data";
     int x = 0, y = p.H - 1;
     size_t i = 0;
     bool ended = false;
@@ -258,19 +259,19 @@ TEST(ArtPictures, PointersAndIcon) {
     SCOPED_TRACE(c.File);
     auto f = ReadArt(c.File);
     ASSERT_GE(f.size(), 22u + 40);
-    EXPECT_EQ(U16(&f[0]), 0);
-    EXPECT_EQ(U16(&f[2]), c.Type);
-    EXPECT_EQ(U16(&f[4]), 1);
+    EXPECT_EQ(Le16(&f[0]), 0);
+    EXPECT_EQ(Le16(&f[2]), c.Type);
+    EXPECT_EQ(Le16(&f[4]), 1);
     EXPECT_EQ(f[6], 32);
     EXPECT_EQ(f[7], 32);
-    EXPECT_EQ(U16(&f[10]), c.HotX); // an icon's planes
-    EXPECT_EQ(U16(&f[12]), c.HotY); // an icon's bits per pixel
-    uint32_t size = U32(&f[14]), offset = U32(&f[18]);
+    EXPECT_EQ(Le16(&f[10]), c.HotX); // an icon's planes
+    EXPECT_EQ(Le16(&f[12]), c.HotY); // an icon's bits per pixel
+    uint32_t size = Le32(&f[14]), offset = Le32(&f[18]);
     ASSERT_EQ(offset + size, f.size());
     const uint8_t* info = &f[offset];
-    EXPECT_EQ(U32(info), 40u);
-    EXPECT_EQ(U32(info + 8), 64u); // colour image and mask
-    int bits = U16(info + 14), colours = 1 << bits;
+    EXPECT_EQ(Le32(info), 40u);
+    EXPECT_EQ(Le32(info + 8), 64u); // colour image and mask
+    int bits = Le16(info + 14), colours = 1 << bits;
     EXPECT_EQ(bits, c.Type == 2 ? 1 : 4);
     size_t xorStride = size_t(32 * bits) / 8;
     ASSERT_EQ(size, 40 + 4 * colours + 32 * xorStride + 32 * 4);

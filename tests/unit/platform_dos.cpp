@@ -1,4 +1,6 @@
-// DOS paths on the host: the drive map, what DOS refuses, and names found without regard to case.
+// DOS paths on the host: the drive map, what DOS refuses, and names found without regard to case;
+// and the byte order of the numbers in the files.
+#include "platform/files/byte_order.h"
 #include "platform/files/dosfile.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +84,25 @@ TEST_F(DosPaths, ReadingRemembersWhichFileFilledABuffer) {
   EXPECT_EQ(plat::BufferOrigin(buffer), "dm-dos-test.bin");
   EXPECT_EQ(_lopen("no-such-file.wav", OF_READ), HFILE_ERROR);
   fs::remove(fs::current_path() / "dm-dos-test.bin");
+}
+
+// Every file format of this system stores numbers low byte first; MIDI lengths high byte first.
+TEST(ByteOrder, NumbersAreReadAndWrittenInTheFilesOrder) {
+  const std::vector<uint8_t> bytes = {0x78, 0x56, 0x34, 0x12, 0xFE, 0xFF};
+  EXPECT_EQ(plat::Le16(bytes.data()), 0x5678u);
+  EXPECT_EQ(plat::Le16(bytes.data() + 4), 0xFFFEu);
+  EXPECT_EQ(plat::Le32(bytes.data()), 0x12345678u);
+  EXPECT_EQ(plat::Be32(bytes.data()), 0x78563412u);
+
+  std::vector<uint8_t> appended;
+  plat::AppendLe32(appended, 0x12345678u);
+  plat::AppendLe16(appended, 0xFFFE);
+  EXPECT_EQ(appended, bytes);
+
+  std::vector<uint8_t> set(6, 0);
+  plat::SetLe32(set.data(), 0x12345678u);
+  plat::SetLe16(set.data() + 4, 0xFFFE);
+  EXPECT_EQ(set, bytes);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // within the bytes given (each case sits in a heap block of exactly its size, so that the
 // address sanitizer sees any read past it); and the game's generated sound files.
 #include "platform/sound/wave.h"
+#include "platform/files/byte_order.h"
 
 #include <gtest/gtest.h>
 
@@ -17,26 +18,18 @@ namespace {
 std::vector<uint8_t> Wav(uint16_t channels, uint32_t rate, uint16_t bits, size_t dataBytes,
                          uint32_t announced) {
   std::vector<uint8_t> v;
-  auto put32 = [&](uint32_t x) {
-    for (int i = 0; i < 4; ++i)
-      v.push_back(static_cast<uint8_t>(x >> (8 * i)));
-  };
-  auto put16 = [&](uint16_t x) {
-    v.push_back(static_cast<uint8_t>(x));
-    v.push_back(static_cast<uint8_t>(x >> 8));
-  };
   v.insert(v.end(), {'R', 'I', 'F', 'F'});
-  put32(static_cast<uint32_t>(36 + announced));
+  plat::AppendLe32(v, static_cast<uint32_t>(36 + announced));
   v.insert(v.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-  put32(16);
-  put16(1);
-  put16(channels);
-  put32(rate);
-  put32(rate * channels * bits / 8);
-  put16(static_cast<uint16_t>(channels * bits / 8));
-  put16(bits);
+  plat::AppendLe32(v, 16);
+  plat::AppendLe16(v, 1);
+  plat::AppendLe16(v, channels);
+  plat::AppendLe32(v, rate);
+  plat::AppendLe32(v, rate * channels * bits / 8);
+  plat::AppendLe16(v, static_cast<uint16_t>(channels * bits / 8));
+  plat::AppendLe16(v, bits);
   v.insert(v.end(), {'d', 'a', 't', 'a'});
-  put32(announced);
+  plat::AppendLe32(v, announced);
   for (size_t i = 0; i < dataBytes; ++i)
     v.push_back(static_cast<uint8_t>(128 + (i % 50)));
   return v;

@@ -2,6 +2,8 @@
 // wrote (the page has no rasteriser): the same glyph images, so the same pixels.
 #include "platform/gdi/glyphs.h"
 
+#include "platform/files/byte_order.h"
+
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -19,8 +21,8 @@ public:
   bool AtEnd() const { return Pos >= GlyphTableSize; }
   int32_t Int() {
     if (GlyphTableSize - Pos < 4) return Fail();
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(GlyphTableBytes[Pos++]) << (8 * i);
+    const uint32_t v = Le32(GlyphTableBytes + Pos);
+    Pos += 4;
     return static_cast<int32_t>(v);
   }
   std::string Text() {
