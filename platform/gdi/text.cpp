@@ -94,12 +94,11 @@ BOOL TextOut(HDC dc, int x, int y, const char* text, int length) {
   Framebuffer* fb = Surface(dc);
   if (!fb) return TRUE;
   const bool mono = SurfaceIsMono(dc);
-  int left = fb->Width, top = fb->Height, right = 0, bottom = 0;
+  const RECT surface{0, 0, fb->Width, fb->Height};
+  RECT drawn{};
   auto note = [&](int l, int t, int r, int b) {
-    l = std::max(l, 0), t = std::max(t, 0), r = std::min(r, fb->Width), b = std::min(b, fb->Height);
-    if (l >= r || t >= b) return;
-    left = std::min(left, l), top = std::min(top, t);
-    right = std::max(right, r), bottom = std::max(bottom, b);
+    RECT part{l, t, r, b};
+    if (IntersectRect(&part, &part, &surface)) UnionRect(&drawn, &drawn, &part);
   };
   if (dc->State.BkMode == OPAQUE) {
     uint32_t bg = ResolveColour(dc, dc->State.BkColour);
@@ -145,7 +144,7 @@ BOOL TextOut(HDC dc, int x, int y, const char* text, int length) {
          std::min(gy + g.Rows, clipBottom));
     pen += g.Advance;
   }
-  NoteChanged(dc, left, top, right, bottom);
+  NoteChanged(dc, drawn.left, drawn.top, drawn.right, drawn.bottom);
   return TRUE;
 }
 

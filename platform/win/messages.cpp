@@ -45,8 +45,6 @@ bool IsInput(UINT message) {
   }
 }
 
-bool EmptyRect(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
-
 // Takes the first waiting message that passes the filter, or a paint when none does.
 bool Take(MSG& msg, bool allowInput) {
   {
@@ -60,7 +58,7 @@ bool Take(MSG& msg, bool allowInput) {
     }
   }
   for (Window* w : Q().Windows) {
-    if (!w->Destroyed && !EmptyRect(w->Invalid)) {
+    if (!w->Destroyed && !IsRectEmpty(&w->Invalid)) {
       msg = MSG{w, WM_PAINT, 0, 0};
       return true;
     }
@@ -71,7 +69,7 @@ bool Take(MSG& msg, bool allowInput) {
 void PresentAll() {
   if (!HasBackend()) return;
   for (Window* w : Q().Windows)
-    if (!w->Destroyed && !EmptyRect(w->Dirty)) TheBackend().Present(*w);
+    if (!w->Destroyed && !IsRectEmpty(&w->Dirty)) TheBackend().Present(*w);
 }
 
 } // namespace
@@ -189,27 +187,17 @@ void PostQuitMessage(int exitCode) { plat::PostQuit(exitCode); }
 
 BOOL InvalidateRect(HWND w, const RECT* rect, BOOL erase) {
   if (!w || w->Destroyed) return FALSE;
-  RECT r = rect ? *rect : RECT{0, 0, w->Client.Width, w->Client.Height};
-  r.left = std::max(r.left, 0);
-  r.top = std::max(r.top, 0);
-  r.right = std::min(r.right, w->Client.Width);
-  r.bottom = std::min(r.bottom, w->Client.Height);
-  if (plat::EmptyRect(r)) return TRUE;
-  if (plat::EmptyRect(w->Invalid)) {
-    w->Invalid = r;
-  } else {
-    w->Invalid.left = std::min(w->Invalid.left, r.left);
-    w->Invalid.top = std::min(w->Invalid.top, r.top);
-    w->Invalid.right = std::max(w->Invalid.right, r.right);
-    w->Invalid.bottom = std::max(w->Invalid.bottom, r.bottom);
-  }
+  const RECT client{0, 0, w->Client.Width, w->Client.Height};
+  RECT r;
+  if (!IntersectRect(&r, rect ? rect : &client, &client)) return TRUE;
+  UnionRect(&w->Invalid, &w->Invalid, &r);
   if (erase) w->InvalidErase = true;
   if (plat::HasBackend()) plat::TheBackend().Wake();
   return TRUE;
 }
 
 BOOL UpdateWindow(HWND w) {
-  if (!w || w->Destroyed || plat::EmptyRect(w->Invalid)) return TRUE;
+  if (!w || w->Destroyed || IsRectEmpty(&w->Invalid)) return TRUE;
   plat::DispatchMessage(MSG{w, WM_PAINT, 0, 0});
   return TRUE;
 }

@@ -33,6 +33,31 @@ struct RECT {
   int bottom = 0;
 };
 
+// A rectangle holds its left and top edges but not its right and bottom ones, so it is empty
+// when either side has no length.
+inline BOOL IsRectEmpty(const RECT* r) {
+  return r->left >= r->right || r->top >= r->bottom;
+}
+// The part both have; when there is none, dst becomes all zeros and the answer is FALSE.
+inline BOOL IntersectRect(RECT* dst, const RECT* a, const RECT* b) {
+  RECT r{a->left > b->left ? a->left : b->left, a->top > b->top ? a->top : b->top,
+         a->right < b->right ? a->right : b->right, a->bottom < b->bottom ? a->bottom : b->bottom};
+  if (IsRectEmpty(&r)) r = RECT{};
+  *dst = r;
+  return !IsRectEmpty(&r);
+}
+// The smallest rectangle that holds both, an empty one counting for nothing; FALSE when both are.
+inline BOOL UnionRect(RECT* dst, const RECT* a, const RECT* b) {
+  if (IsRectEmpty(a) || IsRectEmpty(b)) {
+    *dst = !IsRectEmpty(a) ? *a : !IsRectEmpty(b) ? *b : RECT{};
+    return !IsRectEmpty(dst);
+  }
+  *dst = RECT{a->left < b->left ? a->left : b->left, a->top < b->top ? a->top : b->top,
+              a->right > b->right ? a->right : b->right,
+              a->bottom > b->bottom ? a->bottom : b->bottom};
+  return TRUE;
+}
+
 constexpr WORD LOWORD(DWORD v) { return static_cast<WORD>(v & 0xFFFF); }
 constexpr WORD HIWORD(DWORD v) { return static_cast<WORD>((v >> 16) & 0xFFFF); }
 constexpr LPARAM MAKELPARAM(int lo, int hi) {

@@ -141,4 +141,28 @@ TEST(GdiShapes, FillRectFillsExactlyTheRectangle) {
   EXPECT_EQ(win.W.Dirty.bottom, 3);
 }
 
+// The dirty and invalid areas are built from these: an empty rectangle adds nothing to a union,
+// and an intersection with nothing in common comes out as all zeros.
+TEST(GdiShapes, RectanglesIntersectAndUniteAsTheWindowManagerDoes) {
+  auto same = [](const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+  };
+  struct Case {
+    RECT A, B, Common, Both;
+  };
+  for (const Case& c : {
+           Case{{0, 0, 4, 4}, {2, 1, 6, 3}, {2, 1, 4, 3}, {0, 0, 6, 4}},
+           Case{{0, 0, 2, 2}, {2, 0, 4, 2}, {}, {0, 0, 4, 2}}, // edges touch: nothing in common
+           Case{{5, 5, 5, 9}, {1, 1, 3, 3}, {}, {1, 1, 3, 3}}, // the empty one adds nothing
+           Case{{-3, -3, 9, 9}, {0, 0, 5, 4}, {0, 0, 5, 4}, {-3, -3, 9, 9}},
+           Case{{4, 4, 2, 2}, {7, 7, 7, 7}, {}, {}},
+       }) {
+    RECT common{1, 2, 3, 4}, both{1, 2, 3, 4};
+    EXPECT_EQ(IntersectRect(&common, &c.A, &c.B), !IsRectEmpty(&c.Common));
+    EXPECT_TRUE(same(common, c.Common)) << c.A.left << "," << c.A.top;
+    EXPECT_EQ(UnionRect(&both, &c.A, &c.B), !IsRectEmpty(&c.Both));
+    EXPECT_TRUE(same(both, c.Both)) << c.A.left << "," << c.A.top;
+  }
+}
+
 } // namespace

@@ -40,8 +40,6 @@ QString HostText(const std::string& s) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
-bool Empty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
-
 LPARAM PointParam(const QPointF& p) {
   return MAKELPARAM(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y())));
 }
@@ -122,14 +120,14 @@ ClientWidget::ClientWidget(Window& w, QWidget* parent) : QWidget(parent), Win(w)
 
 void ClientWidget::TakePixels(const RECT& r) {
   const Framebuffer& fb = Win.Client;
-  int left = std::max(0, r.left), top = std::max(0, r.top);
-  int right = std::min({r.right, fb.Width, Shown.width()});
-  int bottom = std::min({r.bottom, fb.Height, Shown.height()});
-  if (left >= right || top >= bottom) return;
-  for (int y = top; y < bottom; ++y) {
+  const RECT shown{0, 0, std::min(fb.Width, Shown.width()), std::min(fb.Height, Shown.height())};
+  RECT c;
+  if (!IntersectRect(&c, &r, &shown)) return;
+  for (int y = c.top; y < c.bottom; ++y) {
     const uint32_t* src = fb.Pixels.data() + static_cast<size_t>(y) * fb.Width;
     auto* dst = reinterpret_cast<uint32_t*>(Shown.scanLine(y));
-    for (int x = left; x < right; ++x) dst[x] = src[x] | 0xFF000000u;
+    for (int x = c.left; x < c.right; ++x)
+      dst[x] = src[x] | 0xFF000000u;
   }
 }
 
@@ -329,7 +327,7 @@ void QtBackend::Present(Window& w) {
   FrameWidget* f = FrameOf(&w);
   RECT d = w.Dirty;
   w.Dirty = RECT{};
-  if (!f || Empty(d)) return;
+  if (!f || IsRectEmpty(&d)) return;
   f->Client->TakePixels(d);
   // Synchronous: animations draw frame after frame inside one handler.
   f->Client->repaint(QRect(d.left, d.top, d.right - d.left, d.bottom - d.top));
@@ -434,7 +432,7 @@ DWORD QtBackend::TickCount() { return static_cast<DWORD>(Clock.elapsed()); }
 
 void QtBackend::WaitUntil(DWORD tick) {
   for (Window* w : AllWindows())
-    if (!w->Destroyed && !Empty(w->Dirty)) Present(*w);
+    if (!w->Destroyed && !IsRectEmpty(&w->Dirty)) Present(*w);
   // The program handles no message during a pause, but the host must not hold its input:
   // Qt's events are handled as they come, and the widgets turn clicks, keys and the close box
   // into posted messages that wait in the platform's queue, each with its own time. Nothing

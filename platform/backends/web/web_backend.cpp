@@ -156,11 +156,9 @@ void WebBackend::WindowDestroyed(Window& w) {
 void WebBackend::Present(Window& w) {
   RECT d = w.Dirty;
   w.Dirty = RECT{};
-  if (&w != Board || d.left >= d.right || d.top >= d.bottom) return;
   const Framebuffer& fb = w.Client;
-  d.left = std::max<LONG>(d.left, 0), d.top = std::max<LONG>(d.top, 0);
-  d.right = std::min<LONG>(d.right, fb.Width), d.bottom = std::min<LONG>(d.bottom, fb.Height);
-  if (d.left >= d.right || d.top >= d.bottom) return;
+  const RECT all{0, 0, fb.Width, fb.Height};
+  if (&w != Board || !IntersectRect(&d, &d, &all)) return;
   HostPresent(fb.Pixels.data(), fb.Width, d.left, d.top, d.right, d.bottom);
 }
 
