@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -107,6 +108,30 @@ protected:
     for (const auto& line : Effects) {
       nlohmann::json e = nlohmann::json::parse(line);
       if (e.contains("box")) v.emplace_back(e["box"]["text"], e["box"]["caption"]);
+    }
+    return v;
+  }
+  // The program manager's commands the installer sent, as carried out or refused.
+  struct Execute {
+    std::string Command;
+    bool Done;
+    bool operator==(const Execute&) const = default;
+  };
+  std::vector<Execute> Executed() const {
+    std::vector<Execute> v;
+    for (const auto& line : Effects) {
+      nlohmann::json e = nlohmann::json::parse(line);
+      if (e.contains("dde") && e["dde"].contains("execute"))
+        v.push_back({e["dde"]["execute"], e["dde"]["done"]});
+    }
+    return v;
+  }
+  // The files the installer tried to expand from the medium, attempt by attempt.
+  std::vector<std::string> CopiedFrom() const {
+    std::vector<std::string> v;
+    for (const auto& line : Effects) {
+      nlohmann::json e = nlohmann::json::parse(line);
+      if (e.contains("lzcopy")) v.push_back(e["lzcopy"]["from"]);
     }
     return v;
   }
@@ -210,8 +235,11 @@ TEST_F(InstallerRun, DestinationsMakeTheirFoldersLevelByLevel) {
     EXPECT_EQ(Boxes(), std::vector<BoxSeen>{Completed});
     // The item's paths have one backslash before the file name.
     std::string program = std::string(c.dest) + "\\dm.exe";
-    EXPECT_TRUE(Recorded(plat::JsonString("[CreateGroup(\"Dicemere\")][AddItem(\"" + program +
-                                          "\",\"Dicemere\",\"" + program + "\")]")));
+    const Execute group{"[CreateGroup(\"Dicemere\")][AddItem(\"" + program + "\",\"Dicemere\",\"" +
+                            program + "\")]",
+                        true};
+    const auto executed = Executed();
+    EXPECT_NE(std::find(executed.begin(), executed.end(), group), executed.end());
     EXPECT_EQ(MenuEntries().size(), 2u);
   }
 }
@@ -345,18 +373,22 @@ TEST_F(InstallerRun, ADamagedSourceIsTriedThreeTimesThenReported) {
   if (packed.rfind("SZDD", 0) != 0) GTEST_SKIP() << "the medium's readme.txt is not compressed";
   std::ofstream(Root / "medium/readme.txt", std::ios::binary) << packed.substr(0, packed.size() / 2);
   Install(std::nullopt);
-  int tries = 0;
-  for (const auto& e : Effects) tries += e.find("\"from\":\"readme.txt\"") != std::string::npos;
-  EXPECT_EQ(tries, 3);
+  const auto from = CopiedFrom();
+  EXPECT_EQ(std::count(from.begin(), from.end(), "readme.txt"), 3);
   EXPECT_EQ(Boxes(), std::vector<BoxSeen>{Box("Can't read source file", "readme.txt")});
   EXPECT_FALSE(fs::exists(Root / "c/dicemr/readme.txt"));
 }
 
 TEST_F(InstallerRun, ASecondInstallationReplacesTheItems) {
   Install(std::nullopt);
-  EXPECT_TRUE(Recorded("\"done\":false")); // nothing to delete the first time
+  auto refused = [&] {
+    const auto executed = Executed();
+    return std::count_if(executed.begin(), executed.end(),
+                         [](const Execute& x) { return !x.Done; });
+  };
+  EXPECT_GT(refused(), 0); // nothing to delete the first time
   Install(std::nullopt);
-  EXPECT_FALSE(Recorded("\"done\":false"));
+  EXPECT_EQ(refused(), 0);
   EXPECT_EQ(MenuEntries(), (std::vector<std::string>{"progman-dicemere-dicemere.desktop",
                                                      "progman-dicemere-help.desktop"}));
 }

@@ -225,7 +225,7 @@ TEST_F(Turn, RepaintDrawsNoMoreThanTheState) {
   InvalidateRect(W->GetHandle(), nullptr, TRUE);
   Pump();
   // A paint during a pending hand-over shows the NEXT card over the cup.
-  EXPECT_TRUE(Saw("{\"cursor\":\"#4\"}"));
+  EXPECT_TRUE(SawRecord({{"cursor", "#4"}}));
   EXPECT_EQ(W->PicturesPending, 0);
 }
 

@@ -111,6 +111,24 @@ protected:
     }
     return out;
   }
+  // Whether one record is this record, member for member.
+  bool SawRecord(const nlohmann::json& record) const {
+    for (const auto& line : Effects)
+      if (nlohmann::json::parse(line) == record) return true;
+    return false;
+  }
+  // How many records have every member of `members`, each with its value.
+  int CountRecords(const nlohmann::json& members) const {
+    int n = 0;
+    for (const auto& line : Effects) {
+      const nlohmann::json e = nlohmann::json::parse(line);
+      bool all = true;
+      for (const auto& [key, value] : members.items())
+        all = all && e.contains(key) && e[key] == value;
+      n += all;
+    }
+    return n;
+  }
   bool Saw(const std::string& fragment) const {
     for (const auto& e : Effects)
       if (e.find(fragment) != std::string::npos) return true;

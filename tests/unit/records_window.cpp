@@ -38,9 +38,10 @@ protected:
     auto image = records::SerialiseTopScores(table);
     return {image.begin(), image.end()};
   }
-  size_t IndexOf(const std::string& fragment) const {
+  size_t IndexOf(const std::string& record) const {
+    const nlohmann::json wanted = nlohmann::json::parse(record);
     for (size_t i = 0; i < Effects.size(); ++i)
-      if (Effects[i].find(fragment) != std::string::npos) return i;
+      if (nlohmann::json::parse(Effects[i]) == wanted) return i;
     return Effects.size();
   }
   // Where the first box with this caption (and text, when given) stands among the effects.
@@ -72,7 +73,7 @@ protected:
 TEST_F(Records, StartUpWithoutAFileCreatesTheEmptyTable) {
   EXPECT_STREQ(W->ScoreFilePath, "C:\\WINDOWS\\dmkel30a.dat");
   EXPECT_EQ(FileBytes(), ImageOf({}));
-  EXPECT_TRUE(Saw(WriteEffect));
+  EXPECT_TRUE(SawRecord(nlohmann::json::parse(WriteEffect)));
   EXPECT_FALSE(Saw("Cannot write to file"));
 }
 
@@ -105,7 +106,7 @@ TEST_F(Records, AFileThatCannotBeCreatedIsReportedAndTheGameRunsWithAnEmptyTable
   fs::remove(ScoreFile());
   plat::SetFileWriteFault([](const fs::path&, size_t) { return true; });
   Start(1);
-  EXPECT_TRUE(Saw(FailedWriteEffect));
+  EXPECT_TRUE(SawRecord(nlohmann::json::parse(FailedWriteEffect)));
   ASSERT_TRUE(SawBox("Cannot write to file", "ERROR"));
   for (const ShownBox& b : Boxes()) {
     if (b.Caption == "ERROR") {
@@ -153,7 +154,7 @@ TEST_F(Records, AFailedSaveIsSilentKeepsTheOldFileAndTheNewListInMemory) {
   EXPECT_EQ(Boxes()[0].Caption, "Game Over");
   EXPECT_EQ(Boxes()[1].Caption, "High Scorers");
   EXPECT_NE(Boxes()[1].Text.find("Anna"), std::string::npos);
-  EXPECT_TRUE(Saw(FailedWriteEffect));
+  EXPECT_TRUE(SawRecord(nlohmann::json::parse(FailedWriteEffect)));
   EXPECT_EQ(FileBytes(), old);
   EXPECT_STREQ(W->TopScoreTable[1].Name, "Anna");
 

@@ -42,7 +42,7 @@ TEST_F(ResourceIds, EveryDialogBindsItsControlsAndItsOkEndsWithOk) {
   }
   NewGame(105);
   for (int id : {101, 108, 104, 105, 106, 107})
-    EXPECT_TRUE(Saw("{\"dialog\":" + std::to_string(id) + ",\"result\":1}")) << id;
+    EXPECT_TRUE(SawRecord({{"dialog", id}, {"result", 1}})) << id;
   EXPECT_EQ(W->GameMode, 4);
 }
 
@@ -62,7 +62,7 @@ TEST_F(ResourceIds, AControlObjectWithoutItsControlStopsTheDialog) {
     else new TEdit(&dialog, c.Id, 9);
     dialog.SetTransferBuffer(buffer);
     EXPECT_EQ(dialog.Execute(), -1);
-    EXPECT_TRUE(Saw("\"unbound\":" + std::to_string(c.Id)));
+    EXPECT_TRUE(SawRecord({{"dialog", 104}, {"result", -1}, {"unbound", c.Id}}));
     EXPECT_TRUE(W->GetHandle()->Enabled);
   }
 }

@@ -15,19 +15,31 @@ protected:
     const TablePlace& p = W->TablePlaces[W->Dice[i].Place];
     Click(p.X + 25, p.Y + 25);
   }
-  // The sound and music records, in order.
+  // The sound and music records, in order, as they were written.
   std::vector<std::string> Heard() const {
     std::vector<std::string> out;
-    for (const auto& e : Effects)
-      if (e.rfind("{\"sound\"", 0) == 0 || e.rfind("{\"mci\"", 0) == 0) out.push_back(e);
+    for (const auto& line : Effects) {
+      const nlohmann::ordered_json e = nlohmann::ordered_json::parse(line);
+      if (!e.empty() && (e.begin().key() == "sound" || e.begin().key() == "mci"))
+        out.push_back(line);
+    }
     return out;
   }
-  int Count(const std::string& fragment) const {
+  int Count(const std::string& record) const {
     int n = 0;
-    for (const auto& e : Effects)
-      n += e.find(fragment) != std::string::npos;
+    for (const auto& line : Effects)
+      n += line == record;
     return n;
   }
+  // The effects asked for, playable or not: the sound records with a mode.
+  int EffectsAsked() const {
+    int n = 0;
+    for (const auto& e : Records("sound"))
+      n += e.contains("mode");
+    return n;
+  }
+  static constexpr const char* PlayFromStart =
+      "{\"mci\":\"play\",\"device\":1,\"flags\":5,\"from\":0,\"result\":0}";
   std::string Effect(const char* name, const char* mode) {
     return std::string("{\"sound\":\"") + name + "\",\"mode\":\"" + mode + "\"}";
   }
@@ -95,7 +107,7 @@ TEST_F(Sound, ADieClickedIntoTheCupIsHeardToItsEndAndThePenOnlyWithSoundOn) {
   // Only the stops, which do not ask the switch; no effect and no pause after the score.
   EXPECT_EQ(Heard(), (std::vector<std::string>{"{\"sound\":null,\"flags\":7}",
                                                "{\"sound\":null,\"flags\":0}"}));
-  EXPECT_EQ(Count("\"mode\""), 0);
+  EXPECT_EQ(EffectsAsked(), 0);
   EXPECT_NE(W->ScoreSheets[1].Scores[CatChoice], -1);
 
   Command(CM_SOUNDON);
@@ -138,28 +150,28 @@ TEST_F(Sound, MusicOffClosesEveryDeviceAndALaterEndDoesNothing) {
   EXPECT_EQ(Heard(), std::vector<std::string>{});
 
   Command(CM_MUSICON);
-  EXPECT_EQ(Count("\"mci\":\"open\""), 1);
-  EXPECT_EQ(Count("\"mci\":\"play\",\"device\":1,\"flags\":5,\"from\":0,\"result\":0"), 1);
-  EXPECT_EQ(Count("\"box\""), 0);
+  EXPECT_EQ(CountRecords({{"mci", "open"}}), 1);
+  EXPECT_EQ(Count(PlayFromStart), 1);
+  EXPECT_EQ(Records("box").size(), 0u);
 }
 
 TEST_F(Sound, MusicOnWhileItPlaysRestartsItOnOneDeviceWithoutAnError) {
   for (int i = 0; i < 2; ++i) {
     Effects.clear();
     Command(CM_MUSICON);
-    EXPECT_EQ(Count("\"box\""), 0);
-    EXPECT_EQ(Count("\"mci\":\"close\",\"device\":1"), 1);
-    EXPECT_EQ(Count("\"mci\":\"open\""), 1);
-    EXPECT_EQ(Count("\"result\":0,\"device\":1}"), 1);
-    EXPECT_EQ(Count("\"mci\":\"play\",\"device\":1,\"flags\":5,\"from\":0,\"result\":0"), 1);
+    EXPECT_EQ(Records("box").size(), 0u);
+    EXPECT_EQ(CountRecords({{"mci", "close"}, {"device", 1}}), 1);
+    EXPECT_EQ(CountRecords({{"mci", "open"}}), 1);
+    EXPECT_EQ(CountRecords({{"mci", "open"}, {"result", 0}, {"device", 1}}), 1);
+    EXPECT_EQ(Count(PlayFromStart), 1);
     // The cut-short play's notification starts nothing more.
-    EXPECT_EQ(Count("\"mci\":\"play\""), 1);
+    EXPECT_EQ(CountRecords({{"mci", "play"}}), 1);
   }
   // One stream: one end, one restart.
   Effects.clear();
   EndOfPiece();
-  EXPECT_EQ(Count("\"mci\":\"play\""), 1);
-  EXPECT_EQ(Count("\"mci\":\"notify\""), 1);
+  EXPECT_EQ(CountRecords({{"mci", "play"}}), 1);
+  EXPECT_EQ(CountRecords({{"mci", "notify"}}), 1);
 }
 
 // A game started in a folder of broken or missing files.
@@ -208,8 +220,8 @@ TEST_F(NothingThere, TwoMciErrorBoxesThenTheGameGoesOnSilently) {
   Effects.clear();
   ClickCup();
   // Every effect is asked for and none can play.
-  EXPECT_EQ(Count("\"playable\":false"), 2);
-  EXPECT_EQ(Count("\"mode\""), 2);
+  EXPECT_EQ(CountRecords({{"playable", false}}), 2);
+  EXPECT_EQ(EffectsAsked(), 2);
   EXPECT_EQ(W->CupCount, 0);
 }
 
@@ -242,8 +254,8 @@ TEST_F(CutFiles, ACutOrGarbageSoundStaysSilent) {
   ClickDie(1);
   Click(400, RowTop(CatChoice) + 5);
   for (const char* name : {"rattle2.wav", "manydice.wav", "dicecup.wav", "pen.wav"})
-    EXPECT_EQ(Count(std::string("\"sound\":\"") + name + "\""), 1) << name;
-  EXPECT_EQ(Count("\"playable\":false"), 4);
+    EXPECT_EQ(CountRecords({{"sound", name}}), 1) << name;
+  EXPECT_EQ(CountRecords({{"playable", false}}), 4);
 }
 
 } // namespace
