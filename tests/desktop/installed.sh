@@ -26,9 +26,9 @@ if [ -z "${DM_INSTALLED_DISPLAY:-}" ]; then
   done
   man -l "$stage/share/man/man6/dicemere.6.gz" >/dev/null 2>&1 || fail "the man page does not read"
   "$stage/bin/dicemere" --version | grep -q "Dicemere" || fail "the launcher does not start the game"
-  DM_INSTALLED_DISPLAY=1 exec xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 1024x768x24" \
-    "$0" "$build" "$work" "$replay" "$id"
 fi
+. "$(dirname "$0")/../x11.sh"
+x11_own_display DM_INSTALLED_DISPLAY "$0" "$build" "$work" "$replay" "$id"
 
 stage=$work/stage
 pid=

@@ -7,20 +7,15 @@ prog=$1
 help=$2
 work=$3
 fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/../x11.sh"
 if [ -z "${DM_REALWINDOW_DISPLAY:-}" ]; then
   rm -rf "$work" && mkdir -p "$work" || fail "no work folder"
-  DM_REALWINDOW_DISPLAY=1 exec xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 1024x768x24" "$0" "$@"
 fi
+x11_own_display DM_REALWINDOW_DISPLAY "$0" "$@"
 pid=
-wm=
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; [ -n "$wm" ] && kill "$wm" 2>/dev/null' EXIT
-XDG_CONFIG_HOME="$work/config" openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wm=$!
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.1
-done
-xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || fail "openbox did not start"
+wm_pid=
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null' EXIT
+x11_start_openbox "$work"
 
 QT_QPA_PLATFORM=xcb "$prog" "$help" 20 >"$work/help.log" 2>&1 &
 pid=$!

@@ -10,14 +10,13 @@ dist=$(cd "$1" && pwd)
 work=$2
 replay=${3:-} # dm-replay, to compare the desktop with the headless board
 
+. "$(dirname "$0")/../x11.sh"
 if [ -z "${DM_REALWINDOW_DISPLAY:-}" ]; then
   rm -rf "$work"
   mkdir -p "$work"
   work=$(cd "$work" && pwd)
-  # The search for a free display starts at a number of this process's own: two runs at the
-  # same moment (parallel test runs on one machine) would otherwise both take the first one.
-  DM_REALWINDOW_DISPLAY=1 exec xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 1024x768x24" "$0" "$dist" "$work" "$replay"
 fi
+x11_own_display DM_REALWINDOW_DISPLAY "$0" "$dist" "$work" "$replay"
 
 dm_pid=
 wm_pid=
@@ -31,14 +30,7 @@ trap '[ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null' EXIT
 
 # A window manager, as on a player's desktop: it draws the frames and captions, places the
 # windows and gives them the keyboard focus. It is ready once it has claimed the screen.
-command -v openbox >/dev/null || fail "no openbox (scripts/packages.sh installs it)"
-XDG_CONFIG_HOME="$work/config" openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.1
-done
-xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || fail "openbox did not start"
+x11_start_openbox "$work"
 
 shot() { import -window root "$work/$1.png" || fail "no screenshot $1"; }
 

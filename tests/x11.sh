@@ -1,0 +1,28 @@
+# Sourced by the tests that run real windows on a virtual X display under a window manager.
+
+# Runs the calling script again on an X server of its own, with MARK set in its environment so
+# that the second run knows it is there; returns at once in that second run.
+# Usage: x11_own_display MARK SCRIPT ARGS...
+x11_own_display() {
+  local mark=$1
+  shift
+  [ -n "${!mark:-}" ] && return 0
+  # The search for a free display starts at a number of this process's own: two runs at the
+  # same moment (parallel test runs on one machine) would otherwise both take the first one.
+  export "$mark=1"
+  exec xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 1024x768x24" "$@"
+}
+
+# Starts openbox with a configuration folder in WORK and waits until it has claimed the screen;
+# its process id is left in wm_pid. Calls fail (the script's own) when it does not come up.
+x11_start_openbox() {
+  local work=$1
+  command -v openbox >/dev/null || fail "no openbox (scripts/packages.sh installs it)"
+  XDG_CONFIG_HOME="$work/config" openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  wm_pid=$!
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.1
+  done
+  fail "openbox did not start"
+}
