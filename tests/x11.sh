@@ -13,6 +13,23 @@ x11_own_display() {
   exec xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 1024x768x24" "$@"
 }
 
+# Sets X, Y (the screen position of a window's inside, below its caption), WIDTH, HEIGHT, and
+# FL, FR, FT, FB (the frame the window manager drew around it: its left, right, top and bottom
+# widths) and FX, FY (the frame's outer corner). xwininfo, because
+# xdotool counts the frame twice for a window that the manager has reparented.
+x11_geometry() {
+  local info ext
+  info=$(xwininfo -id "$1") || return 1
+  X=$(awk '/Absolute upper-left X/ { print $4 }' <<<"$info")
+  Y=$(awk '/Absolute upper-left Y/ { print $4 }' <<<"$info")
+  WIDTH=$(awk '/^ *Width:/ { print $2 }' <<<"$info")
+  HEIGHT=$(awk '/^ *Height:/ { print $2 }' <<<"$info")
+  ext=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ' ')
+  IFS=, read -r FL FR FT FB <<<"${ext:-0,0,0,0}"
+  FX=$((X - FL))
+  FY=$((Y - FT))
+}
+
 # Starts openbox with a configuration folder in WORK and waits until it has claimed the screen;
 # its process id is left in wm_pid. Calls fail (the script's own) when it does not come up.
 x11_start_openbox() {

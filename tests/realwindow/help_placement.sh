@@ -32,14 +32,8 @@ done
 # takes a while, so look until the frame is on the screen or ten seconds have passed.
 for _ in $(seq 50); do
   sleep 0.2
-  info=$(xwininfo -id "$viewer" 2>/dev/null) || continue
-  X=$(awk '/Absolute upper-left X/ { print $4 }' <<<"$info")
-  Y=$(awk '/Absolute upper-left Y/ { print $4 }' <<<"$info")
-  W=$(awk '/^ *Width:/ { print $2 }' <<<"$info")
-  H=$(awk '/^ *Height:/ { print $2 }' <<<"$info")
-  ext=$(xprop -id "$viewer" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ' ')
-  IFS=, read -r FL FR FT FB <<<"${ext:-0,0,0,0}"
-  left=$((X - FL)) top=$((Y - FT)) right=$((X + W + FR)) bottom=$((Y + H + FB))
+  x11_geometry "$viewer" 2>/dev/null || continue
+  left=$FX top=$FY right=$((X + WIDTH + FR)) bottom=$((Y + HEIGHT + FB))
   [ "$FT" -gt 0 ] && [ "$left" -ge 0 ] && [ "$top" -ge 0 ] && [ "$right" -le 1024 ] &&
     [ "$bottom" -le 768 ] && break
 done

@@ -55,22 +55,6 @@ wait_gone() {
   return 1
 }
 
-# Sets X, Y (the screen position of a window's inside, below its caption), WIDTH, HEIGHT, and
-# FX, FY (the outer corner of the frame the window manager drew around it). xwininfo, because
-# xdotool counts the frame twice for a window that the manager has reparented.
-geometry() {
-  local info ext
-  info=$(xwininfo -id "$1") || return 1
-  X=$(awk '/Absolute upper-left X/ { print $4 }' <<<"$info")
-  Y=$(awk '/Absolute upper-left Y/ { print $4 }' <<<"$info")
-  WIDTH=$(awk '/^ *Width:/ { print $2 }' <<<"$info")
-  HEIGHT=$(awk '/^ *Height:/ { print $2 }' <<<"$info")
-  ext=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ' ')
-  IFS=, read -r FL FR FT FB <<<"${ext:-0,0,0,0}"
-  FX=$((X - FL))
-  FY=$((Y - FT))
-}
-
 click() {
   xdotool mousemove "$1" "$2"
   sleep 0.1
@@ -126,7 +110,7 @@ dm_pid=$!
 # menu bar. OX, OY: the screen position of the menu bar's corner; the board lies at OX, BY.
 main=$(wait_window "Dicemere V3.0") || fail "the main window did not appear"
 sleep 0.3 # the window manager may still be framing it
-geometry "$main"
+x11_geometry "$main"
 [ "$FX" -eq 0 ] && [ "$FY" -eq 0 ] || fail "main window's frame at $FX,$FY, not 0,0"
 [ "$FT" -gt 0 ] || fail "the window manager drew no caption above the main window"
 [ "$WIDTH" -eq 632 ] || fail "client area $WIDTH wide, not 632"
@@ -170,7 +154,7 @@ click $((OX + 40)) $((BY + 10))
 # "Choose an option": 142 x 92 dialog units at 18,18 from the client area's corner.
 dlg=$(wait_window "Choose an option") || fail "the option dialog did not appear"
 sleep 0.3
-geometry "$dlg"
+x11_geometry "$dlg"
 shot option
 near $((FX - OX)) $((18 * WIDTH / 142)) 3 || fail "option dialog at x $((FX - OX)), expected $((18 * WIDTH / 142))"
 near $((FY - BY)) $((18 * HEIGHT / 92)) 3 || fail "option dialog at client y $((FY - BY)), expected $((18 * HEIGHT / 92))"
@@ -183,7 +167,7 @@ wait_gone "Choose an option" || fail "Ok did not close the option dialog"
 # "Number of players": check "Two Players" with a click on its button, then Ok.
 dlg=$(wait_window "Number of players") || fail "the seating dialog did not appear"
 sleep 0.3
-geometry "$dlg"
+x11_geometry "$dlg"
 shot seating
 click $((X + 5 * WIDTH / 142 + 8)) $((Y + 34 * HEIGHT / 92))
 shot seating-two
@@ -211,7 +195,7 @@ for _ in $(seq 100); do
 done
 [ -n "$second" ] || fail "the second name dialog did not appear"
 sleep 0.3
-geometry "$second"
+x11_geometry "$second"
 shot name2
 click $((X + 71 * WIDTH / 142)) $((Y + 63 * HEIGHT / 92)) # OK
 wait_gone "Enter Name:" || fail "OK did not close the second name dialog"
@@ -260,12 +244,12 @@ sleep 0.3
 xdotool key Return
 dlg=$(wait_window "Choose an option") || fail "Alt, Enter, Enter did not choose Play new game"
 sleep 0.3
-geometry "$dlg"
+x11_geometry "$dlg"
 click $((X + 57 * WIDTH / 142)) $((Y + 63 * HEIGHT / 92)) # Ok
 wait_gone "Choose an option" || fail "Ok did not close the option dialog"
 dlg=$(wait_window "Number of players") || fail "the seating dialog did not appear"
 sleep 0.3
-geometry "$dlg"
+x11_geometry "$dlg"
 click $((X + 5 * WIDTH / 142 + 8)) $((Y + 22 * HEIGHT / 92)) # One Player vs Computer
 click $((X + 47 * WIDTH / 142)) $((Y + 78 * HEIGHT / 92)) # Ok
 wait_gone "Number of players" || fail "Ok did not close the seating dialog"
@@ -306,7 +290,7 @@ click $((OX + 400)) $((BY + 109))
 sleep 2.5
 click $((OX + 75)) $((BY + 340))
 sleep 2
-geometry "$main"
+x11_geometry "$main"
 xdotool mousemove $((FX + FL + WIDTH + FR - 11)) $((FY + FT / 2)) click 1 # the frame's close box
 box=$(wait_window "Quit") || fail "the close made during the computer's turn did not ask to quit"
 sleep 0.3
