@@ -29,10 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // The game's way: a fixed buffer, of which the file filled only a part.
   if (!buffer.empty()) {
-    plat::SetSoundBufferExtent(p, size);
+    plat::SoundBufferExtent extent = plat::SetSoundBufferExtent(p, size);
     sndPlaySound(p, SND_MEMORY | SND_ASYNC | SND_NODEFAULT);
     sndPlaySound(nullptr, 0);
-    plat::SetSoundBufferExtent(p, 0);
   }
   return 0;
 }

@@ -27,7 +27,7 @@ void TYachtWindow::LoadSounds() {
     b.BytesRead = n > 0 ? n : 0;
     // The header of a cut file announces more than the buffer holds: the player is told what
     // was really read and plays nothing it cannot vouch for.
-    plat::SetSoundBufferExtent(b.Memory.data(), static_cast<size_t>(b.BytesRead));
+    b.Extent = plat::SetSoundBufferExtent(b.Memory.data(), static_cast<size_t>(b.BytesRead));
   }
 }
 

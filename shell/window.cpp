@@ -172,6 +172,7 @@ void TYachtWindow::ReleaseResources() {
   WinHelp(GetHandle(), "dm.hlp", HELP_QUIT, 2);
   sndPlaySound(nullptr, 0);
   for (auto& b : SoundBuffers) {
+    b.Extent = {};
     b.Memory.clear();
     b.Memory.shrink_to_fit();
     b.BytesRead = 0;

@@ -44,8 +44,9 @@ enum SoundId : int {
 enum class SoundMode { Async, ToTheEnd };
 
 struct SoundBuffer {
-  std::vector<uint8_t> Memory; // the buffer, of its fixed size
-  long BytesRead = 0;          // how much of it the file filled
+  std::vector<uint8_t> Memory;    // the buffer, of its fixed size
+  long BytesRead = 0;             // how much of it the file filled
+  plat::SoundBufferExtent Extent; // what the player was told of it; goes before Memory does
 };
 
 class TYachtWindow : public TFrameWindow, public TMci {

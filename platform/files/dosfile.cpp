@@ -25,9 +25,15 @@ std::optional<fs::path>& RootOverride() {
   return root;
 }
 
-std::map<const void*, std::string>& Origins() {
-  static std::map<const void*, std::string> origins;
-  return origins;
+// The last read: the buffer it filled and the file it came from. The next read replaces it and
+// a sound buffer's note takes it (mmsystem.h), so that it never outlives the read that follows.
+struct LastRead {
+  const void* Buffer = nullptr;
+  std::string File;
+};
+LastRead& TheLastRead() {
+  static LastRead last;
+  return last;
 }
 std::map<int, std::string>& OpenNames() {
   static std::map<int, std::string> names;
@@ -156,9 +162,11 @@ int OpenRegularFile(const fs::path& host, int flags, unsigned mode) {
   return fd;
 }
 
-std::string BufferOrigin(const void* buffer) {
-  auto it = Origins().find(buffer);
-  return it == Origins().end() ? std::string() : it->second;
+std::string TakeReadOrigin(const void* buffer) {
+  LastRead& last = TheLastRead();
+  if (!buffer || last.Buffer != buffer) return std::string();
+  last.Buffer = nullptr;
+  return std::move(last.File);
 }
 
 } // namespace plat
@@ -186,6 +194,7 @@ HFILE _lopen(const char* path, int mode) {
 }
 
 long _hread(HFILE file, void* buffer, long count) {
+  plat::TheLastRead() = {};
   if (file < 0 || !buffer || count < 0) return -1;
   long total = 0;
   auto* p = static_cast<char*>(buffer);
@@ -199,7 +208,7 @@ long _hread(HFILE file, void* buffer, long count) {
     total += n;
   }
   auto it = plat::OpenNames().find(file);
-  if (it != plat::OpenNames().end()) plat::Origins()[buffer] = it->second;
+  if (it != plat::OpenNames().end()) plat::TheLastRead() = {buffer, it->second};
   return total;
 }
 

@@ -35,7 +35,8 @@ void SetDriveCRoot(const std::filesystem::path& root); // tests and dm-replay
 // known to be one. Opens for writing ask the tests' open fault first (atomic_write.h).
 int OpenRegularFile(const std::filesystem::path& host, int flags, unsigned mode = 0666);
 
-// The file a memory buffer was last filled from by _hread/_lread, so that effects recorded
-// about a buffer (a sound played from memory) can name it. Empty when unknown.
-std::string BufferOrigin(const void* buffer);
+// The file that the last _hread/_lread filled buffer from, so that effects recorded about a
+// buffer (a sound played from memory) can name it. Answered once: taking it, or the next read,
+// forgets it. Empty when the last read went elsewhere or came from no file opened by name.
+std::string TakeReadOrigin(const void* buffer);
 } // namespace plat

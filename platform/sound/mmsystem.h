@@ -4,6 +4,7 @@
 #include "platform/win/types.h"
 
 #include <cstddef>
+#include <string>
 
 // sndPlaySound flags.
 constexpr UINT SND_SYNC = 0x0000;
@@ -78,10 +79,39 @@ MCIERROR mciSendCommand(MCIDEVICEID device, UINT command, DWORD flags, void* par
 BOOL mciGetErrorString(MCIERROR error, char* buffer, UINT length);
 
 namespace plat {
+// The platform's note of how much of a sound buffer holds what was read, and from which file.
+// The buffer's owner keeps it beside the buffer and lets it go with the buffer: the note lasts
+// exactly as long as this object, so a block freed and another made at its address start with
+// nothing known about them. Moving it carries the note along.
+class SoundBufferExtent {
+public:
+  SoundBufferExtent() = default;
+  SoundBufferExtent(SoundBufferExtent&& other) noexcept;
+  SoundBufferExtent& operator=(SoundBufferExtent&& other) noexcept;
+  SoundBufferExtent(const SoundBufferExtent&) = delete;
+  SoundBufferExtent& operator=(const SoundBufferExtent&) = delete;
+  ~SoundBufferExtent();
+
+  size_t Bytes() const { return BytesValid; }
+  const std::string& Origin() const { return File; } // empty when unknown
+
+private:
+  friend SoundBufferExtent SetSoundBufferExtent(const void* p, size_t bytesValid);
+  SoundBufferExtent(const void* block, size_t bytesValid, std::string origin);
+  void TakeOver(SoundBufferExtent& other) noexcept;
+  void Release() noexcept;
+
+  const void* Block = nullptr;
+  size_t BytesValid = 0;
+  std::string File;
+};
+
 // The game's sound buffers are fixed-size blocks that a file may fill only in part: the caller
 // says how many bytes of the block at p hold what was read, and sndPlaySound reads no further,
-// whatever the WAV header inside announces. A block the platform was never told about is silent.
-void SetSoundBufferExtent(const void* p, size_t bytesValid);
+// whatever the WAV header inside announces. The file the last read filled p from (dosfile.h's
+// TakeReadOrigin) goes into the note. A block with no note alive is silent; a newer note for
+// the same block replaces the older one.
+[[nodiscard]] SoundBufferExtent SetSoundBufferExtent(const void* p, size_t bytesValid);
 } // namespace plat
 
 namespace plat {

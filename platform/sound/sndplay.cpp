@@ -8,13 +8,16 @@
 #include "platform/sound/wave.h"
 
 #include <map>
+#include <utility>
 
 namespace plat {
 namespace {
 
-std::map<const void*, size_t>& Extents() {
-  static std::map<const void*, size_t> extents;
-  return extents;
+// The notes alive, by the block they describe: each note puts itself here and takes itself off
+// when it goes, so that nothing outlives the buffer it was about.
+std::map<const void*, const SoundBufferExtent*>& Notes() {
+  static std::map<const void*, const SoundBufferExtent*> notes;
+  return notes;
 }
 
 // A sound that had to be played to its end on a machine without output still takes its time,
@@ -35,8 +38,46 @@ void WaitForEnd(uint32_t durationMs, bool playing) {
 
 } // namespace
 
-void SetSoundBufferExtent(const void* p, size_t bytesValid) {
-  if (p) Extents()[p] = bytesValid;
+SoundBufferExtent::SoundBufferExtent(const void* block, size_t bytesValid, std::string origin)
+    : Block(block), BytesValid(bytesValid), File(std::move(origin)) {
+  if (Block) Notes()[Block] = this;
+}
+
+SoundBufferExtent::SoundBufferExtent(SoundBufferExtent&& other) noexcept {
+  TakeOver(other);
+}
+
+SoundBufferExtent& SoundBufferExtent::operator=(SoundBufferExtent&& other) noexcept {
+  if (this != &other) {
+    Release();
+    TakeOver(other);
+  }
+  return *this;
+}
+
+void SoundBufferExtent::TakeOver(SoundBufferExtent& other) noexcept {
+  Block = std::exchange(other.Block, nullptr);
+  BytesValid = other.BytesValid;
+  File = std::move(other.File);
+  if (!Block) return;
+  // A note that a newer one for its block replaced stays replaced.
+  auto it = Notes().find(Block);
+  if (it != Notes().end() && it->second == &other) it->second = this;
+}
+
+SoundBufferExtent::~SoundBufferExtent() {
+  Release();
+}
+
+void SoundBufferExtent::Release() noexcept {
+  if (!Block) return;
+  auto it = Notes().find(Block);
+  if (it != Notes().end() && it->second == this) Notes().erase(it);
+  Block = nullptr;
+}
+
+SoundBufferExtent SetSoundBufferExtent(const void* p, size_t bytesValid) {
+  return SoundBufferExtent(p, bytesValid, p ? TakeReadOrigin(p) : std::string());
 }
 
 } // namespace plat
@@ -52,9 +93,11 @@ BOOL sndPlaySound(const void* sound, UINT flags) {
   std::optional<WaveSound> wave;
   std::string origin;
   if (flags & SND_MEMORY) {
-    origin = BufferOrigin(sound);
-    auto it = Extents().find(sound);
-    if (it != Extents().end()) wave = ParseWave(sound, it->second);
+    auto it = Notes().find(sound);
+    if (it != Notes().end()) {
+      origin = it->second->Origin();
+      wave = ParseWave(sound, it->second->Bytes());
+    }
   }
   // Without SND_MEMORY the sound would be a name from the system's sound list; there is none.
   soundrec::Effect(origin, async, wave.has_value());

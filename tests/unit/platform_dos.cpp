@@ -74,14 +74,23 @@ TEST_F(DosPaths, TheDriveAndTheWindowsDirectoryExistOnFirstUse) {
   EXPECT_STREQ(small, "abc");
 }
 
-TEST_F(DosPaths, ReadingRemembersWhichFileFilledABuffer) {
+TEST_F(DosPaths, ReadingRemembersWhichFileFilledABufferUntilTheNextRead) {
   std::ofstream(fs::current_path() / "dm-dos-test.bin", std::ios::binary) << "RIFF1234";
-  char buffer[16] = {};
-  HFILE f = _lopen("dm-dos-test.bin", OF_READ);
-  ASSERT_NE(f, HFILE_ERROR);
-  EXPECT_EQ(_hread(f, buffer, sizeof buffer), 8);
-  _lclose(f);
-  EXPECT_EQ(plat::BufferOrigin(buffer), "dm-dos-test.bin");
+  char buffer[16] = {}, other[16] = {};
+  auto read = [&](char* into) {
+    HFILE f = _lopen("dm-dos-test.bin", OF_READ);
+    EXPECT_NE(f, HFILE_ERROR);
+    EXPECT_EQ(_hread(f, into, 16), 8);
+    _lclose(f);
+  };
+  read(buffer);
+  EXPECT_EQ(plat::TakeReadOrigin(other), ""); // the read went elsewhere
+  EXPECT_EQ(plat::TakeReadOrigin(buffer), "dm-dos-test.bin");
+  EXPECT_EQ(plat::TakeReadOrigin(buffer), ""); // taken: a later owner of the block gets nothing
+  // The next read, even one that fails, forgets the one before.
+  read(buffer);
+  EXPECT_EQ(_hread(HFILE_ERROR, other, sizeof other), -1);
+  EXPECT_EQ(plat::TakeReadOrigin(buffer), "");
   EXPECT_EQ(_lopen("no-such-file.wav", OF_READ), HFILE_ERROR);
   fs::remove(fs::current_path() / "dm-dos-test.bin");
 }

@@ -87,7 +87,7 @@ TEST_F(Output, AnEffectFromMemoryComesOutOfTheDevice) {
   std::ifstream in("pen.wav", std::ios::binary);
   std::vector<uint8_t> pen((std::istreambuf_iterator<char>(in)), {});
   ASSERT_GT(pen.size(), 1000u);
-  plat::SetSoundBufferExtent(pen.data(), pen.size());
+  plat::SoundBufferExtent extent = plat::SetSoundBufferExtent(pen.data(), pen.size());
   // Taken before the sound starts: the device runs faster than real time, and a loaded machine
   // may keep this thread away while a whole effect comes out.
   size_t from = Bytes();

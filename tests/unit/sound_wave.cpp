@@ -1,16 +1,22 @@
 // WAV images from memory: what is played of a whole, cut, broken or garbage image, read only
 // within the bytes given (each case sits in a heap block of exactly its size, so that the
-// address sanitizer sees any read past it); and the game's generated sound files.
+// address sanitizer sees any read past it); the note of a buffer that lasts as long as its
+// owner keeps it; and the game's generated sound files.
+#include "platform/files/dosfile.h"
+#include "platform/sound/mmsystem.h"
 #include "platform/sound/wave.h"
 #include "platform/files/byte_order.h"
+#include "platform/win/record.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -105,6 +111,60 @@ TEST(SoundWave, GarbageIsReadWithinItsBytes) {
       v[(next() >> 8) % 48] = static_cast<uint8_t>(next() >> 16);
     ParseExact(v, (next() >> 4) % (v.size() + 1));
   }
+}
+
+// A buffer is heard while a note about it lives, wherever the note was moved, and never after:
+// the next owner of the same address starts silent and nameless.
+TEST(SoundWave, ABufferIsHeardOnlyWhileItsNoteLives) {
+  std::vector<std::string> heard;
+  plat::SetRecorder([&](const std::string& line) { heard.push_back(line); });
+  auto play = [&](const void* p) {
+    heard.clear();
+    BOOL played = sndPlaySound(p, SND_ASYNC | SND_NODEFAULT | SND_MEMORY);
+    return played ? heard.at(0) : "silent: " + heard.at(0);
+  };
+  auto image = Wav(1, 11025, 8, 1000, 1000);
+  const uint8_t* p = image.data();
+
+  // The file read into the block names it, once.
+  auto dir = std::filesystem::temp_directory_path() / ("dm-note-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  plat::SetDriveCRoot(dir);
+  std::ofstream(dir / "note.wav", std::ios::binary)
+      .write(reinterpret_cast<const char*>(p), static_cast<std::streamsize>(image.size()));
+  HFILE file = _lopen("C:\\note.wav", OF_READ);
+  ASSERT_EQ(_hread(file, image.data(), static_cast<long>(image.size())),
+            static_cast<long>(image.size()));
+  _lclose(file);
+  std::filesystem::remove_all(dir);
+  const std::string named = R"({"sound":"C:\\note.wav","mode":"async"})";
+  const std::string nameless = R"({"sound":null,"mode":"async"})";
+  const std::string silent = R"(silent: {"sound":null,"mode":"async","playable":false})";
+
+  struct Owner {
+    plat::SoundBufferExtent Extent;
+  };
+  auto owner = std::make_unique<Owner>();
+  {
+    auto note = plat::SetSoundBufferExtent(p, image.size());
+    EXPECT_EQ(play(p), named);
+    owner->Extent = std::move(note); // the moved-from note goes at the end of this scope
+  }
+  EXPECT_EQ(play(p), named);
+  owner.reset();
+  EXPECT_EQ(play(p), silent);
+
+  // A newer note for the block replaces the older, and neither takes the other's with it.
+  auto older = plat::SetSoundBufferExtent(p, 10); // too little of the image to play
+  auto newer = plat::SetSoundBufferExtent(p, image.size());
+  older = {};
+  EXPECT_EQ(play(p), nameless);
+  older = plat::SetSoundBufferExtent(p, image.size());
+  newer = {};
+  EXPECT_EQ(play(p), nameless);
+  older = {};
+  EXPECT_EQ(play(p), silent);
+  plat::SetRecorder(nullptr);
 }
 
 TEST(SoundWave, TheGeneratedFilesFitTheirBuffersAndIndependentToolsReadThem) {
