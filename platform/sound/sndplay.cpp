@@ -1,11 +1,11 @@
 // sndPlaySound: effects from the program's memory, parsed and bounded by what the program says
 // its buffer holds, played on one channel of the host's audio output.
-#include "platform/backend.h"
 #include "platform/files/dosfile.h"
 #include "platform/sound/audio.h"
 #include "platform/sound/mmsystem.h"
 #include "platform/sound/sound_record.h"
 #include "platform/sound/wave.h"
+#include "platform/win/clock.h"
 
 #include <map>
 #include <utility>
@@ -23,17 +23,15 @@ std::map<const void*, const SoundBufferExtent*>& Notes() {
 // A sound that had to be played to its end on a machine without output still takes its time,
 // so that the game's pace is the same everywhere (and the headless clock moves on).
 void WaitForEnd(uint32_t durationMs, bool playing) {
-  Backend& b = TheBackend();
-  DWORD start = b.TickCount();
-  DWORD deadline = start + durationMs;
+  DWORD deadline = GetTickCount() + durationMs;
   if (!playing) {
-    b.WaitUntil(deadline);
+    WaitUntilTick(deadline);
     return;
   }
   // The device's buffering adds a little to the sound's own length.
   DWORD limit = deadline + 500;
-  while (audio::EffectPlaying() && static_cast<int32_t>(b.TickCount() - limit) < 0)
-    b.WaitUntil(b.TickCount() + 5);
+  while (audio::EffectPlaying() && static_cast<int32_t>(GetTickCount() - limit) < 0)
+    WaitUntilTick(GetTickCount() + 5);
 }
 
 } // namespace
