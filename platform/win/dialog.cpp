@@ -29,15 +29,25 @@ void TControl::operator delete(void* memory) noexcept {
   ::operator delete(memory);
 }
 
-TControl::TControl(TDialog* parent, int id)
-    : Parent(parent), OwnedByParent(NewControls().erase(this) != 0), Id(id) {
-  if (parent) parent->Controls.push_back(this);
+TControl::TControl(TDialog* parent, int id) : Parent(parent), Id(id) {
+  bool madeWithNew = NewControls().erase(this) != 0;
+  if (!parent) return;
+  parent->Controls.push_back(this);
+  if (madeWithNew) parent->Owned.emplace_back(this);
 }
 
 TControl::~TControl() {
   if (!Parent) return;
   auto& list = Parent->Controls;
   list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  // Deleted by its maker (or its constructor failed): the dialog must not delete it again.
+  auto& owned = Parent->Owned;
+  auto it =
+      std::find_if(owned.begin(), owned.end(), [this](const auto& c) { return c.get() == this; });
+  if (it != owned.end()) {
+    it->release();
+    owned.erase(it);
+  }
 }
 
 TRadioButton::TRadioButton(TDialog* parent, int id, void*) : TControl(parent, id) {}
@@ -75,11 +85,11 @@ TDialog::TDialog(TWindow* parent, TResId resId, TModule* module)
     : Parent(parent), ResId(resId), Module(module) {}
 
 TDialog::~TDialog() {
-  std::vector<TControl*> controls = std::move(Controls);
-  for (TControl* c : controls) {
+  // Every control forgets its dialog first, so that none looks for it while going.
+  for (TControl* c : Controls)
     c->Parent = nullptr;
-    if (c->OwnedByParent) delete c;
-  }
+  for (auto& c : Owned)
+    c.reset();
 }
 
 int TDialog::Execute() {

@@ -48,7 +48,7 @@ struct DialogRun {
 // A control made with new belongs to its dialog, which deletes it with itself, as the class
 // library's programs expect; one made on the stack or as a member belongs to its scope and only
 // leaves the dialog's list when it goes. Either way a control that goes first takes itself off
-// its dialog's list.
+// its dialog's list (and, made with new and deleted by its maker, out of the dialog's hands).
 class TControl {
 public:
   TControl(TDialog* parent, int id);
@@ -56,7 +56,7 @@ public:
   TControl(const TControl&) = delete;
   TControl& operator=(const TControl&) = delete;
   int GetId() const { return Id; }
-  // Marks the memory of a control made with new, so that its dialog knows to delete it.
+  // Marks the memory of a control made with new, so that its dialog knows to take it.
   static void* operator new(size_t size);
   static void operator delete(void* memory) noexcept;
   // Bytes this control takes in its dialog's transfer buffer.
@@ -69,7 +69,6 @@ public:
 private:
   friend class TDialog;
   TDialog* Parent = nullptr;
-  bool OwnedByParent = false;
   int Id;
 };
 
@@ -120,5 +119,6 @@ private:
   TResId ResId;
   TModule* Module;
   void* TransferBuffer = nullptr;
-  std::vector<TControl*> Controls; // in the order made; see TControl for who deletes them
+  std::vector<TControl*> Controls;              // in the order made, wherever they live
+  std::vector<std::unique_ptr<TControl>> Owned; // those made with new, in the order made
 };

@@ -44,7 +44,7 @@ static MenuItem* FindItem(MenuObject* m, UINT id) {
 
 } // namespace plat
 
-HMENU GetMenu(HWND w) { return w ? w->Menu : nullptr; }
+HMENU GetMenu(HWND w) { return w ? w->Menu.get() : nullptr; }
 
 HMENU GetSubMenu(HMENU menu, int position) {
   if (!menu || position < 0 || position >= static_cast<int>(menu->Items.size())) return nullptr;

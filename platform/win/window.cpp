@@ -28,18 +28,21 @@ TModule::TModule(const char* name) : Name(name ? name : ""), Instance(&TheModule
 TModule::~TModule() = default;
 
 int TModule::ExecDialog(TDialog* dialog) {
-  if (!dialog) return -1;
-  int result = dialog->Execute();
-  delete dialog;
-  return result;
+  std::unique_ptr<TDialog> owned(dialog);
+  return owned ? owned->Execute() : -1;
 }
 
 TApplication::TApplication(const char* name) : TModule(name) { TheApplication = this; }
 TApplication::~TApplication() {
-  delete MainWindow;
-  MainWindow = nullptr;
+  // The window goes while it can still find its application.
+  MainWindow.reset();
   if (TheApplication == this) TheApplication = nullptr;
 }
+
+void TApplication::SetMainWindow(TFrameWindow* window) {
+  if (window != MainWindow.get()) MainWindow.reset(window);
+}
+
 TApplication* GetApplicationObject() { return TheApplication; }
 
 int TApplication::Run() {
@@ -57,16 +60,12 @@ TWindow::TWindow(TWindow* parent, const char* title, TModule* module)
     : Parent(parent), Module(module), Title(title ? title : "") {}
 
 TWindow::~TWindow() {
-  if (Handle) {
-    HWND h = Handle;
-    Handle = nullptr;
-    plat::UnregisterWindow(h);
-    if (!h->Destroyed && plat::HasBackend()) plat::TheBackend().WindowDestroyed(*h);
-    h->Owner = nullptr;
-    delete h->Menu;
-    delete h->Icon;
-    delete h;
-  }
+  if (!Handle) return;
+  // Already without a handle while the platform lets go of it; the menu and icon go with it.
+  std::unique_ptr<plat::Window> h = std::move(Handle);
+  plat::UnregisterWindow(h.get());
+  if (!h->Destroyed && plat::HasBackend()) plat::TheBackend().WindowDestroyed(*h);
+  h->Owner = nullptr;
 }
 
 TApplication* TWindow::GetApplication() const { return TheApplication; }
@@ -94,7 +93,8 @@ bool TWindow::Create() {
   if (Handle) return true;
   WNDCLASS wc;
   GetWindowClass(wc);
-  auto* w = new plat::Window;
+  auto owned = std::make_unique<plat::Window>();
+  plat::Window* w = owned.get();
   w->Owner = this;
   w->Title = Title;
   w->ClassName = GetClassName();
@@ -104,10 +104,10 @@ bool TWindow::Create() {
   w->Y = Attr.Y;
   w->OuterWidth = Attr.W;
   w->OuterHeight = Attr.H;
-  w->Icon = wc.hIcon;
+  w->Icon.reset(wc.hIcon);
   if (Attr.MenuId) {
     if (const auto* r = plat::FindResource(plat::ResourceType::Menu, Attr.MenuId))
-      w->Menu = plat::BuildMenu(*static_cast<const plat::MenuTemplate*>(r->Data)).release();
+      w->Menu = plat::BuildMenu(*static_cast<const plat::MenuTemplate*>(r->Data));
   }
   int cw = 0, ch = 0;
   if (Attr.Style & WS_VISIBLE)
@@ -119,7 +119,7 @@ bool TWindow::Create() {
                 (static_cast<uint32_t>(GetGValue(bk)) << 8) | GetBValue(bk);
   w->Client.Pixels.assign(static_cast<size_t>(cw) * ch, px);
   w->Visible = (Attr.Style & WS_VISIBLE) != 0;
-  Handle = w;
+  Handle = std::move(owned);
   plat::RegisterWindow(w);
   if (plat::HasBackend()) plat::TheBackend().WindowCreated(*w);
   if (w->Visible) InvalidateRect(w, nullptr, TRUE);
@@ -127,7 +127,7 @@ bool TWindow::Create() {
 }
 
 void TWindow::Invalidate(bool erase) {
-  if (Handle) InvalidateRect(Handle, nullptr, erase ? TRUE : FALSE);
+  if (Handle) InvalidateRect(Handle.get(), nullptr, erase ? TRUE : FALSE);
 }
 
 void TWindow::CloseWindow(int retVal) {
@@ -136,7 +136,7 @@ void TWindow::CloseWindow(int retVal) {
 
 void TWindow::Destroy(int retVal) {
   if (!Handle || Handle->Destroyed) return;
-  SendMessage(Handle, WM_DESTROY, 0, 0);
+  SendMessage(Handle.get(), WM_DESTROY, 0, 0);
   Handle->Destroyed = true;
   if (plat::HasBackend()) plat::TheBackend().WindowDestroyed(*Handle);
   auto* app = GetApplication();
@@ -153,7 +153,7 @@ LRESULT TWindow::HandleMessage(const MSG& msg) {
 }
 
 void TWindow::EvPaintDefault() {
-  HWND w = Handle;
+  HWND w = Handle.get();
   RECT r = w->Invalid;
   bool erase = w->InvalidErase;
   w->Invalid = RECT{};

@@ -8,6 +8,7 @@
 #include "platform/win/window_object.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -80,8 +81,8 @@ public:
   virtual ~TModule();
   HINSTANCE GetInstance() const { return Instance; }
   const std::string& GetName() const { return Name; }
-  // Runs the dialog modally and deletes it; answers the code it ended with (IDOK, IDCANCEL,
-  // or -1 when it could not be created).
+  // Takes the dialog made with new, runs it modally and deletes it; answers the code it ended
+  // with (IDOK, IDCANCEL, or -1 when it could not be created).
   int ExecDialog(TDialog* dialog);
 
 private:
@@ -94,14 +95,16 @@ public:
   explicit TApplication(const char* name);
   ~TApplication() override;
   virtual void InitMainWindow() {}
-  void SetMainWindow(TFrameWindow* window) { MainWindow = window; }
-  TFrameWindow* GetMainWindow() const { return MainWindow; }
+  // Takes the window made with new: the application deletes it when it goes, or when another
+  // main window takes its place.
+  void SetMainWindow(TFrameWindow* window);
+  TFrameWindow* GetMainWindow() const { return MainWindow.get(); }
   // Creates and shows the main window and runs the message loop until the quit message;
   // answers its exit code.
   int Run();
 
 private:
-  TFrameWindow* MainWindow = nullptr;
+  std::unique_ptr<TFrameWindow> MainWindow;
 };
 
 TApplication* GetApplicationObject();
@@ -119,8 +122,8 @@ public:
   TWindow(const TWindow&) = delete;
   TWindow& operator=(const TWindow&) = delete;
 
-  HWND GetHandle() const { return Handle; }
-  operator HWND() const { return Handle; }
+  HWND GetHandle() const { return Handle.get(); }
+  operator HWND() const { return Handle.get(); }
   TWindow* GetParentWindow() const { return Parent; }
   TApplication* GetApplication() const;
   TModule* GetModule() const;
@@ -151,7 +154,7 @@ private:
   TWindow* Parent;
   TModule* Module;
   std::string Title;
-  HWND Handle = nullptr;
+  std::unique_ptr<plat::Window> Handle; // the platform's window, made by Create
   COLORREF BkgndColor = RGB(255, 255, 255);
   bool BkgndSet = false;
   friend struct WindowFriend;

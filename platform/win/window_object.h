@@ -14,6 +14,8 @@ class TWindow;
 
 namespace plat {
 
+// Owned by its class-library object (TWindow), which deletes it, and with it its menu and icon;
+// everything else holds it as a handle (HWND).
 struct Window {
   TWindow* Owner = nullptr; // the class-library object that handles its messages
   std::string Title;
@@ -24,8 +26,8 @@ struct Window {
   int OuterWidth = 0;         // as the program asked for it
   int OuterHeight = 0;
   Framebuffer Client;         // the client area's pixels
-  HMENU Menu = nullptr;
-  HICON Icon = nullptr;
+  std::unique_ptr<MenuObject> Menu; // the bar; GetMenu hands it out as a handle
+  std::unique_ptr<IconObject> Icon; // the class's icon, taken over when the window was made
   bool Visible = false;
   bool Destroyed = false;
   bool Enabled = true;        // false while a modal box or dialog owned by it is open
