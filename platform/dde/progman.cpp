@@ -7,6 +7,7 @@
 
 #include "platform/files/atomic_write.h"
 #include "platform/files/dosfile.h"
+#include "platform/files/markup.h"
 #include "platform/files/names.h"
 #include "platform/gdi/png.h"
 #include "platform/win/codepage.h"
@@ -57,20 +58,6 @@ bool GoodName(const std::string& s) {
   return true;
 }
 
-std::string XmlEscape(const std::string& s) {
-  std::string o;
-  for (char c : s) {
-    switch (c) {
-    case '&': o += "&amp;"; break;
-    case '<': o += "&lt;"; break;
-    case '>': o += "&gt;"; break;
-    case '"': o += "&quot;"; break;
-    case '\'': o += "&apos;"; break;
-    default: o += c;
-    }
-  }
-  return o;
-}
 
 
 bool WriteText(const fs::path& file, const std::string& text) {
@@ -308,7 +295,7 @@ bool ProgramManager::CreateGroup(const std::string& group) {
   std::string menu =
       "<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
       " \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">\n"
-      "<Menu>\n  <Name>Applications</Name>\n  <Menu>\n    <Name>" + XmlEscape(group) +
+      "<Menu>\n  <Name>Applications</Name>\n  <Menu>\n    <Name>" + EscapeMarkup(group, Apostrophe::Escape) +
       "</Name>\n    <Directory>" + FilePrefix + slug + ".directory</Directory>\n"
       "    <Include>\n      <Category>X-Progman-" + slug + "</Category>\n    </Include>\n"
       "  </Menu>\n</Menu>\n";

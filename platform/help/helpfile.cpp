@@ -3,6 +3,7 @@
 #include "platform/help/helpfile.h"
 
 #include "platform/files/dosfile.h"
+#include "platform/files/markup.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -479,19 +480,7 @@ private:
   bool Full = false;
 };
 
-std::string Escape(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    switch (c) {
-    case '&': out += "&amp;"; break;
-    case '<': out += "&lt;"; break;
-    case '>': out += "&gt;"; break;
-    case '"': out += "&quot;"; break;
-    default: out += c;
-    }
-  }
-  return out;
-}
+std::string Escape(const std::string& s) { return plat::EscapeMarkup(s, plat::Apostrophe::Keep); }
 
 // Topic ids to indexes, for the passes that follow every link of a file.
 using IdIndex = std::unordered_map<std::string, std::size_t>;

@@ -3,6 +3,7 @@
 #include "platform/sound/wave.h"
 
 #include "platform/files/byte_order.h"
+#include "platform/sound/wave_header.h"
 
 #include <cstring>
 
@@ -62,18 +63,7 @@ uint32_t WaveSound::DurationMs() const {
 std::vector<uint8_t> WaveSound::CanonicalImage() const {
   std::vector<uint8_t> v;
   v.reserve(44 + SampleBytes);
-  v.insert(v.end(), {'R', 'I', 'F', 'F'});
-  AppendLe32(v, static_cast<uint32_t>(36 + SampleBytes));
-  v.insert(v.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-  AppendLe32(v, 16);
-  AppendLe16(v, 1);
-  AppendLe16(v, Channels);
-  AppendLe32(v, Rate);
-  AppendLe32(v, Rate * Channels * Bits / 8);
-  AppendLe16(v, static_cast<uint16_t>(Channels * Bits / 8));
-  AppendLe16(v, Bits);
-  v.insert(v.end(), {'d', 'a', 't', 'a'});
-  AppendLe32(v, static_cast<uint32_t>(SampleBytes));
+  AppendWaveHeader(v, Channels, Rate, Bits, static_cast<uint32_t>(SampleBytes));
   v.insert(v.end(), Samples, Samples + SampleBytes);
   return v;
 }

@@ -7,7 +7,7 @@
 // thumps) at each turn of the shake; the pen is band-limited friction noise with the grain of
 // the parchment, in strokes; the creak is a stick-slip pulse train exciting a wooden body.
 // Everything is drawn from one seeded generator, so every build makes the same bytes.
-#include "platform/files/byte_order.h"
+#include "platform/sound/wave_header.h"
 
 #include <algorithm>
 #include <cmath>
@@ -270,18 +270,9 @@ std::vector<uint8_t> ToPcm8(const Signal& s, double peak, Random& rnd) {
 
 bool WriteWav(const std::string& path, const std::vector<uint8_t>& pcm) {
   std::vector<uint8_t> f;
-  f.insert(f.end(), {'R', 'I', 'F', 'F'});
-  plat::AppendLe32(f, static_cast<uint32_t>(36 + pcm.size() + (pcm.size() & 1)));
-  f.insert(f.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-  plat::AppendLe32(f, 16);
-  plat::AppendLe16(f, 1);
-  plat::AppendLe16(f, 1);
-  plat::AppendLe32(f, static_cast<uint32_t>(Rate));
-  plat::AppendLe32(f, static_cast<uint32_t>(Rate));
-  plat::AppendLe16(f, 1);
-  plat::AppendLe16(f, 8);
-  f.insert(f.end(), {'d', 'a', 't', 'a'});
-  plat::AppendLe32(f, static_cast<uint32_t>(pcm.size()));
+  // 8-bit mono at the game's rate; an odd length gets its pad byte.
+  plat::AppendWaveHeader(f, 1, static_cast<uint32_t>(Rate), 8, static_cast<uint32_t>(pcm.size()),
+                         (pcm.size() & 1) != 0);
   f.insert(f.end(), pcm.begin(), pcm.end());
   if (pcm.size() & 1) f.push_back(128);
   std::ofstream out(path, std::ios::binary);
