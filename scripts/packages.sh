@@ -17,10 +17,18 @@ DICEMERE_PACKAGES_NO_RECOMMENDS=(
   fluidsynth vorbis-tools
 )
 
-ensure_packages() {
+# Installs those of the named packages that are missing; further apt-get options come first.
+#   install_missing [APT_OPTION ...] -- PACKAGE ...
+install_missing() {
+  local options=()
+  while [ "$1" != "--" ]; do
+    options+=("$1")
+    shift
+  done
+  shift
   local missing=()
   local p
-  for p in "${DICEMERE_PACKAGES[@]}"; do
+  for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   if [ ${#missing[@]} -gt 0 ]; then
@@ -28,17 +36,11 @@ ensure_packages() {
     local sudo=""
     [ "$(id -u)" -eq 0 ] || sudo="sudo"
     $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >&2
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${options[@]}" "${missing[@]}" >&2
   fi
-  missing=()
-  for p in "${DICEMERE_PACKAGES_NO_RECOMMENDS[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-  done
-  if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}" >&2
-    local sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
-  fi
+}
+
+ensure_packages() {
+  install_missing -- "${DICEMERE_PACKAGES[@]}"
+  install_missing --no-install-recommends -- "${DICEMERE_PACKAGES_NO_RECOMMENDS[@]}"
 }
