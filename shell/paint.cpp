@@ -27,7 +27,8 @@ HPALETTE TYachtWindow::BuildGamePalette(const RGBQUAD* colours, int count) {
   int n = GetDeviceCaps(screen, NUMCOLORS);
   GetSystemPaletteEntries(screen, 0, 256, logical.palPalEntry);
   int h = n / 2;
-  for (int i = 0; i < h; ++i) logical.palPalEntry[i].peFlags = 0;
+  for (int i = 0; i < h; ++i)
+    logical.palPalEntry[i].peFlags = 0;
   for (int i = h; i <= count - h - 1; ++i) {
     const RGBQUAD& c = colours[i - h];
     PALETTEENTRY& e = logical.palPalEntry[i];
@@ -41,7 +42,8 @@ HPALETTE TYachtWindow::BuildGamePalette(const RGBQUAD* colours, int count) {
     e.peBlue = c.rgbBlue;
     e.peFlags = reserved ? PC_RESERVED : PC_NOCOLLAPSE;
   }
-  for (int i = 256 - h; i <= 255 && h > 0; ++i) logical.palPalEntry[i].peFlags = 0;
+  for (int i = 256 - h; i <= 255 && h > 0; ++i)
+    logical.palPalEntry[i].peFlags = 0;
   ReleaseDC(nullptr, screen);
   return CreatePalette(&logical);
 }
@@ -59,11 +61,13 @@ void TYachtWindow::LoadPictures() {
   CupMask = std::make_unique<TDib>(instance, TResId("BITMAP_8"));
   {
     TDib patch(instance, TResId("BITMAP_2"));
-    for (int i = 1; i <= DiceRoom; ++i) DieBackgrounds[i] = std::make_unique<TBitmap>(patch);
+    for (int i = 1; i <= DiceRoom; ++i)
+      DieBackgrounds[i] = std::make_unique<TBitmap>(patch);
   }
   {
     TDib patch(instance, TResId("BITMAP_2"));
-    for (int p = 1; p <= NumPlaces; ++p) PlaceBackgrounds[p] = std::make_unique<TBitmap>(patch);
+    for (int p = 1; p <= NumPlaces; ++p)
+      PlaceBackgrounds[p] = std::make_unique<TBitmap>(patch);
   }
   {
     TDib patch(instance, TResId("BITMAP_3"));
@@ -146,18 +150,45 @@ void TYachtWindow::Paint(HDC dc, bool, RECT&) {
 // table picture: the score column's rows with their labels, and the whole total line.
 namespace {
 constexpr int SheetLeft = 332, SheetRight = 600; // italics lean a little past 335
-constexpr int RowsTop = 75, RowsBottom = 372; // "Choice"'s rule, above the total line
+constexpr int RowsTop = 75, RowsBottom = 372;    // "Choice"'s rule, above the total line
 constexpr int TotalTop = 375, TotalBottom = 412;
 } // namespace
 
-void TYachtWindow::DrawSheetValues(Flag erase) {
-  SheetDC s(*this);
+void TYachtWindow::DrawBlankSheet(HDC dc) {
   // The rectangle 550, 75, 45 x 289 the scores stand in lies within this, and so do the first
   // strokes of two-digit scores, which start a little left of it over the labels' rules.
-  DrawTablePart(s.Dc, *TablePicture, SheetLeft, RowsTop, SheetRight - SheetLeft,
-                RowsBottom - RowsTop);
-  for (int c = 1; c <= NumCategories; ++c)
-    s.Write(335, RowTop(c), std::string(SheetLabels[c].Text, SheetLabels[c].Length), LabelColour);
+  constexpr int w = SheetRight - SheetLeft, h = RowsBottom - RowsTop;
+  HDC mem = CreateCompatibleDC(dc);
+  HPALETTE oldPalette = SelectPalette(mem, GamePalette, FALSE);
+  RealizePalette(mem);
+  HBITMAP oldBitmap = nullptr;
+  if (!BlankSheet) {
+    // Drawn where nothing clips it (the window may be smaller just now), with the window's
+    // palette, so that it holds exactly the pixels the sheet shows when drawn in place.
+    BlankSheet = std::make_unique<TBitmap>(dc, w, h);
+    oldBitmap = SelectObject(mem, BlankSheet->GetHandle());
+    StretchDIBits(mem, 0, 0, w, h, SheetLeft, TablePicture->Height() - RowsTop - h, w, h,
+                  TablePicture->GetBits(), TablePicture->GetInfo(), DIB_PAL_COLORS, SRCCOPY);
+    HFONT oldFont = SelectObject(mem, SheetFont);
+    int oldMode = SetBkMode(mem, TRANSPARENT);
+    SetTextColor(mem, LabelColour);
+    for (int c = 1; c <= NumCategories; ++c)
+      TextOut(mem, 335 - SheetLeft, RowTop(c) - RowsTop, SheetLabels[c].Text,
+              SheetLabels[c].Length);
+    SelectObject(mem, oldFont);
+    SetBkMode(mem, oldMode);
+  } else {
+    oldBitmap = SelectObject(mem, BlankSheet->GetHandle());
+  }
+  BitBlt(dc, SheetLeft, RowsTop, w, h, mem, 0, 0, SRCCOPY);
+  SelectObject(mem, oldBitmap);
+  SelectPalette(mem, oldPalette, FALSE);
+  DeleteDC(mem);
+}
+
+void TYachtWindow::DrawSheetValues(Flag erase) {
+  SheetDC s(*this);
+  DrawBlankSheet(s.Dc);
   if (erase) return;
   const ScoreSheet& sheet = ScoreSheets[CurrentPlayer];
   for (int c = 1; c <= NumCategories; ++c) {
@@ -173,7 +204,9 @@ void TYachtWindow::DrawTotalLine(Flag erase) {
   DrawTablePart(s.Dc, *TablePicture, SheetLeft, TotalTop, 632 - SheetLeft, TotalBottom - TotalTop);
   if (erase) return;
   int seat = CurrentPlayer;
-  std::string label = seat == 0 ? std::string("Computer") : std::string(NameEntry[seat - 1], strnlen(NameEntry[seat - 1], NameSize));
+  std::string label =
+      seat == 0 ? std::string("Computer")
+                : std::string(NameEntry[seat - 1], strnlen(NameEntry[seat - 1], NameSize));
   label += "'s Total:";
   s.Write(335, 375, label, ScoreColour);
   int L = s.Width(label);

@@ -161,6 +161,7 @@ void TYachtWindow::ReleaseResources() {
   for (auto& b : DieBackgrounds) b.reset();
   for (auto& b : PlaceBackgrounds) b.reset();
   TablePicture.reset();
+  BlankSheet.reset();
   CupPicture.reset();
   CupMask.reset();
   CupBackground.reset();

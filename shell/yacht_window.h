@@ -114,6 +114,9 @@ public:
 
   GameRandom Random;
   bool ResourcesReleased = false;
+  // The score column as it is without scores (the table's patch with the labels written on
+  // it), drawn on first use: every redraw of the sheet starts from a copy of it.
+  std::unique_ptr<TBitmap> BlankSheet;
 
   // ---- the class library's overrides -----------------------------------------------------
   bool Find(const MSG& msg, LRESULT& result) override;
@@ -200,6 +203,7 @@ public:
   void LoadPictures();
   HFONT CreateSheetFont();
   void DrawSheetValues(Flag erase);
+  void DrawBlankSheet(HDC dc);
   void DrawTotalLine(Flag erase);
   void DrawHandOverPicture();
   void MoveCheckMark(int position, UINT chosen, UINT partner);
