@@ -29,6 +29,10 @@ struct Painter {
     Top = std::min(Top, y);
     Bottom = std::max(Bottom, y + 1);
   }
+  void Note(int l, int t, int r, int b) {
+    Left = std::min(Left, l), Top = std::min(Top, t);
+    Right = std::max(Right, r), Bottom = std::max(Bottom, b);
+  }
   void Box(int l, int t, int r, int b, uint32_t p) {
     for (int y = t; y < b; ++y) Span(y, l, r, p);
   }
@@ -120,41 +124,69 @@ BOOL Ellipse(HDC dc, int left, int top, int right, int bottom) {
   const int w = right - left, h = bottom - top;
   if (w <= 0 || h <= 0 || w > 65536 || h > 65536) return TRUE;
   Painter paint(dc);
-  // The same few sizes come again and again (the pips of the dice): their rows are kept.
-  static thread_local int lastW = 0, lastH = 0;
-  static thread_local std::vector<int> s, e;
-  if (w != lastW || h != lastH) {
+  const int pw = outline ? PenWidth(pen) : 0;
+  // The same few shapes come again and again (the pips of the dice): their rows are kept.
+  static thread_local int lastW = 0, lastH = 0, lastPw = -1;
+  static thread_local std::vector<int> s, e, lo, hi;
+  if (w != lastW || h != lastH || pw != lastPw) {
     EllipseSpans(w, h, s, e);
-    lastW = w, lastH = h;
-  }
-  if (brush && !brush->Null) {
-    const uint32_t p = ResolveColour(dc, brush->Colour);
-    for (int y = 0; y < h; ++y) paint.Span(top + y, left + s[y], left + e[y], p);
-  }
-  if (!outline) return TRUE;
-  // The outline: the ellipse's pixels within the pen's width of its edge (a pixel is on the edge
-  // when a neighbour above, below, left or right lies outside).
-  const uint32_t p = ResolveColour(dc, pen->Colour);
-  const int pw = PenWidth(pen);
-  // The pixels of a row that are not on the edge: those with pw inside neighbours to the left
-  // and right, and inside the pw rows above and below. Every one of those conditions keeps an
-  // interval of columns, so the row's edge is at most two spans, either side of their common one.
-  for (int y = 0; y < h; ++y) {
-    int lo = s[y] + pw, hi = e[y] - pw;
-    for (int d = 1; d <= pw && lo < hi; ++d) {
-      if (y - d < 0 || y + d >= h) {
-        hi = lo;
-        break;
+    // The outline: the ellipse's pixels within the pen's width of its edge (a pixel is on the
+    // edge when a neighbour above, below, left or right lies outside). The pixels of a row
+    // that are not on the edge are those with pw inside neighbours to the left and right, and
+    // inside the pw rows above and below. Every one of those conditions keeps an interval of
+    // columns, so a row is its edge's pixels either side of one interval [lo, hi) of inside
+    // pixels (empty where the whole row is edge).
+    lo.assign(h, 0);
+    hi.assign(h, 0);
+    for (int y = 0; y < h; ++y) {
+      int l = s[y] + pw, r = e[y] - pw;
+      for (int d = 1; d <= pw && l < r; ++d) {
+        if (y - d < 0 || y + d >= h) {
+          r = l;
+          break;
+        }
+        l = std::max({l, s[y - d], s[y + d]});
+        r = std::min({r, e[y - d], e[y + d]});
       }
-      lo = std::max({lo, s[y - d], s[y + d]});
-      hi = std::min({hi, e[y - d], e[y + d]});
+      if (!outline) l = s[y], r = e[y];
+      if (l >= r) l = r = s[y];
+      lo[y] = l, hi[y] = r;
     }
-    if (lo >= hi) {
-      paint.Span(top + y, left + s[y], left + e[y], p);
+    lastW = w, lastH = h, lastPw = pw;
+  }
+  const bool fill = brush && !brush->Null;
+  if (!fill && !outline) return TRUE;
+  uint32_t inside = fill ? ResolveColour(dc, brush->Colour) : 0;
+  uint32_t edge = outline ? ResolveColour(dc, pen->Colour) : 0;
+  Framebuffer* fb = paint.Fb;
+  if (!fb) return TRUE;
+  if (paint.Mono) inside = ToMono(inside), edge = ToMono(edge);
+  // Each pixel is written once, in the colour it ends with: the pen's over the brush's.
+  const int y0 = static_cast<int>(std::max<long long>(0, -static_cast<long long>(top)));
+  const int y1 = static_cast<int>(std::min<long long>(h, static_cast<long long>(fb->Height) - top));
+  for (int y = y0; y < y1; ++y) {
+    uint32_t* row = fb->Pixels.data() + static_cast<size_t>(top + y) * fb->Width;
+    int first = fb->Width, last = 0;
+    auto run = [&](int a, int b, uint32_t p) {
+      a = std::max(left + a, 0), b = std::min(left + b, fb->Width);
+      if (a >= b) return;
+      for (int x = a; x < b; ++x)
+        row[x] = p;
+      first = std::min(first, a), last = std::max(last, b);
+    };
+    if (fill && outline) { // one pass over the row: a pip is a few pixels wide
+      const int a = std::max(left + s[y], 0), b = std::min(left + e[y], fb->Width);
+      const int l = left + lo[y], r = left + hi[y];
+      for (int x = a; x < b; ++x)
+        row[x] = x >= l && x < r ? inside : edge;
+      if (a < b) first = a, last = b;
+    } else if (outline) {
+      run(s[y], lo[y], edge);
+      run(hi[y], e[y], edge);
     } else {
-      paint.Span(top + y, left + s[y], left + lo, p);
-      paint.Span(top + y, left + hi, left + e[y], p);
+      run(lo[y], hi[y], inside);
     }
+    if (first < last) paint.Note(first, top + y, last, top + y + 1);
   }
   return TRUE;
 }
