@@ -104,13 +104,20 @@ bool DibFormatOf(const BITMAPINFOHEADER& h, DibFormat& f) {
 }
 
 void DecodeRle8(const uint8_t* d, size_t n, int width, int height, uint8_t* out) {
+  // x and y only ever grow and each step starts on a row of the picture, so a run or a literal
+  // is written in one piece: its part left of the picture's right edge.
   int x = 0, y = 0;
   size_t p = 0;
   while (p + 1 < n && y < height) {
     const uint8_t count = d[p], value = d[p + 1];
     p += 2;
+    uint8_t* row = out + static_cast<size_t>(y) * width;
     if (count) { // a run of one colour
-      for (int i = 0; i < count && x < width; ++i) Put(out, width, height, x++, y, value);
+      if (x < width) {
+        const int k = std::min<int>(count, width - x);
+        std::memset(row + x, value, static_cast<size_t>(k));
+        x += k;
+      }
       continue;
     }
     switch (value) {
@@ -129,8 +136,8 @@ void DecodeRle8(const uint8_t* d, size_t n, int width, int height, uint8_t* out)
     default: { // literal colours, padded to a whole word
       const size_t run = value;
       if (p + run > n) return; // cut short: stop rather than read what is not there
-      for (size_t i = 0; i < run; ++i, ++x)
-        if (x < width) Put(out, width, height, x, y, d[p + i]);
+      if (x < width) std::memcpy(row + x, d + p, std::min(run, static_cast<size_t>(width - x)));
+      x += static_cast<int>(run);
       p += (run + 1) & ~size_t(1);
       break;
     }
