@@ -208,6 +208,48 @@ std::vector<uint8_t> DibIndices(const DibFormat& f, const void* bits) {
   return rows;
 }
 
+namespace {
+
+// Eight pixels at a time, the last eight of a row overlapping the ones before where the width
+// is no multiple of eight: each pixel's result depends on its own two pixels only, so the
+// overlap is written twice with the same values, and rows of a die (50) or the cup (100) have
+// no scalar tail. Rows narrower than eight go one pixel at a time.
+using Pixels8 = uint32_t __attribute__((vector_size(32)));
+template <class Op>
+inline void IdempotentRows(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src,
+                           ptrdiff_t srcStride, int w, int h, Op op) {
+  for (int j = 0; j < h; ++j, dst += dstStride, src += srcStride) {
+    if (w < 8) {
+      for (int i = 0; i < w; ++i) {
+        Pixels8 d{dst[i]}, s{src[i]};
+        op(d, s);
+        dst[i] = d[0];
+      }
+      continue;
+    }
+    auto load = [](Pixels8& v, const uint32_t* p) { std::memcpy(&v, p, sizeof v); };
+    // The last eight are worked out before anything of the row is stored, so that no load
+    // waits on an overlapping store.
+    const bool tail = w % 8 != 0;
+    Pixels8 last, lastSrc;
+    if (tail) {
+      load(last, dst + w - 8);
+      load(lastSrc, src + w - 8);
+      op(last, lastSrc);
+    }
+    for (int i = 0; i + 8 <= w; i += 8) {
+      Pixels8 d, s;
+      load(d, dst + i);
+      load(s, src + i);
+      op(d, s);
+      std::memcpy(dst + i, &d, sizeof d);
+    }
+    if (tail) std::memcpy(dst + w - 8, &last, sizeof last);
+  }
+}
+
+} // namespace
+
 // Most of a game's drawing is these loops over the dice and the cup (a mask and-ed, then the
 // picture or-ed) and the save-under copies: on x86-64 they also come in a version for the wider
 // vector unit, chosen once when the program starts.
@@ -229,17 +271,16 @@ void BlendRect(Rop rop, bool mono, uint32_t* dst, ptrdiff_t dstStride, const uin
   }
   switch (rop) {
   case Rop::Copy:
-    rows([&](uint32_t* d, const uint32_t* s) { std::memmove(d, s, sizeof(uint32_t) * n); });
+    IdempotentRows(dst, dstStride, src, srcStride, w, h,
+                   [](Pixels8& d, const Pixels8& s) { d = s; });
     break;
   case Rop::And:
-    rows([&](uint32_t* d, const uint32_t* s) {
-      for (size_t i = 0; i < n; ++i) d[i] &= s[i];
-    });
+    IdempotentRows(dst, dstStride, src, srcStride, w, h,
+                   [](Pixels8& d, const Pixels8& s) { d &= s; });
     break;
   case Rop::Paint:
-    rows([&](uint32_t* d, const uint32_t* s) {
-      for (size_t i = 0; i < n; ++i) d[i] |= s[i];
-    });
+    IdempotentRows(dst, dstStride, src, srcStride, w, h,
+                   [](Pixels8& d, const Pixels8& s) { d |= s; });
     break;
   case Rop::Invert:
     rows([&](uint32_t* d, const uint32_t* s) {

@@ -121,7 +121,8 @@ inline uint32_t ApplyRop(Rop rop, uint32_t dst, uint32_t src) {
 }
 
 // Applies a raster operation with a source to h rows of w pixels; the strides (in pixels) step
-// from one row to the next and may be negative (dib.cpp).
+// from one row to the next and may be negative (dib.cpp). The source never overlaps the
+// destination (a blit within one surface reads its source into a buffer first).
 void BlendRect(Rop rop, bool mono, uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src,
                ptrdiff_t srcStride, int w, int h);
 inline void BlendRow(Rop rop, bool mono, uint32_t* dst, const uint32_t* src, int n) {
