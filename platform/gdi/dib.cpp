@@ -103,19 +103,24 @@ bool DibFormatOf(const BITMAPINFOHEADER& h, DibFormat& f) {
   return true;
 }
 
-void DecodeRle8(const uint8_t* d, size_t n, int width, int height, uint8_t* out) {
-  // x and y only ever grow and each step starts on a row of the picture, so a run or a literal
-  // is written in one piece: its part left of the picture's right edge.
+namespace {
+
+// Walks run-length data of 8-bit colour numbers: run(at, value, k) sets k pixels from offset
+// at (row-major, rows in stored order) to one value, literal(at, values, k) copies k of them.
+// x and y only ever grow and each step starts on a row of the picture, so a run or a literal
+// comes in one piece: its part left of the picture's right edge.
+template <class Run, class Literal>
+void WalkRle8(const uint8_t* d, size_t n, int width, int height, Run run, Literal literal) {
   int x = 0, y = 0;
   size_t p = 0;
   while (p + 1 < n && y < height) {
     const uint8_t count = d[p], value = d[p + 1];
     p += 2;
-    uint8_t* row = out + static_cast<size_t>(y) * width;
+    const size_t row = static_cast<size_t>(y) * width;
     if (count) { // a run of one colour
       if (x < width) {
         const int k = std::min<int>(count, width - x);
-        std::memset(row + x, value, static_cast<size_t>(k));
+        run(row + x, value, static_cast<size_t>(k));
         x += k;
       }
       continue;
@@ -134,15 +139,24 @@ void DecodeRle8(const uint8_t* d, size_t n, int width, int height, uint8_t* out)
       p += 2;
       break;
     default: { // literal colours, padded to a whole word
-      const size_t run = value;
-      if (p + run > n) return; // cut short: stop rather than read what is not there
-      if (x < width) std::memcpy(row + x, d + p, std::min(run, static_cast<size_t>(width - x)));
-      x += static_cast<int>(run);
-      p += (run + 1) & ~size_t(1);
+      const size_t k = value;
+      if (p + k > n) return; // cut short: stop rather than read what is not there
+      if (x < width) literal(row + x, d + p, std::min(k, static_cast<size_t>(width - x)));
+      x += static_cast<int>(k);
+      p += (k + 1) & ~size_t(1);
       break;
     }
     }
   }
+}
+
+} // namespace
+
+void DecodeRle8(const uint8_t* d, size_t n, int width, int height, uint8_t* out) {
+  WalkRle8(
+      d, n, width, height,
+      [out](size_t at, uint8_t value, size_t k) { std::memset(out + at, value, k); },
+      [out](size_t at, const uint8_t* values, size_t k) { std::memcpy(out + at, values, k); });
 }
 
 void DecodeRle4(const uint8_t* d, size_t n, int width, int height, uint8_t* out) {
@@ -334,7 +348,7 @@ const std::vector<uint32_t>& ConvertedPixels(const BITMAPINFO* info, const DibFo
   }
 
   Conversion c{bits, header, hash, usage, palette, {table, table + tableBytes}, used, {}};
-  c.Pixels.resize(static_cast<size_t>(f.Width) * f.Height);
+  const size_t count = static_cast<size_t>(f.Width) * f.Height;
   // What a true colour becomes on this display.
   auto fit = [&](uint32_t p) { return palette ? PixelOf(entries[NearestIndex(entries, p)]) : p; };
   if (f.Indexed()) {
@@ -350,9 +364,25 @@ const std::vector<uint32_t>& ConvertedPixels(const BITMAPINFO* info, const DibFo
         lut[k] = fit(uint32_t(q[2]) << 16 | uint32_t(q[1]) << 8 | q[0]);
       }
     }
-    const std::vector<uint8_t> indices = DibIndices(f, bits);
-    for (size_t i = 0; i < indices.size(); ++i) c.Pixels[i] = lut[indices[i]];
+    if (f.Compression == BI_RLE8) {
+      // Straight into the pixels, the ones the data does not reach in colour 0.
+      c.Pixels.assign(count, lut[0]);
+      uint32_t* out = c.Pixels.data();
+      WalkRle8(
+          static_cast<const uint8_t*>(bits), f.BitsSize, f.Width, f.Height,
+          [&](size_t at, uint8_t value, size_t k) { std::fill_n(out + at, k, lut[value]); },
+          [&](size_t at, const uint8_t* values, size_t k) {
+            for (size_t i = 0; i < k; ++i)
+              out[at + i] = lut[values[i]];
+          });
+    } else {
+      const std::vector<uint8_t> indices = DibIndices(f, bits);
+      c.Pixels.resize(count);
+      for (size_t i = 0; i < indices.size(); ++i)
+        c.Pixels[i] = lut[indices[i]];
+    }
   } else {
+    c.Pixels.resize(count);
     const auto* raw = static_cast<const uint8_t*>(bits);
     std::unordered_map<uint32_t, uint32_t> fits;
     for (int y = 0; y < f.Height; ++y) {
