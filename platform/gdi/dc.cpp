@@ -20,6 +20,29 @@ std::unordered_set<const void*>& LiveDcs() {
   return live;
 }
 
+// The handles found live last. A drawing call checks its one or two contexts and a few objects
+// several times over, and a hit here spares a lookup in the sets (a division and a walk through
+// scattered nodes). A handle leaves when it dies, before its memory can be reused.
+template <int N> struct RecentlyLive {
+  const void* Slot[N] = {};
+  bool Has(const void* p) const {
+    for (const void* s : Slot)
+      if (s == p) return true;
+    return false;
+  }
+  void Add(const void* p) {
+    for (int i = N - 1; i > 0; --i)
+      Slot[i] = Slot[i - 1];
+    Slot[0] = p;
+  }
+  void Forget(const void* p) {
+    for (const void*& s : Slot)
+      if (s == p) s = nullptr;
+  }
+};
+RecentlyLive<2> RecentDcs;
+RecentlyLive<4> RecentObjects;
+
 // The twenty colours a palette display keeps for itself: ten at each end of its 256 entries.
 constexpr uint8_t LowStatic[10][3] = {{0, 0, 0},       {128, 0, 0},     {0, 128, 0},
                                       {128, 128, 0},   {0, 0, 128},     {128, 0, 128},
@@ -110,6 +133,7 @@ void FreeDc(HDC dc) {
   BitmapObject* b = dc->State.Bitmap;
   if (b && b->SelectedInto == dc) b->SelectedInto = nullptr;
   LiveDcs().erase(dc);
+  RecentDcs.Forget(dc);
   delete dc;
 }
 
@@ -127,10 +151,20 @@ template <class T> T* Swap(T*& slot, T* object) {
 void SetDisplayStaticColours(int count) { StaticColours = count; }
 int DisplayStaticColours() { return StaticColours; }
 
-bool IsLiveDc(HDC dc) { return dc && LiveDcs().count(dc) != 0; }
+bool IsLiveDc(HDC dc) {
+  if (!dc) return false;
+  if (RecentDcs.Has(dc)) return true;
+  if (LiveDcs().count(dc) == 0) return false;
+  RecentDcs.Add(dc);
+  return true;
+}
 bool IsLiveObject(const GdiObject* object) {
   Stocks();
-  return object && LiveObjects().count(object) != 0;
+  if (!object) return false;
+  if (RecentObjects.Has(object)) return true;
+  if (LiveObjects().count(object) == 0) return false;
+  RecentObjects.Add(object);
+  return true;
 }
 void RegisterObject(GdiObject* object) { LiveObjects().insert(object); }
 
@@ -317,6 +351,7 @@ BOOL DeleteObject(HGDIOBJ object) {
   // Still selected into a context (or one of its saved states): refused, the object stays.
   if (object->SelectCount > 0) return FALSE;
   LiveObjects().erase(object);
+  RecentObjects.Forget(object);
   delete object;
   return TRUE;
 }
