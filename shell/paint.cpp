@@ -119,16 +119,10 @@ void TYachtWindow::Paint(HDC dc, bool, RECT&) {
       DrawMenuBar(GetHandle());
       PlayMusic(true);
     }
-    HFONT oldFont = SelectObject(dc, SheetFont);
-    int oldMode = SetBkMode(dc, TRANSPARENT);
-    COLORREF oldColour = SetTextColor(dc, LabelColour);
-    for (int c = 1; c <= NumCategories; ++c)
-      TextOut(dc, 335, RowTop(c), SheetLabels[c].Text, SheetLabels[c].Length);
+    // The labels on the table just drawn: the blank column holds exactly those pixels.
+    DrawBlankSheet(dc);
     b.Save(CupBackground.get(), 30, 274, 100, 150);
     DrawCup(dc, 30, 274);
-    SelectObject(dc, oldFont);
-    SetBkMode(dc, oldMode);
-    SetTextColor(dc, oldColour);
   }
   Initialising = 0;
   SetCursor(LoadCursor(nullptr, IDC_ARROW));
