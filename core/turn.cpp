@@ -17,9 +17,7 @@ void DrawPicture(HDC dc, const TDib* dib, int x, int y, DWORD rop) {
                 dib->GetBits(), dib->GetInfo(), DIB_PAL_COLORS, rop);
 }
 
-void DrawPips(HDC dc, int x, int y, int face) {
-  HPEN pen = CreatePen(PS_SOLID, 1, PALETTERGB(0x67, 0x25, 0x21));
-  HBRUSH brush = CreateSolidBrush(PALETTERGB(0x67, 0x25, 0x21));
+void DrawPips(HDC dc, HPEN pen, HBRUSH brush, int x, int y, int face) {
   HPEN oldPen = SelectObject(dc, pen);
   HBRUSH oldBrush = SelectObject(dc, brush);
   auto pip = [&](const int p[2]) { Ellipse(dc, x + p[0], y + p[1], x + p[0] + 8, y + p[1] + 8); };
@@ -34,8 +32,6 @@ void DrawPips(HDC dc, int x, int y, int face) {
   }
   SelectObject(dc, oldPen);
   SelectObject(dc, oldBrush);
-  DeleteObject(pen);
-  DeleteObject(brush);
 }
 
 bool InCupArea(int x, int y) { return CupArea.Contains(x, y); }
@@ -45,7 +41,12 @@ bool InCupArea(int x, int y) { return CupArea.Contains(x, y); }
 void TYachtWindow::DrawDie(HDC dc, HDC, int die, int x, int y, bool pips) {
   DrawPicture(dc, DieMask.get(), x, y, SRCAND);
   DrawPicture(dc, DiePicture.get(), x, y, SRCPAINT);
-  if (pips) DrawPips(dc, x, y, Dice[die].Face);
+  if (!pips) return;
+  // The pips' pen and brush are the same every time: made at the first die drawn, kept until
+  // the window lets go of its resources.
+  if (!PipPen) PipPen = CreatePen(PS_SOLID, 1, PALETTERGB(0x67, 0x25, 0x21));
+  if (!PipBrush) PipBrush = CreateSolidBrush(PALETTERGB(0x67, 0x25, 0x21));
+  DrawPips(dc, PipPen, PipBrush, x, y, Dice[die].Face);
 }
 
 void TYachtWindow::DrawCup(HDC dc, int x, int y) {

@@ -162,6 +162,10 @@ void TYachtWindow::ReleaseResources() {
   for (auto& b : PlaceBackgrounds) b.reset();
   TablePicture.reset();
   BlankSheet.reset();
+  if (PipPen) DeleteObject(PipPen);
+  if (PipBrush) DeleteObject(PipBrush);
+  PipPen = nullptr;
+  PipBrush = nullptr;
   CupPicture.reset();
   CupMask.reset();
   CupBackground.reset();

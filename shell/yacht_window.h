@@ -117,6 +117,8 @@ public:
   // The score column as it is without scores (the table's patch with the labels written on
   // it), drawn on first use: every redraw of the sheet starts from a copy of it.
   std::unique_ptr<TBitmap> BlankSheet;
+  HPEN PipPen = nullptr;
+  HBRUSH PipBrush = nullptr;
 
   // ---- the class library's overrides -----------------------------------------------------
   bool Find(const MSG& msg, LRESULT& result) override;
