@@ -38,7 +38,12 @@ HBITMAP BitmapOf(const TDib& dib, const TPalette* palette, const std::vector<RGB
     }
     for (int k = 0; k < f.Colours; ++k) {
       if (dib.Usage() != DIB_PAL_COLORS) {
-        RGBQUAD q = dib.GetColor(k);
+        // The colour entries themselves (GetColor would check the header for each).
+        RGBQUAD q;
+        std::memcpy(&q,
+                    reinterpret_cast<const uint8_t*>(dib.GetInfo()) + sizeof(BITMAPINFOHEADER) +
+                        static_cast<size_t>(k) * sizeof q,
+                    sizeof q);
         lut[k] = uint32_t(q.rgbRed) << 16 | uint32_t(q.rgbGreen) << 8 | q.rgbBlue;
       } else if (palette) {
         WORD i = dib.GetIndex(k);
@@ -49,9 +54,25 @@ HBITMAP BitmapOf(const TDib& dib, const TPalette* palette, const std::vector<RGB
       }
     }
   }
-  const std::vector<uint8_t> indices = f.Indexed() ? DibIndices(f, dib.GetBits())
-                                                   : std::vector<uint8_t>();
+  // The same picture often makes several bitmaps in a row (a save-under patch for each die
+  // and each place on the table): the last one's pixels are kept under everything they come
+  // from, the header, the colours and the bits themselves, and copied when asked for again.
+  struct Last {
+    std::vector<uint8_t> Key;
+    std::vector<uint32_t> Pixels;
+  };
+  static Last last;
   const auto* raw = static_cast<const uint8_t*>(dib.GetBits());
+  std::vector<uint8_t> key(sizeof(BITMAPINFOHEADER) + sizeof lut + f.BitsSize);
+  std::memcpy(key.data(), dib.GetInfoHeader(), sizeof(BITMAPINFOHEADER));
+  std::memcpy(key.data() + sizeof(BITMAPINFOHEADER), lut, sizeof lut);
+  if (f.BitsSize) std::memcpy(key.data() + sizeof(BITMAPINFOHEADER) + sizeof lut, raw, f.BitsSize);
+  if (key == last.Key && last.Pixels.size() == b->Fb.Pixels.size()) {
+    b->Fb.Pixels = last.Pixels;
+    return b;
+  }
+  const std::vector<uint8_t> indices =
+      f.Indexed() ? DibIndices(f, dib.GetBits()) : std::vector<uint8_t>();
   for (int y = 0; y < f.Height; ++y) {
     const int stored = f.BottomUp ? f.Height - 1 - y : y;
     uint32_t* out = &b->Fb.Pixels[static_cast<size_t>(y) * f.Width];
@@ -59,6 +80,8 @@ HBITMAP BitmapOf(const TDib& dib, const TPalette* palette, const std::vector<RGB
       out[x] = f.Indexed() ? lut[indices[static_cast<size_t>(stored) * f.Width + x]]
                            : DirectPixel(f, raw, x, stored);
   }
+  last.Key = std::move(key);
+  last.Pixels = b->Fb.Pixels;
   return b;
 }
 
