@@ -173,7 +173,7 @@ int MemoryRead(void* buf, fluid_long_long_t count, void* handle) {
 }
 int MemorySeek(void* handle, fluid_long_long_t offset, int origin) {
   auto* f = static_cast<MemoryFile*>(handle);
-  long long base = origin == SEEK_CUR ? static_cast<long long>(f->Pos)
+  long long base = origin == SEEK_CUR   ? static_cast<long long>(f->Pos)
                    : origin == SEEK_END ? static_cast<long long>(f->Image->size())
                                         : 0;
   long long to = base + offset;
@@ -229,10 +229,7 @@ bool LoadSynth(const std::string& font, const std::optional<std::set<Preset>>& p
   // them: loading all of them made the first paint wait twice as long and cost 5 MB, and the
   // music renders to the same samples either way. The cut-down one is read at once and freed.
   fluid_settings_setint(s, "synth.dynamic-sample-loading", piece ? 0 : 1);
-  // Half the default number of voices: the game's piece, with the notes it releases still
-  // ringing, renders to the same samples with 128 (with 64 a few of them differ slightly), and
-  // each voice left out saves about 10 kB.
-  fluid_settings_setint(s, "synth.polyphony", 128);
+  fluid_settings_setint(s, "synth.polyphony", PieceVoices);
   fluid_synth_t* made = new_fluid_synth(s);
   if (!made) {
     delete_fluid_settings(s);
@@ -249,8 +246,10 @@ bool LoadSynth(const std::string& font, const std::optional<std::set<Preset>>& p
       loaded = fluid_synth_sfload(made, PieceFontName, 1) != FLUID_FAILED;
       PieceFont = nullptr;
     }
-    if (loaded) covered = presets;
-    else fluid_settings_setint(s, "synth.dynamic-sample-loading", 1);
+    if (loaded)
+      covered = presets;
+    else
+      fluid_settings_setint(s, "synth.dynamic-sample-loading", 1);
   }
   if (!loaded && fluid_synth_sfload(made, font.c_str(), 1) == FLUID_FAILED) {
     delete_fluid_synth(made);
@@ -514,7 +513,6 @@ void MciDeliverEndOfPiece() {
 }
 
 } // namespace plat
-
 
 MCIERROR mciSendCommand(MCIDEVICEID device, UINT command, DWORD flags, void* params) {
   using namespace plat;

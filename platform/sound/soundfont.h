@@ -13,6 +13,11 @@
 
 namespace plat {
 
+// The synthesiser's voices for the game's piece. It never sounds more than 67 at once, the notes
+// still ringing when it starts over included, so it renders to the same samples as with 256;
+// each voice costs the synthesiser 11 kB whether it sounds or not.
+constexpr int PieceVoices = 80;
+
 // A preset of a soundfont: its bank and its program.
 using Preset = std::pair<int, int>;
 

@@ -26,9 +26,9 @@ std::vector<uint8_t> Midi(std::vector<uint8_t> events) {
   std::vector<uint8_t> f = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96};
   events.insert(events.end(), {0, 0xFF, 0x2F, 0});
   uint32_t n = static_cast<uint32_t>(events.size());
-  f.insert(f.end(), {'M', 'T', 'r', 'k', static_cast<uint8_t>(n >> 24),
-                     static_cast<uint8_t>(n >> 16), static_cast<uint8_t>(n >> 8),
-                     static_cast<uint8_t>(n)});
+  f.insert(f.end(),
+           {'M', 'T', 'r', 'k', static_cast<uint8_t>(n >> 24), static_cast<uint8_t>(n >> 16),
+            static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)});
   f.insert(f.end(), events.begin(), events.end());
   return f;
 }
@@ -48,8 +48,8 @@ TEST(SoundFontPresets, EachSoundingChannelBringsWhatItSelectsAndTheDefaults) {
        {0, 0xC2, 30, 0, 0x93, 60, 0, 0, 0x90, 64, 90},
        {{0, 0}}},
       {"running status, and meta and system events in between",
-       {0, 0xC4, 73, 0, 0xF0, 2, 0x7E, 0xF7, 0, 0xFF, 0x01, 2, 'h', 'i', 0, 0x94, 60, 90, 5, 62,
-        90},
+       {0, 0xC4, 73,  0, 0xF0, 2,  0x7E, 0xF7, 0,  0xFF, 0x01,
+        2, 'h',  'i', 0, 0x94, 60, 90,   5,    62, 90},
        {{0, 0}, {0, 73}}},
   };
   for (const Case& c : cases) {
@@ -68,22 +68,49 @@ TEST(SoundFontPresets, EachSoundingChannelBringsWhatItSelectsAndTheDefaults) {
 
 constexpr const char* SmallFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 
-// The first `seconds` of the piece as the synthesiser renders it from the soundfont at `path`.
-std::vector<int16_t> Render(const char* path, int seconds) {
+// The first `seconds` of the piece as the synthesiser renders it from the soundfont at `path`
+// with `voices` voices. With `restart`, the piece starts over where it ends, as the game plays it:
+// a new player on the same synthesiser, the notes still ringing left to ring.
+std::vector<int16_t> Render(const char* path, int seconds, int voices = 256, bool restart = false) {
   fluid_settings_t* s = new_fluid_settings();
   fluid_settings_setnum(s, "synth.sample-rate", 44100);
   fluid_settings_setnum(s, "synth.gain", 0.6);
   fluid_settings_setstr(s, "player.timing-source", "sample");
+  fluid_settings_setint(s, "player.reset-synth", 0);
+  fluid_settings_setint(s, "synth.polyphony", voices);
   fluid_synth_t* synth = new_fluid_synth(s);
   std::vector<int16_t> out;
   if (fluid_synth_sfload(synth, path, 1) != FLUID_FAILED) {
-    fluid_player_t* player = new_fluid_player(synth);
-    fluid_player_add(player, "zelvo.mid");
-    fluid_player_play(player);
+    struct Playing {
+      fluid_player_t* Player = nullptr;
+      bool Ended = false;
+    } playing;
+    auto start = [&] {
+      if (playing.Player) delete_fluid_player(playing.Player);
+      playing.Player = new_fluid_player(synth);
+      playing.Ended = false;
+      fluid_player_add(playing.Player, "zelvo.mid");
+      fluid_player_set_tick_callback(
+          playing.Player,
+          [](void* data, int tick) {
+            auto* p = static_cast<Playing*>(data);
+            int total = fluid_player_get_total_ticks(p->Player);
+            if (total > 0 && tick >= total) p->Ended = true;
+            return FLUID_OK;
+          },
+          &playing);
+      fluid_player_play(playing.Player);
+    };
+    start();
     out.resize(static_cast<size_t>(seconds) * 44100 * 2 / 2048 * 2048);
-    for (size_t at = 0; at < out.size(); at += 2048)
+    for (size_t at = 0; at < out.size(); at += 2048) {
       fluid_synth_write_s16(synth, 1024, out.data() + at, 0, 2, out.data() + at, 1, 2);
-    delete_fluid_player(player);
+      if (restart && playing.Ended) {
+        fluid_player_stop(playing.Player);
+        start();
+      }
+    }
+    delete_fluid_player(playing.Player);
   }
   delete_fluid_synth(synth);
   delete_fluid_settings(s);
@@ -107,6 +134,20 @@ TEST(SoundFontSubset, ThePieceSoundsTheSameFromTheCutDownSoundFont) {
   ASSERT_FALSE(got.empty());
   EXPECT_TRUE(got == expected) << "the piece renders differently from the cut-down soundfont";
   std::remove(path.c_str());
+}
+
+// The piece lasts a minute and a half and is busiest near its end; rendered on past its restart,
+// the notes still ringing from its end sound under its first ones.
+TEST(SoundFontSubset, ThePieceSoundsTheSameWithTheVoicesTheGameGivesIt) {
+  if (Read(SmallFont).empty()) GTEST_SKIP() << "the small General MIDI soundfont is not installed";
+  for (int level : {FLUID_ERR, FLUID_WARN})
+    fluid_set_log_function(level, nullptr, nullptr);
+  std::vector<int16_t> expected = Render(SmallFont, 100, 256, true);
+  std::vector<int16_t> got = Render(SmallFont, 100, plat::PieceVoices, true);
+  ASSERT_FALSE(got.empty());
+  EXPECT_TRUE(got == expected) << "notes are cut off with " << plat::PieceVoices << " voices";
+  // The test itself: with the voices of a smaller synthesiser, notes are lost, and it says so.
+  EXPECT_FALSE(Render(SmallFont, 100, 64, true) == expected);
 }
 
 TEST(SoundFontSubset, ABrokenSoundFontGivesNoImage) {
