@@ -24,7 +24,8 @@ uint64_t HashBytes(const uint8_t* p, size_t n) {
     h = (h ^ v) * 0x100000001B3ull;
     h ^= h >> 29;
   }
-  for (; i < n; ++i) h = (h ^ p[i]) * 0x100000001B3ull;
+  for (; i < n; ++i)
+    h = (h ^ p[i]) * 0x100000001B3ull;
   return h;
 }
 
@@ -42,13 +43,28 @@ struct Conversion {
   bool Palette; // a palette display
   std::vector<uint8_t> Table;
   std::vector<PALETTEENTRY> Entries; // only where the palette matters
-  std::vector<uint32_t> Pixels; // Width x Height, rows in stored order
+  std::vector<uint32_t> Pixels;      // Width x Height, rows in stored order
 };
 std::list<Conversion>& Conversions() {
   static std::list<Conversion> conversions;
   return conversions;
 }
 constexpr size_t MostConversions = 24;
+
+// Large pictures of colour numbers that are drawn directly (see DrawnDirectly) but whose bits
+// are not plain 8-bit rows (run-length coded, or 1 or 4 bits a pixel): their colour numbers
+// decoded once, a byte a pixel in stored row order, keyed as the conversions are.
+struct Decoded {
+  const void* Bits;
+  BITMAPINFOHEADER Header;
+  uint64_t Hash; // 0 for pinned bits
+  std::vector<uint8_t> Numbers;
+};
+std::list<Decoded>& DecodedPictures() {
+  static std::list<Decoded> decoded;
+  return decoded;
+}
+constexpr size_t MostDecoded = 4;
 constexpr size_t MostConvertedPixels = size_t(8) << 20; // 32 MB
 
 std::unordered_set<const void*>& Pinned() {
@@ -175,7 +191,8 @@ void DecodeRle4(const uint8_t* d, size_t n, int width, int height, uint8_t* out)
       x = 0;
       ++y;
       break;
-    case 1: return;
+    case 1:
+      return;
     case 2:
       if (p + 1 >= n) return;
       x += d[p];
@@ -210,12 +227,16 @@ std::vector<uint8_t> DibIndices(const DibFormat& f, const void* bits) {
       uint8_t* o = out + static_cast<size_t>(y) * f.Width;
       switch (f.Bpp) {
       case 1:
-        for (int x = 0; x < f.Width; ++x) o[x] = (in[x / 8] >> (7 - x % 8)) & 1;
+        for (int x = 0; x < f.Width; ++x)
+          o[x] = (in[x / 8] >> (7 - x % 8)) & 1;
         break;
       case 4:
-        for (int x = 0; x < f.Width; ++x) o[x] = x % 2 ? in[x / 2] & 0x0F : in[x / 2] >> 4;
+        for (int x = 0; x < f.Width; ++x)
+          o[x] = x % 2 ? in[x / 2] & 0x0F : in[x / 2] >> 4;
         break;
-      default: std::memcpy(o, in, static_cast<size_t>(f.Width)); break;
+      default:
+        std::memcpy(o, in, static_cast<size_t>(f.Width));
+        break;
       }
     }
   }
@@ -267,7 +288,7 @@ inline void IdempotentRows(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* s
 // Most of a game's drawing is these loops over the dice and the cup (a mask and-ed, then the
 // picture or-ed) and the save-under copies: on x86-64 they also come in a version for the wider
 // vector unit, chosen once when the program starts.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__) && \
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__) &&                  \
     !defined(__SANITIZE_THREAD__)
 __attribute__((target_clones("avx2", "default")))
 #endif
@@ -275,11 +296,13 @@ void BlendRect(Rop rop, bool mono, uint32_t* dst, ptrdiff_t dstStride, const uin
                ptrdiff_t srcStride, int w, int h) {
   const size_t n = static_cast<size_t>(w);
   auto rows = [&](auto op) {
-    for (int j = 0; j < h; ++j, dst += dstStride, src += srcStride) op(dst, src);
+    for (int j = 0; j < h; ++j, dst += dstStride, src += srcStride)
+      op(dst, src);
   };
   if (mono) {
     rows([&](uint32_t* d, const uint32_t* s) {
-      for (size_t i = 0; i < n; ++i) d[i] = ToMono(ApplyRop(rop, d[i], s[i]));
+      for (size_t i = 0; i < n; ++i)
+        d[i] = ToMono(ApplyRop(rop, d[i], s[i]));
     });
     return;
   }
@@ -298,12 +321,14 @@ void BlendRect(Rop rop, bool mono, uint32_t* dst, ptrdiff_t dstStride, const uin
     break;
   case Rop::Invert:
     rows([&](uint32_t* d, const uint32_t* s) {
-      for (size_t i = 0; i < n; ++i) d[i] = (d[i] ^ s[i]) & 0xFFFFFFu;
+      for (size_t i = 0; i < n; ++i)
+        d[i] = (d[i] ^ s[i]) & 0xFFFFFFu;
     });
     break;
   default:
     rows([&](uint32_t* d, const uint32_t* s) {
-      for (size_t i = 0; i < n; ++i) d[i] = ApplyRop(rop, d[i], s[i]);
+      for (size_t i = 0; i < n; ++i)
+        d[i] = ApplyRop(rop, d[i], s[i]);
     });
     break;
   }
@@ -316,9 +341,67 @@ void PinDibBits(const void* bits) {
 void UnpinDibBits(const void* bits) {
   if (!bits || !Pinned().erase(bits)) return;
   Conversions().remove_if([bits](const Conversion& c) { return c.Bits == bits; });
+  DecodedPictures().remove_if([bits](const Decoded& d) { return d.Bits == bits; });
 }
 
 namespace {
+
+// What a true colour becomes on this display.
+uint32_t FitColour(bool palette, const std::vector<PALETTEENTRY>& entries, uint32_t p) {
+  return palette ? PixelOf(entries[NearestIndex(entries, p)]) : p;
+}
+
+// The colour of each colour number of an indexed picture, from its table as RGB entries or as
+// palette indices; numbers past the table are black.
+void ColourNumbers(const BITMAPINFO* info, const DibFormat& f, UINT usage, bool palette,
+                   const std::vector<PALETTEENTRY>& entries, uint32_t (&lut)[256]) {
+  const auto* table = reinterpret_cast<const uint8_t*>(info) + info->bmiHeader.biSize;
+  std::fill(std::begin(lut), std::end(lut), 0u);
+  for (int k = 0; k < f.Colours; ++k) {
+    if (usage == DIB_PAL_COLORS) {
+      WORD i;
+      std::memcpy(&i, table + 2 * k, 2);
+      lut[k] = i < entries.size() ? PixelOf(entries[i]) : 0;
+    } else {
+      const uint8_t* q = table + 4 * k;
+      lut[k] = FitColour(palette, entries, uint32_t(q[2]) << 16 | uint32_t(q[1]) << 8 | q[0]);
+    }
+  }
+}
+
+// A large picture of colour numbers (the table the board is drawn on) is not kept converted
+// to pixels: the copy would hold four bytes for each of its pixels for as long as the program
+// runs. Its colour numbers are looked up in its colour table as its rows are drawn instead,
+// which costs about what finding a converted copy by its key does.
+constexpr long long LeastPixelsDrawnDirectly = 256 * 256;
+bool DrawnDirectly(const DibFormat& f) {
+  return f.Indexed() && static_cast<long long>(f.Width) * f.Height >= LeastPixelsDrawnDirectly;
+}
+
+// The colour numbers of a picture drawn directly, in stored row order `stride` bytes apart: its
+// own bits when they are plain 8-bit rows, else decoded once and kept.
+const uint8_t* NumberRows(const DibFormat& f, const BITMAPINFOHEADER& header, const void* bits,
+                          size_t& stride) {
+  if (f.Bpp == 8 && f.Compression == BI_RGB) {
+    stride = f.Stride;
+    return static_cast<const uint8_t*>(bits);
+  }
+  stride = static_cast<size_t>(f.Width);
+  const uint64_t hash =
+      Pinned().count(bits) ? 0 : HashBytes(static_cast<const uint8_t*>(bits), f.BitsSize);
+  auto& all = DecodedPictures();
+  for (auto it = all.begin(); it != all.end(); ++it) {
+    if (it->Bits != bits || it->Hash != hash ||
+        std::memcmp(&it->Header, &header, sizeof header) != 0)
+      continue;
+    if (it != all.begin()) all.splice(all.begin(), all, it);
+    return all.front().Numbers.data();
+  }
+  all.push_front(Decoded{bits, header, hash, DibIndices(f, bits)});
+  while (all.size() > MostDecoded)
+    all.pop_back();
+  return all.front().Numbers.data();
+}
 
 // The picture's pixels with its colours on this context: from the last conversion that
 // matches, or converted now.
@@ -338,8 +421,7 @@ const std::vector<uint32_t>& ConvertedPixels(const BITMAPINFO* info, const DibFo
   auto& all = Conversions();
   for (auto it = all.begin(); it != all.end(); ++it) {
     if (it->Bits != bits || it->Hash != hash || it->Usage != usage || it->Palette != palette ||
-        std::memcmp(&it->Header, &header, sizeof header) != 0 ||
-        it->Table.size() != tableBytes ||
+        std::memcmp(&it->Header, &header, sizeof header) != 0 || it->Table.size() != tableBytes ||
         (tableBytes && std::memcmp(it->Table.data(), table, tableBytes) != 0) ||
         !SameEntries(it->Entries, used))
       continue;
@@ -350,20 +432,10 @@ const std::vector<uint32_t>& ConvertedPixels(const BITMAPINFO* info, const DibFo
   Conversion c{bits, header, hash, usage, palette, {table, table + tableBytes}, used, {}};
   const size_t count = static_cast<size_t>(f.Width) * f.Height;
   // What a true colour becomes on this display.
-  auto fit = [&](uint32_t p) { return palette ? PixelOf(entries[NearestIndex(entries, p)]) : p; };
+  auto fit = [&](uint32_t p) { return FitColour(palette, entries, p); };
   if (f.Indexed()) {
-    // The colour of each colour number, from the table as RGB entries or palette indices.
-    uint32_t lut[256] = {};
-    for (int k = 0; k < f.Colours; ++k) {
-      if (usage == DIB_PAL_COLORS) {
-        WORD i;
-        std::memcpy(&i, table + 2 * k, 2);
-        lut[k] = i < entries.size() ? PixelOf(entries[i]) : 0;
-      } else {
-        const uint8_t* q = table + 4 * k;
-        lut[k] = fit(uint32_t(q[2]) << 16 | uint32_t(q[1]) << 8 | q[0]);
-      }
-    }
+    uint32_t lut[256];
+    ColourNumbers(info, f, usage, palette, entries, lut);
     if (f.Compression == BI_RLE8) {
       // Straight into the pixels, the ones the data does not reach in colour 0.
       c.Pixels.assign(count, lut[0]);
@@ -400,7 +472,8 @@ const std::vector<uint32_t>& ConvertedPixels(const BITMAPINFO* info, const DibFo
   all.push_front(std::move(c));
   // Older conversions go first; the one just made stays whatever its size.
   size_t pixels = 0;
-  for (const Conversion& k : all) pixels += k.Pixels.size();
+  for (const Conversion& k : all)
+    pixels += k.Pixels.size();
   while (all.size() > 1 && (all.size() > MostConversions || pixels > MostConvertedPixels)) {
     pixels -= all.back().Pixels.size();
     all.pop_back();
@@ -412,8 +485,8 @@ const std::vector<uint32_t>& ConvertedPixels(const BITMAPINFO* info, const DibFo
 
 namespace {
 
-int DrawDib(HDC dc, int dstX, int dstY, int dstW, int dstH, int srcX, int srcY, int srcW,
-            int srcH, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop) {
+int DrawDib(HDC dc, int dstX, int dstY, int dstW, int dstH, int srcX, int srcY, int srcW, int srcH,
+            const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop) {
   if (!IsLiveDc(dc) || !info) return 0;
   DibFormat f;
   if (!DibFormatOf(info->bmiHeader, f)) return 0;
@@ -433,12 +506,33 @@ int DrawDib(HDC dc, int dstX, int dstY, int dstW, int dstH, int srcX, int srcY, 
   const int dy0 = std::max(0, -dstY), dy1 = std::min(dstH, fb->Height - dstY);
   if (dx0 >= dx1 || dy0 >= dy1) return srcH;
 
+  // The source: a converted copy of the whole picture, or for a picture drawn directly the
+  // columns [c0, c1) of one stored row at a time, looked up into `row`.
+  const bool direct = needsSource && DrawnDirectly(f);
   const std::vector<uint32_t>* pixels =
-      needsSource ? &ConvertedPixels(info, f, bits, usage, palette, entries) : nullptr;
+      needsSource && !direct ? &ConvertedPixels(info, f, bits, usage, palette, entries) : nullptr;
+  uint32_t lut[256];
+  std::vector<uint32_t> row;
+  const uint8_t* numbers = nullptr;
+  size_t numberStride = 0;
+  if (direct) {
+    ColourNumbers(info, f, usage, palette, entries, lut);
+    numbers = NumberRows(f, info->bmiHeader, bits, numberStride);
+    row.resize(static_cast<size_t>(f.Width));
+  }
+  auto source = [&](long long stored, long long c0, long long c1) -> const uint32_t* {
+    if (pixels) return pixels->data() + static_cast<size_t>(stored) * f.Width;
+    if (!direct) return nullptr;
+    const uint8_t* in = numbers + static_cast<size_t>(stored) * numberStride;
+    for (long long c = c0; c < c1; ++c)
+      row[static_cast<size_t>(c)] = lut[in[c]];
+    return row.data();
+  };
 
   // Unstretched, the columns with a source pixel are one run; stretched, each picks its own.
   const bool unstretched = srcW == dstW;
-  const long long run0 = unstretched ? std::max<long long>(dx0, -static_cast<long long>(srcX)) : dx0;
+  const long long run0 =
+      unstretched ? std::max<long long>(dx0, -static_cast<long long>(srcX)) : dx0;
   const long long run1 =
       unstretched ? std::min<long long>(dx1, static_cast<long long>(f.Width) - srcX) : dx1;
   std::vector<int> column;
@@ -469,12 +563,25 @@ int DrawDib(HDC dc, int dstX, int dstY, int dstW, int dstH, int srcX, int srcY, 
     if (lo < hi && n > 0) {
       uint32_t* out = fb->Pixels.data() + static_cast<size_t>(dstY + lo) * fb->Width + dstX + run0;
       if (pixels) {
-        const uint32_t* in = pixels->data() + static_cast<size_t>(base + step * lo) * f.Width +
-                             srcX + run0;
+        const uint32_t* in =
+            pixels->data() + static_cast<size_t>(base + step * lo) * f.Width + srcX + run0;
         BlendRect(r, mono, out, fb->Width, in, step * static_cast<ptrdiff_t>(f.Width), n,
                   static_cast<int>(hi - lo));
+      } else if (direct && r == Rop::Copy && !mono) {
+        // The common case, the table copied onto the board: looked up straight into place.
+        for (long long dy = lo; dy < hi; ++dy, out += fb->Width) {
+          const uint8_t* in =
+              numbers + static_cast<size_t>(base + step * dy) * numberStride + srcX + run0;
+          for (int i = 0; i < n; ++i)
+            out[i] = lut[in[i]];
+        }
+      } else if (direct) {
+        for (long long dy = lo; dy < hi; ++dy, out += fb->Width)
+          BlendRow(r, mono, out, source(base + step * dy, srcX + run0, srcX + run1) + srcX + run0,
+                   n);
       } else {
-        for (long long dy = lo; dy < hi; ++dy, out += fb->Width) FillRow(r, out, n);
+        for (long long dy = lo; dy < hi; ++dy, out += fb->Width)
+          FillRow(r, out, n);
       }
     }
     if (lo < hi)
@@ -490,11 +597,13 @@ int DrawDib(HDC dc, int dstX, int dstY, int dstW, int dstH, int srcX, int srcY, 
     last = dy;
     uint32_t* out = fb->Pixels.data() + static_cast<size_t>(dstY + dy) * fb->Width;
     const uint32_t* in =
-        pixels ? pixels->data() + static_cast<size_t>(stored) * f.Width : nullptr;
+        unstretched ? source(stored, srcX + run0, srcX + run1) : source(stored, 0, f.Width);
     if (unstretched) {
       const int n = static_cast<int>(run1 - run0);
-      if (n > 0 && in) BlendRow(r, mono, out + dstX + run0, in + srcX + run0, n);
-      else if (n > 0) FillRow(r, out + dstX + run0, n);
+      if (n > 0 && in)
+        BlendRow(r, mono, out + dstX + run0, in + srcX + run0, n);
+      else if (n > 0)
+        FillRow(r, out + dstX + run0, n);
     } else {
       for (int dx = dx0; dx < dx1; ++dx) {
         const int sx = column[dx - dx0];
@@ -528,7 +637,9 @@ int SetDIBitsToDevice(HDC dc, int dstX, int dstY, int width, int height, int src
   if (!DibFormatOf(info->bmiHeader, f)) return 0;
   if (f.Compression != BI_RGB || (startScan == 0 && scanLines >= static_cast<UINT>(f.Height)))
     return DrawDib(dc, dstX, dstY, width, height, srcX, srcY, width, height, bits, info, usage,
-                   SRCCOPY) ? static_cast<int>(scanLines) : 0;
+                   SRCCOPY)
+               ? static_cast<int>(scanLines)
+               : 0;
   // The bits hold only the scan lines from startScan on: draw them as a picture of their own.
   if (startScan >= static_cast<UINT>(f.Height) || scanLines == 0) return 0;
   const UINT lines = std::min<UINT>(scanLines, static_cast<UINT>(f.Height) - startScan);

@@ -17,8 +17,8 @@ namespace {
 std::vector<uint32_t> Draw(const TDib& dib, int w, int h, UINT usage = DIB_RGB_COLORS) {
   TestWindow win(w, h, 0xABCDEF);
   HDC dc = GetDC(win.Handle());
-  StretchDIBits(dc, 0, 0, dib.Width(), dib.Height(), 0, 0, dib.Width(), dib.Height(),
-                dib.GetBits(), dib.GetInfo(), usage, SRCCOPY);
+  StretchDIBits(dc, 0, 0, dib.Width(), dib.Height(), 0, 0, dib.Width(), dib.Height(), dib.GetBits(),
+                dib.GetInfo(), usage, SRCCOPY);
   ReleaseDC(win.Handle(), dc);
   return win.W.Client.Pixels;
 }
@@ -55,8 +55,8 @@ TEST(GdiDib, RunLengthPictureEqualsTheSamePictureStoredPlain) {
 TEST(GdiDib, FourBitRunLengthPictureEqualsPlain) {
   const std::vector<std::vector<uint8_t>> rows = {{0, 0, 0xA, 0xB, 0xC, 0, 0},
                                                   {1, 2, 1, 2, 1, 3, 3}};
-  const std::vector<uint8_t> stream = {5, 0x12, 2, 0x33, 0, 0,        // alternating run, run
-                                       0, 2, 2, 0, 0, 3, 0xAB, 0xC0, 0, 1}; // move, literal 3
+  const std::vector<uint8_t> stream = {5, 0x12, 2, 0x33, 0, 0, // alternating run, run
+                                       0, 2,    2, 0,    0, 3, 0xAB, 0xC0, 0, 1}; // move, literal 3
   const auto table = Distinct(16);
   auto plainFile = MakeBmp(7, 2, 4, table, PackRows(rows, 4));
   auto rleFile = MakeBmp(7, 2, 4, table, stream, BI_RLE4);
@@ -73,8 +73,8 @@ TEST(GdiDib, DamagedRunLengthDataStopsCleanly) {
       {255, 7, 255, 7, 0, 0, 255, 1}, // runs far wider than the picture
       {0, 2, 200, 200, 4, 4},         // a move far outside the picture, then a run
       {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 3}, // more lines than the picture has
-      {0, 255, 1},                    // long literal run cut short
-      {7},                            // a lone byte
+      {0, 255, 1},                                // long literal run cut short
+      {7},                                        // a lone byte
   };
   for (const auto& s : streams) {
     auto file = MakeBmp(6, 3, 8, Distinct(256), s, BI_RLE8);
@@ -89,7 +89,8 @@ TEST(GdiDib, DamagedRunLengthDataStopsCleanly) {
   for (int round = 0; round < 300; ++round) {
     const size_t n = 1 + next() % 64;
     auto bits = std::make_unique<uint8_t[]>(n);
-    for (size_t i = 0; i < n; ++i) bits[i] = static_cast<uint8_t>(next() % 4 ? next() : next() % 3);
+    for (size_t i = 0; i < n; ++i)
+      bits[i] = static_cast<uint8_t>(next() % 4 ? next() : next() % 3);
     struct {
       BITMAPINFOHEADER h;
       WORD table[256];
@@ -102,9 +103,8 @@ TEST(GdiDib, DamagedRunLengthDataStopsCleanly) {
     info.h.biSizeImage = static_cast<DWORD>(n);
     TestWindow win(24, 24);
     HDC dc = GetDC(win.Handle());
-    StretchDIBits(dc, 2, 2, info.h.biWidth, info.h.biHeight, 0, 0, info.h.biWidth,
-                  info.h.biHeight, bits.get(), reinterpret_cast<const BITMAPINFO*>(&info),
-                  DIB_PAL_COLORS, SRCCOPY);
+    StretchDIBits(dc, 2, 2, info.h.biWidth, info.h.biHeight, 0, 0, info.h.biWidth, info.h.biHeight,
+                  bits.get(), reinterpret_cast<const BITMAPINFO*>(&info), DIB_PAL_COLORS, SRCCOPY);
     ReleaseDC(win.Handle(), dc);
   }
 }
@@ -112,7 +112,8 @@ TEST(GdiDib, DamagedRunLengthDataStopsCleanly) {
 TEST(GdiDib, SourceRowsCountFromTheStoredFirstRow) {
   // Rows 0..5 top to bottom, each its own colour; draw h rows starting at row t.
   std::vector<std::vector<uint8_t>> rows;
-  for (int r = 0; r < 6; ++r) rows.push_back({static_cast<uint8_t>(r), static_cast<uint8_t>(r)});
+  for (int r = 0; r < 6; ++r)
+    rows.push_back({static_cast<uint8_t>(r), static_cast<uint8_t>(r)});
   const auto table = Distinct(256);
   struct Case {
     bool BottomUp;
@@ -132,7 +133,8 @@ TEST(GdiDib, SourceRowsCountFromTheStoredFirstRow) {
       EXPECT_EQ(win.At(1, y), Pix(q.rgbRed, q.rgbGreen, q.rgbBlue))
           << (c.BottomUp ? "bottom-up" : "top-down") << " top " << c.Top << " row " << y;
     }
-    for (int y = c.Rows; y < 6; ++y) EXPECT_EQ(win.At(0, y), 0u) << "drew past its rows";
+    for (int y = c.Rows; y < 6; ++y)
+      EXPECT_EQ(win.At(0, y), 0u) << "drew past its rows";
   }
 }
 
@@ -157,9 +159,9 @@ TEST(GdiDib, PaletteIndexTableGoesThroughTheSelectedPaletteOnBothDisplays) {
   lp.palNumEntries = 4;
   const uint32_t colours[4] = {Pix(10, 20, 30), Pix(200, 100, 50), Pix(1, 2, 3), Pix(250, 250, 5)};
   for (int i = 0; i < 4; ++i)
-    lp.palPalEntry[i] = PALETTEENTRY{static_cast<BYTE>(colours[i] >> 16),
-                                     static_cast<BYTE>(colours[i] >> 8),
-                                     static_cast<BYTE>(colours[i]), 0};
+    lp.palPalEntry[i] =
+        PALETTEENTRY{static_cast<BYTE>(colours[i] >> 16), static_cast<BYTE>(colours[i] >> 8),
+                     static_cast<BYTE>(colours[i]), 0};
   HPALETTE pal = CreatePalette(&lp);
   // A 4-colour picture whose colour k is palette entry 3 - k.
   struct {
@@ -182,7 +184,8 @@ TEST(GdiDib, PaletteIndexTableGoesThroughTheSelectedPaletteOnBothDisplays) {
                   DIB_PAL_COLORS, SRCCOPY);
     EXPECT_EQ(SelectPalette(dc, old, FALSE), pal);
     ReleaseDC(win.Handle(), dc);
-    for (int x = 0; x < 4; ++x) EXPECT_EQ(win.At(x, 0), colours[3 - x]) << "mode " << mode;
+    for (int x = 0; x < 4; ++x)
+      EXPECT_EQ(win.At(x, 0), colours[3 - x]) << "mode " << mode;
   }
   EXPECT_TRUE(DeleteObject(pal));
 }
@@ -196,7 +199,9 @@ TEST(GdiDib, HeadersThatCannotBeReadAreRefused) {
     return f;
   };
   auto header = [](std::vector<uint8_t>& f) { return reinterpret_cast<BITMAPINFOHEADER*>(&f[14]); };
-  auto fileHeader = [](std::vector<uint8_t>& f) { return reinterpret_cast<BITMAPFILEHEADER*>(&f[0]); };
+  auto fileHeader = [](std::vector<uint8_t>& f) {
+    return reinterpret_cast<BITMAPFILEHEADER*>(&f[0]);
+  };
   const std::vector<std::pair<const char*, std::vector<uint8_t>>> bad = {
       {"empty", {}},
       {"only a file header", std::vector<uint8_t>(good.begin(), good.begin() + 14)},
@@ -209,8 +214,10 @@ TEST(GdiDib, HeadersThatCannotBeReadAreRefused) {
       {"enormous", with([&](auto& f) { header(f)->biWidth = 30000, header(f)->biHeight = 30000; })},
       {"16 bits", with([&](auto& f) { header(f)->biBitCount = 16; })},
       {"two planes", with([&](auto& f) { header(f)->biPlanes = 2; })},
-      {"RLE8 at 4 bits", with([&](auto& f) { header(f)->biCompression = BI_RLE8, header(f)->biBitCount = 4; })},
-      {"top-down RLE", with([&](auto& f) { header(f)->biCompression = BI_RLE8, header(f)->biHeight = -2; })},
+      {"RLE8 at 4 bits",
+       with([&](auto& f) { header(f)->biCompression = BI_RLE8, header(f)->biBitCount = 4; })},
+      {"top-down RLE",
+       with([&](auto& f) { header(f)->biCompression = BI_RLE8, header(f)->biHeight = -2; })},
       {"unknown compression", with([&](auto& f) { header(f)->biCompression = 3; })},
       {"more colours than the depth holds", with([&](auto& f) { header(f)->biClrUsed = 300; })},
       {"bits offset past the end", with([&](auto& f) { fileHeader(f)->bfOffBits = 100000; })},
@@ -252,8 +259,8 @@ TEST(GdiDib, PicturesComeFromTheProgramsResources) {
   plat::RegisterResources(entries, std::size(entries));
   EXPECT_EQ(TDib(nullptr, TResId("TEST_PICTURE")).Width(), 2);
   EXPECT_EQ(TDib(nullptr, TResId(77)).Height(), 2);
-  for (TResId bad : {TResId("NO_SUCH_PICTURE"), TResId(31999), TResId("TEST_BROKEN"),
-                     TResId("TEST_ICON")})
+  for (TResId bad :
+       {TResId("NO_SUCH_PICTURE"), TResId(31999), TResId("TEST_BROKEN"), TResId("TEST_ICON")})
     EXPECT_THROW(TDib(nullptr, bad), TXGdi);
 
   HBITMAP loaded = LoadBitmap(nullptr, "TEST_PICTURE");
@@ -278,9 +285,9 @@ TEST(GdiDib, PartialScanLinesLandWhereTheirRowsBelong) {
   const auto* bits = static_cast<const uint8_t*>(dib.GetBits());
   TestWindow win(1, 4, 0);
   HDC dc = GetDC(win.Handle());
-  EXPECT_EQ(SetDIBitsToDevice(dc, 0, 0, 1, 4, 0, 0, 2, 2, bits + 2 * 4, dib.GetInfo(),
-                              DIB_RGB_COLORS),
-            2);
+  EXPECT_EQ(
+      SetDIBitsToDevice(dc, 0, 0, 1, 4, 0, 0, 2, 2, bits + 2 * 4, dib.GetInfo(), DIB_RGB_COLORS),
+      2);
   ReleaseDC(win.Handle(), dc);
   auto colour = [&](int k) { return Pix(table[k].rgbRed, table[k].rgbGreen, table[k].rgbBlue); };
   EXPECT_EQ(win.At(0, 0), colour(9));
@@ -298,8 +305,10 @@ HPALETTE GameLikePalette(const std::vector<RGBQUAD>& table, bool paletteDisplay)
   lp.palNumEntries = 256;
   const int h = paletteDisplay ? 10 : 0;
   for (int i = 0; i < 256; ++i) {
-    if (i < h || i >= 256 - h) lp.palPalEntry[i] = system[i];
-    else lp.palPalEntry[i] = {table[i - h].rgbRed, table[i - h].rgbGreen, table[i - h].rgbBlue, 4};
+    if (i < h || i >= 256 - h)
+      lp.palPalEntry[i] = system[i];
+    else
+      lp.palPalEntry[i] = {table[i - h].rgbRed, table[i - h].rgbGreen, table[i - h].rgbBlue, 4};
   }
   return CreatePalette(&lp);
 }
@@ -338,8 +347,8 @@ TEST(GdiDib, MappingOntoThePaletteFindsTheFirstEqualEntry) {
     const std::vector<uint8_t> before(reinterpret_cast<const uint8_t*>(mask.GetInfo()),
                                       reinterpret_cast<const uint8_t*>(mask.GetInfo()) + 48);
     EXPECT_FALSE(mask.ChangeModeToPal(palette));
-    EXPECT_TRUE(std::equal(before.begin(), before.end(),
-                           reinterpret_cast<const uint8_t*>(mask.GetInfo())));
+    EXPECT_TRUE(
+        std::equal(before.begin(), before.end(), reinterpret_cast<const uint8_t*>(mask.GetInfo())));
 
     auto cupFile = MakeBmp(2, 1, 4, vga, {0x0F, 0, 0, 0});
     TDib cup(cupFile.data(), cupFile.size());
@@ -382,7 +391,8 @@ TEST(GdiDib, ScreenBitmapOfAPictureHoldsItsOwnColours) {
     HDC mem = CreateCompatibleDC(nullptr);
     HBITMAP old = SelectObject(mem, b);
     for (int y = 0; y < 2; ++y)
-      for (int x = 0; x < 3; ++x) EXPECT_EQ(GetPixel(mem, x, y), colourOf(1 + x + 3 * y));
+      for (int x = 0; x < 3; ++x)
+        EXPECT_EQ(GetPixel(mem, x, y), colourOf(1 + x + 3 * y));
     SelectObject(mem, old);
     DeleteDC(mem);
   };
@@ -394,7 +404,8 @@ TEST(GdiDib, ScreenBitmapOfAPictureHoldsItsOwnColours) {
   // Once mapped: through the given palette, or in the loaded colours without one.
   LOGPALETTE lp;
   lp.palNumEntries = 256;
-  for (int i = 0; i < 256; ++i) lp.palPalEntry[i] = {table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue, 0};
+  for (int i = 0; i < 256; ++i)
+    lp.palPalEntry[i] = {table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue, 0};
   lp.palPalEntry[3] = {9, 9, 9, 0}; // colour 3 is found nowhere, keeps its number: shows (9,9,9)
   TPalette palette(CreatePalette(&lp), AutoDelete);
   ASSERT_TRUE(dib.ChangeModeToPal(palette));
@@ -412,13 +423,14 @@ TEST(GdiDib, UnstretchedDrawingClipsToThePictureAndTheSurface) {
   // the background where there is none.
   std::vector<std::vector<uint8_t>> rows(3, std::vector<uint8_t>(5));
   for (int y = 0; y < 3; ++y)
-    for (int x = 0; x < 5; ++x) rows[y][x] = static_cast<uint8_t>(1 + y * 5 + x);
+    for (int x = 0; x < 5; ++x)
+      rows[y][x] = static_cast<uint8_t>(1 + y * 5 + x);
   const auto table = Distinct(256);
   auto file = MakeBmp(5, 3, 8, table, PackRows(rows, 8));
   TDib dib(file.data(), file.size());
   const struct {
     int DstX, DstY, W, H, SrcX, SrcTop;
-  } cases[] = {{0, 0, 5, 3, 0, 0},  {-2, 0, 5, 3, 0, 0}, {4, 1, 5, 3, 0, 0}, {1, 0, 5, 2, -2, 0},
+  } cases[] = {{0, 0, 5, 3, 0, 0},  {-2, 0, 5, 3, 0, 0}, {4, 1, 5, 3, 0, 0},  {1, 0, 5, 2, -2, 0},
                {0, 0, 4, 3, 3, 1},  {2, -1, 3, 3, 1, 0}, {0, 0, 6, 3, -1, 0}, {0, 0, 3, 3, 7, 0},
                {-9, 0, 5, 3, 0, 0}, {1, 1, 2, 1, 4, 2}};
   for (const auto& c : cases) {
@@ -426,8 +438,8 @@ TEST(GdiDib, UnstretchedDrawingClipsToThePictureAndTheSurface) {
     TestWindow win(6, 4, bg);
     HDC dc = GetDC(win.Handle());
     // Bottom-up: the source rectangle's top row SrcTop is stored row 3 - SrcTop - H.
-    StretchDIBits(dc, c.DstX, c.DstY, c.W, c.H, c.SrcX, 3 - c.SrcTop - c.H, c.W, c.H,
-                  dib.GetBits(), dib.GetInfo(), DIB_RGB_COLORS, SRCCOPY);
+    StretchDIBits(dc, c.DstX, c.DstY, c.W, c.H, c.SrcX, 3 - c.SrcTop - c.H, c.W, c.H, dib.GetBits(),
+                  dib.GetInfo(), DIB_RGB_COLORS, SRCCOPY);
     ReleaseDC(win.Handle(), dc);
     for (int y = 0; y < 4; ++y)
       for (int x = 0; x < 6; ++x) {
@@ -441,6 +453,86 @@ TEST(GdiDib, UnstretchedDrawingClipsToThePictureAndTheSurface) {
                                           << c.SrcX << ": pixel " << x << "," << y;
       }
   }
+}
+
+// A picture as large as the board, of 8-bit colour numbers stored plainly or run-length coded
+// like the board's table, is drawn straight from its colour numbers; the same picture stored
+// with 24-bit colours goes through a converted copy. All give the same pixels however they are
+// drawn, on both displays.
+TEST(GdiDib, ALargePictureDrawsAsItsTrueColourTwin) {
+  const int w = 300, h = 260;
+  const auto table = Distinct(256);
+  std::vector<std::vector<uint8_t>> rows(h, std::vector<uint8_t>(w));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      rows[y][x] = static_cast<uint8_t>((x / 3 * 7 + y * 13 + x / 3 * y) & 0xFF);
+  auto indexedFile = MakeBmp(w, h, 8, table, PackRows(rows, 8));
+  const size_t stride = (static_cast<size_t>(w) * 3 + 3) & ~size_t{3};
+  std::vector<uint8_t> deepBits(stride * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const RGBQUAD q = table[rows[h - 1 - y][x]]; // stored bottom-up
+      uint8_t* p = &deepBits[static_cast<size_t>(y) * stride + 3 * static_cast<size_t>(x)];
+      p[0] = q.rgbBlue, p[1] = q.rgbGreen, p[2] = q.rgbRed;
+    }
+  auto deepFile = MakeBmp(w, h, 24, {}, deepBits);
+  std::vector<uint8_t> rle; // each stored row as runs, then its end; the picture's end
+  for (int y = h - 1; y >= 0; --y) {
+    for (int x = 0; x < w;) {
+      int n = 1;
+      while (x + n < w && n < 255 && rows[y][x + n] == rows[y][x])
+        ++n;
+      rle.insert(rle.end(), {static_cast<uint8_t>(n), rows[y][x]});
+      x += n;
+    }
+    rle.insert(rle.end(), {0, 0});
+  }
+  rle.insert(rle.end(), {0, 1});
+  auto rleFile = MakeBmp(w, h, 8, table, rle, BI_RLE8);
+  TDib indexed(indexedFile.data(), indexedFile.size()), deep(deepFile.data(), deepFile.size());
+  TDib coded(rleFile.data(), rleFile.size());
+  const struct {
+    const char* Name;
+    int DstX, DstY, DstW, DstH, SrcX, SrcY, SrcW, SrcH;
+    DWORD Rop;
+  } cases[] = {
+      {"whole", 0, 0, w, h, 0, 0, w, h, SRCCOPY},
+      {"a part hanging over the edges", -7, 5, 200, 150, 3, 10, 200, 150, SRCCOPY},
+      {"a part past the picture", 10, 10, 100, 100, 250, 200, 100, 100, SRCCOPY},
+      {"stretched both ways", 0, 0, 150, 400, 0, 0, w, h, SRCCOPY},
+      {"only its rows stretched", 5, 0, w, 130, 0, 0, w, h, SRCCOPY},
+      {"and-ed", 0, 0, w, h, 0, 0, w, h, SRCAND},
+      {"or-ed", 3, 4, 100, 90, 20, 30, 100, 90, SRCPAINT},
+      {"inverted", 0, 0, w, h, 0, 0, w, h, SRCINVERT},
+  };
+  for (int mode : {-1, 20}) {
+    DisplayMode display(mode);
+    for (const auto& c : cases) {
+      auto draw = [&](const TDib& dib) {
+        TestWindow win(320, 280, 0x5A3C96);
+        HDC dc = GetDC(win.Handle());
+        StretchDIBits(dc, c.DstX, c.DstY, c.DstW, c.DstH, c.SrcX, c.SrcY, c.SrcW, c.SrcH,
+                      dib.GetBits(), dib.GetInfo(), DIB_RGB_COLORS, c.Rop);
+        ReleaseDC(win.Handle(), dc);
+        return win.W.Client.Pixels;
+      };
+      const auto expected = draw(deep);
+      EXPECT_TRUE(draw(indexed) == expected) << c.Name << ", display mode " << mode;
+      EXPECT_TRUE(draw(coded) == expected) << c.Name << ", run-length, display mode " << mode;
+    }
+  }
+  // Some scan lines of it, given on their own.
+  auto lines = [&](const TDib& dib, int bpp) {
+    const size_t from = static_cast<size_t>(40) * (bpp == 8 ? (w + 3) / 4 * 4 : stride);
+    TestWindow win(320, 280, 0);
+    HDC dc = GetDC(win.Handle());
+    SetDIBitsToDevice(dc, 0, 0, w, h, 0, 0, 40, 100,
+                      static_cast<const uint8_t*>(dib.GetBits()) + from, dib.GetInfo(),
+                      DIB_RGB_COLORS);
+    ReleaseDC(win.Handle(), dc);
+    return win.W.Client.Pixels;
+  };
+  EXPECT_TRUE(lines(indexed, 8) == lines(deep, 24));
 }
 
 TEST(GdiDib, ARedrawShowsWhatChangedSinceTheLastDraw) {
@@ -473,8 +565,8 @@ TEST(GdiDib, ARedrawShowsWhatChangedSinceTheLastDraw) {
     TestWindow win(4, 1, 0);
     HDC dc = GetDC(win.Handle());
     HPALETTE old = SelectPalette(dc, palette, FALSE);
-    StretchDIBits(dc, 0, 0, 4, 1, 0, 0, 4, 1, bits, reinterpret_cast<const BITMAPINFO*>(&p),
-                  usage, SRCCOPY);
+    StretchDIBits(dc, 0, 0, 4, 1, 0, 0, 4, 1, bits, reinterpret_cast<const BITMAPINFO*>(&p), usage,
+                  SRCCOPY);
     SelectPalette(dc, old, FALSE);
     ReleaseDC(win.Handle(), dc);
     return win.At(3, 0);
