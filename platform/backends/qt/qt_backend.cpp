@@ -32,8 +32,6 @@ namespace plat::qt {
 
 namespace {
 
-constexpr uint32_t White = 0xFFFFFFFFu;
-
 // The programs' 8-bit text as the host's.
 QString HostText(const std::string& s) {
   const std::string utf8 = AnsiToUtf8(s);
@@ -113,34 +111,34 @@ ClientWidget::ClientWidget(Window& w, QWidget* parent) : QWidget(parent), Win(w)
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
   setMinimumSize(1, 1);
-  Shown = QImage(std::max(1, w.Client.Width), std::max(1, w.Client.Height), QImage::Format_RGB32);
-  Shown.fill(White);
-  TakePixels(RECT{0, 0, w.Client.Width, w.Client.Height});
-}
-
-void ClientWidget::TakePixels(const RECT& r) {
-  const Framebuffer& fb = Win.Client;
-  const RECT shown{0, 0, std::min(fb.Width, Shown.width()), std::min(fb.Height, Shown.height())};
-  RECT c;
-  if (!IntersectRect(&c, &r, &shown)) return;
-  for (int y = c.top; y < c.bottom; ++y) {
-    const uint32_t* src = fb.Pixels.data() + static_cast<size_t>(y) * fb.Width;
-    auto* dst = reinterpret_cast<uint32_t*>(Shown.scanLine(y));
-    for (int x = c.left; x < c.right; ++x)
-      dst[x] = src[x] | 0xFF000000u;
-  }
 }
 
 void ClientWidget::paintEvent(QPaintEvent* e) {
   QPainter p(this);
   // Whole scale factors stay crisp: each framebuffer pixel becomes a block of screen pixels.
   p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  const QRect area = e->rect();
-  const QRect image = area.intersected(Shown.rect());
-  if (!image.isEmpty()) p.drawImage(image, Shown, image);
+  const Framebuffer& fb = Win.Client;
+  const QRect area = e->rect(), pixels(0, 0, fb.Width, fb.Height);
+  const QRect image = area.intersected(pixels);
+  if (!image.isEmpty()) {
+    constexpr int StripRows = 32;
+    if (Strip.width() < fb.Width) Strip = QImage(fb.Width, StripRows, QImage::Format_RGB32);
+    const int left = image.left(), right = image.right() + 1;
+    for (int y = image.top(); y <= image.bottom(); y += StripRows) {
+      const int rows = std::min(StripRows, image.bottom() + 1 - y);
+      for (int j = 0; j < rows; ++j) {
+        const uint32_t* src = fb.Pixels.data() + static_cast<size_t>(y + j) * fb.Width;
+        auto* dst = reinterpret_cast<uint32_t*>(Strip.scanLine(j));
+        for (int x = left; x < right; ++x)
+          dst[x] = src[x] | 0xFF000000u;
+      }
+      p.drawImage(QRect(left, y, right - left, rows), Strip, QRect(left, 0, right - left, rows));
+    }
+  }
   // Beyond the framebuffer (a resize not followed yet): the window background.
-  QRegion rest = QRegion(area).subtracted(QRegion(Shown.rect()));
-  for (const QRect& r : rest) p.fillRect(r, Qt::white);
+  QRegion rest = QRegion(area).subtracted(QRegion(pixels));
+  for (const QRect& r : rest)
+    p.fillRect(r, Qt::white);
   TraceMark("shown");
 }
 
@@ -152,7 +150,9 @@ void ClientWidget::mousePressEvent(QMouseEvent* e) {
 
 // Qt's own double clicks are not the program's: the platform decides from the presses' times
 // and places, for the window classes that ask for double clicks.
-void ClientWidget::mouseDoubleClickEvent(QMouseEvent* e) { mousePressEvent(e); }
+void ClientWidget::mouseDoubleClickEvent(QMouseEvent* e) {
+  mousePressEvent(e);
+}
 
 void ClientWidget::mouseMoveEvent(QMouseEvent* e) {
   WPARAM keys = (e->buttons() & Qt::LeftButton) ? 0x0001 : 0;
@@ -191,7 +191,9 @@ void ClientWidget::keyReleaseEvent(QKeyEvent* e) {
   PostInput(&Win, WM_SYSKEYUP, e->key() == Qt::Key_Alt ? VK_MENU : VK_F10, MAKELPARAM(1, 0));
 }
 
-void ClientWidget::resizeEvent(QResizeEvent*) { ResizePending = true; }
+void ClientWidget::resizeEvent(QResizeEvent*) {
+  ResizePending = true;
+}
 
 // ---- the frame ------------------------------------------------------------------------------
 
@@ -199,7 +201,8 @@ namespace {
 QPixmap PixmapOf(int w, int h, const std::vector<uint32_t>& px) {
   QImage img(w, h, QImage::Format_ARGB32);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) img.setPixel(x, y, px[static_cast<size_t>(y) * w + x]);
+    for (int x = 0; x < w; ++x)
+      img.setPixel(x, y, px[static_cast<size_t>(y) * w + x]);
   return QPixmap::fromImage(img);
 }
 } // namespace
@@ -211,7 +214,8 @@ QIcon WindowIconOf(const IconObject& ico) {
     icon.addPixmap(PixmapOf(r.Size, r.Size, r.Pixels));
     classSize |= r.Size == ico.Width && r.Size == ico.Height;
   }
-  if (!classSize && !ico.Pixels.empty()) icon.addPixmap(PixmapOf(ico.Width, ico.Height, ico.Pixels));
+  if (!classSize && !ico.Pixels.empty())
+    icon.addPixmap(PixmapOf(ico.Width, ico.Height, ico.Pixels));
   return icon;
 }
 
@@ -219,7 +223,6 @@ QIcon ProgramIcon() {
   std::unique_ptr<IconObject> ico(LoadProgramIcon("ICON_1"));
   return ico ? WindowIconOf(*ico) : QIcon();
 }
-
 
 FrameWidget::FrameWidget(Window& w) : Win(w) {
   setAttribute(Qt::WA_DeleteOnClose, false);
@@ -284,7 +287,9 @@ FrameWidget* QtBackend::FrameOf(const Window* w) {
   return w ? static_cast<FrameWidget*>(w->BackendData) : nullptr;
 }
 
-QWidget* WidgetOf(const Window* w) { return QtBackend::FrameOf(w); }
+QWidget* WidgetOf(const Window* w) {
+  return QtBackend::FrameOf(w);
+}
 
 // ---- the backend ----------------------------------------------------------------------------
 
@@ -328,7 +333,6 @@ void QtBackend::Present(Window& w) {
   RECT d = w.Dirty;
   w.Dirty = RECT{};
   if (!f || IsRectEmpty(&d)) return;
-  f->Client->TakePixels(d);
   // Synchronous: animations draw frame after frame inside one handler.
   f->Client->repaint(QRect(d.left, d.top, d.right - d.left, d.bottom - d.top));
 }
@@ -364,15 +368,8 @@ void QtBackend::ApplyPendingResizes() {
     ClientWidget* c = f->Client;
     c->ResizePending = false;
     const int nw = std::max(1, c->width()), nh = std::max(1, c->height());
-    if (!ResizeClient(*w, nw, nh)) continue;
-    // What the screen shows keeps its old pixels until the uncovered parts are painted.
-    QImage shown(nw, nh, QImage::Format_RGB32);
-    shown.fill(White);
-    {
-      QPainter p(&shown);
-      p.drawImage(0, 0, c->Shown);
-    }
-    c->Shown = shown;
+    // The framebuffer keeps its old pixels, the uncovered parts white until they are painted.
+    ResizeClient(*w, nw, nh);
   }
 }
 
@@ -428,7 +425,9 @@ void QtBackend::SetCursor(const CursorObject* cursor) {
     if (FrameWidget* f = FrameOf(w)) f->Client->setCursor(Current);
 }
 
-DWORD QtBackend::TickCount() { return static_cast<DWORD>(Clock.elapsed()); }
+DWORD QtBackend::TickCount() {
+  return static_cast<DWORD>(Clock.elapsed());
+}
 
 void QtBackend::WaitUntil(DWORD tick) {
   for (Window* w : AllWindows())
@@ -457,7 +456,9 @@ void QtBackend::WaitUntil(DWORD tick) {
   }
 }
 
-int64_t QtBackend::TimeSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
+int64_t QtBackend::TimeSeconds() {
+  return static_cast<int64_t>(std::time(nullptr));
+}
 
 bool QtBackend::WinHelp(Window* owner, const std::string& hostPath, const std::string& dosName,
                         UINT command, DWORD data) {

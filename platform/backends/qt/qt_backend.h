@@ -22,15 +22,14 @@ class QAction;
 
 namespace plat::qt {
 
-// The client area: shows the copy of the framebuffer that was last presented and turns mouse
-// and keyboard input into posted messages.
+// The client area: shows the framebuffer and turns mouse and keyboard input into posted
+// messages. It is painted only while the framebuffer holds what was last presented: the host's
+// events are handled between handlers and in pauses, each time after everything drawn has been
+// presented, and a presentation repaints what it brings at once.
 class ClientWidget : public QWidget {
 public:
   ClientWidget(Window& w, QWidget* parent);
   Window& Win;
-  QImage Shown; // what the screen should show, in logical pixels
-  // Copies a rectangle of the framebuffer into Shown.
-  void TakePixels(const RECT& r);
   // A size the window manager gave us that the framebuffer has not followed yet: applied
   // between handlers only, so that no drawing sees its surface change under it.
   bool ResizePending = false;
@@ -43,6 +42,11 @@ protected:
   void keyPressEvent(QKeyEvent* e) override;
   void keyReleaseEvent(QKeyEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+
+private:
+  // A few rows of the framebuffer at a time in the form Qt draws (opaque 32-bit), instead of a
+  // copy of all of it: the board is drawn from framebuffer rows through this strip.
+  QImage Strip;
 };
 
 // The top-level window: menu bar, client area, and the close box turned into WM_CLOSE.
@@ -79,8 +83,8 @@ public:
   DWORD TickCount() override;
   void WaitUntil(DWORD tick) override;
   int64_t TimeSeconds() override;
-  bool WinHelp(Window* owner, const std::string& hostPath, const std::string& dosName,
-               UINT command, DWORD data) override;
+  bool WinHelp(Window* owner, const std::string& hostPath, const std::string& dosName, UINT command,
+               DWORD data) override;
 
   // The cursor the client areas show (set by the program, kept across mouse moves).
   const QCursor& ClientCursor() const { return Current; }
