@@ -33,7 +33,7 @@ std::string GameScript(int turns) {
   std::string s = "menu 101\ndialog ok\ndialog ok 102\ndialog ok Anna\nclick 80 350\n";
   for (int k = 0; k < turns; ++k) {
     s += "click 400 " + std::to_string(80 + 24 * k) + "\n";
-    s += "click 80 350\n"; // the computer's turn
+    s += "click 80 350\n";                              // the computer's turn
     if (k + 1 < turns) s += "wait 500\nclick 80 350\n"; // back to the player, who rolls
   }
   return s;

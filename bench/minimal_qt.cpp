@@ -35,8 +35,8 @@ protected:
     Painted = true;
     if (const char* path = std::getenv("DICEMERE_TRACE_FILE"); path && *path) {
       if (std::FILE* f = std::fopen(path, "a")) {
-        std::fprintf(f, "%.3f %.3f %.3f shown\n", Ms(CLOCK_MONOTONIC),
-                     Ms(CLOCK_PROCESS_CPUTIME_ID), Ms(CLOCK_THREAD_CPUTIME_ID));
+        std::fprintf(f, "%.3f %.3f %.3f shown\n", Ms(CLOCK_MONOTONIC), Ms(CLOCK_PROCESS_CPUTIME_ID),
+                     Ms(CLOCK_THREAD_CPUTIME_ID));
         std::fclose(f);
       }
     }

@@ -18,16 +18,13 @@ inline DiceView ReadDice(const TYachtWindow& w) {
 }
 
 inline void WriteMarks(TYachtWindow& w, const DiceView& v) {
-  for (int i = 0; i < NumDice; ++i)
-    w.Dice[i + 1].Keep = v.Keep[i];
+  for (int i = 0; i < NumDice; ++i) w.Dice[i + 1].Keep = v.Keep[i];
   w.Dice[1].PairFace1 = v.PairFace1;
   w.Dice[1].PairFace2 = v.PairFace2;
 }
 
 // The computer always plays seat 0.
-inline SheetView ReadOpen(const TYachtWindow& w) {
-  return SheetView::FromSheet(w.ScoreSheets[0]);
-}
+inline SheetView ReadOpen(const TYachtWindow& w) { return SheetView::FromSheet(w.ScoreSheets[0]); }
 
 // The pattern tests in their order, run on the window's dice: the marks of every test run stay
 // on the dice, as the keeping and choice rules expect them.

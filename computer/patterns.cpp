@@ -13,27 +13,11 @@ template <bool (*Test)(computer::DiceView&)> bool RunOnWindow(TYachtWindow& w) {
 
 } // namespace
 
-bool TYachtWindow::FindYacht() {
-  return RunOnWindow<computer::FindYacht>(*this);
-}
-bool TYachtWindow::FindFourOfAKind() {
-  return RunOnWindow<computer::FindFourOfAKind>(*this);
-}
-bool TYachtWindow::FindLargeStraight() {
-  return RunOnWindow<computer::FindLargeStraight>(*this);
-}
-bool TYachtWindow::FindSmallStraight() {
-  return RunOnWindow<computer::FindSmallStraight>(*this);
-}
-bool TYachtWindow::FindFullHouse() {
-  return RunOnWindow<computer::FindFullHouse>(*this);
-}
-bool TYachtWindow::FindThreeOfAKind() {
-  return RunOnWindow<computer::FindThreeOfAKind>(*this);
-}
-bool TYachtWindow::FindTwoPairs() {
-  return RunOnWindow<computer::FindTwoPairs>(*this);
-}
-bool TYachtWindow::FindPair() {
-  return RunOnWindow<computer::FindPair>(*this);
-}
+bool TYachtWindow::FindYacht() { return RunOnWindow<computer::FindYacht>(*this); }
+bool TYachtWindow::FindFourOfAKind() { return RunOnWindow<computer::FindFourOfAKind>(*this); }
+bool TYachtWindow::FindLargeStraight() { return RunOnWindow<computer::FindLargeStraight>(*this); }
+bool TYachtWindow::FindSmallStraight() { return RunOnWindow<computer::FindSmallStraight>(*this); }
+bool TYachtWindow::FindFullHouse() { return RunOnWindow<computer::FindFullHouse>(*this); }
+bool TYachtWindow::FindThreeOfAKind() { return RunOnWindow<computer::FindThreeOfAKind>(*this); }
+bool TYachtWindow::FindTwoPairs() { return RunOnWindow<computer::FindTwoPairs>(*this); }
+bool TYachtWindow::FindPair() { return RunOnWindow<computer::FindPair>(*this); }

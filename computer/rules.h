@@ -32,9 +32,7 @@ inline int FirstUnmarkedFace(const DiceView& d) {
   return 0;
 }
 
-inline FaceCounts CountFaces(const DiceView& d) {
-  return FaceCounts(d.Face, NumDice);
-}
+inline FaceCounts CountFaces(const DiceView& d) { return FaceCounts(d.Face, NumDice); }
 
 // Which of the computer's categories are still open (index 1 to 12).
 struct SheetView {
@@ -47,9 +45,7 @@ struct SheetView {
 };
 
 // The upper category of a face: 1 Ones ... 6 Sixes.
-constexpr int UpperCategory(int face) {
-  return CatOnes + 1 - face;
-}
+constexpr int UpperCategory(int face) { return CatOnes + 1 - face; }
 
 // The pattern tests, in the order the chain calls them. Each may leave marks behind that the
 // rule chosen after it relies on.

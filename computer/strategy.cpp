@@ -28,33 +28,15 @@ void computer::PlanOnWindow(TYachtWindow& w, Pattern pattern) {
   Apply(w, PlanFor(pattern, ReadDice(w), ReadOpen(w)));
 }
 
-void TYachtWindow::PlanYacht() {
-  PlanOnWindow<computer::PlanYacht>(*this);
-}
-void TYachtWindow::PlanFourOfAKind() {
-  PlanOnWindow<computer::PlanFourOfAKind>(*this);
-}
-void TYachtWindow::PlanLargeStraight() {
-  PlanOnWindow<computer::PlanLargeStraight>(*this);
-}
-void TYachtWindow::PlanSmallStraight() {
-  PlanOnWindow<computer::PlanSmallStraight>(*this);
-}
-void TYachtWindow::PlanFullHouse() {
-  PlanOnWindow<computer::PlanFullHouse>(*this);
-}
-void TYachtWindow::PlanThreeOfAKind() {
-  PlanOnWindow<computer::PlanThreeOfAKind>(*this);
-}
-void TYachtWindow::PlanTwoPairs() {
-  PlanOnWindow<computer::PlanTwoPairs>(*this);
-}
-void TYachtWindow::PlanPair() {
-  PlanOnWindow<computer::PlanPair>(*this);
-}
-void TYachtWindow::PlanNoPattern() {
-  PlanOnWindow<computer::PlanNoPattern>(*this);
-}
+void TYachtWindow::PlanYacht() { PlanOnWindow<computer::PlanYacht>(*this); }
+void TYachtWindow::PlanFourOfAKind() { PlanOnWindow<computer::PlanFourOfAKind>(*this); }
+void TYachtWindow::PlanLargeStraight() { PlanOnWindow<computer::PlanLargeStraight>(*this); }
+void TYachtWindow::PlanSmallStraight() { PlanOnWindow<computer::PlanSmallStraight>(*this); }
+void TYachtWindow::PlanFullHouse() { PlanOnWindow<computer::PlanFullHouse>(*this); }
+void TYachtWindow::PlanThreeOfAKind() { PlanOnWindow<computer::PlanThreeOfAKind>(*this); }
+void TYachtWindow::PlanTwoPairs() { PlanOnWindow<computer::PlanTwoPairs>(*this); }
+void TYachtWindow::PlanPair() { PlanOnWindow<computer::PlanPair>(*this); }
+void TYachtWindow::PlanNoPattern() { PlanOnWindow<computer::PlanNoPattern>(*this); }
 
 void TYachtWindow::ReturnUnkeptDice() {
   // No sound here: the cup sound belongs to a player's click on a die.

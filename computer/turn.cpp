@@ -20,8 +20,7 @@ void TraceDecision(const TYachtWindow& w, const ComputerDecision& d) {
   if (!Observer() || d.Action == ComputerDecision::Nothing) return;
   DecisionNote note;
   note.Roll = w.RollCount;
-  for (int i = 0; i < NumDice; ++i)
-    note.Dice[i] = w.Dice[i + 1].Face;
+  for (int i = 0; i < NumDice; ++i) note.Dice[i] = w.Dice[i + 1].Face;
   for (int c = 1; c <= NumCategories; ++c)
     if (w.ScoreSheets[0].Scores[c] == -1) note.Open.push_back(c);
   note.Action = d.Action;

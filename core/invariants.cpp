@@ -33,7 +33,8 @@ std::string CheckInvariants(const TYachtWindow& w) {
     int sum = 0;
     for (int c = 1; c <= NumCategories; ++c)
       if (w.ScoreSheets[s].Scores[c] != -1) sum += w.ScoreSheets[s].Scores[c];
-    if (sum != w.ScoreSheets[s].Total) return "seat " + std::to_string(s) + "'s total is not its sum";
+    if (sum != w.ScoreSheets[s].Total)
+      return "seat " + std::to_string(s) + "'s total is not its sum";
   }
   if (w.HandOverPending && w.GameMode == 1) return "a hand-over in a one-player game";
   return {};

@@ -7,11 +7,11 @@
 using Flag = uint16_t; // 0 or 1
 
 constexpr int NumCategories = 12;
-constexpr int NumSeats = 5;      // seat 0 is the computer, seats 1 to 4 are people
-constexpr int NumDice = 5;       // dice in play
-constexpr int DiceRoom = 10;     // room for ten dice
+constexpr int NumSeats = 5;  // seat 0 is the computer, seats 1 to 4 are people
+constexpr int NumDice = 5;   // dice in play
+constexpr int DiceRoom = 10; // room for ten dice
 constexpr int NumPlaces = 20;
-constexpr int NameSize = 9;      // at most 8 characters and a zero
+constexpr int NameSize = 9; // at most 8 characters and a zero
 
 // Categories, numbered as the score sheet lists them top to bottom.
 enum Category : int16_t {
@@ -91,9 +91,9 @@ constexpr int DieSize = 50;
 
 // The places where a die can land, numbered 1 to 20 (index 0 unused).
 constexpr int16_t PlaceCorners[NumPlaces + 1][2] = {
-    {0, 0},     {25, 25},   {80, 21},   {155, 29},  {220, 17},  {30, 90},   {95, 76},
-    {150, 89},  {210, 87},  {20, 150},  {80, 146},  {145, 164}, {200, 147}, {20, 224},
-    {95, 206},  {155, 224}, {230, 207}, {155, 285}, {210, 301}, {150, 344}, {225, 360},
+    {0, 0},    {25, 25},   {80, 21},   {155, 29},  {220, 17},  {30, 90},   {95, 76},
+    {150, 89}, {210, 87},  {20, 150},  {80, 146},  {145, 164}, {200, 147}, {20, 224},
+    {95, 206}, {155, 224}, {230, 207}, {155, 285}, {210, 301}, {150, 344}, {225, 360},
 };
 
 // The value of a category for five faces, by the rules of the score sheet.

@@ -23,11 +23,36 @@ void DrawPips(HDC dc, HPEN pen, HBRUSH brush, int x, int y, int face) {
   auto pip = [&](const int p[2]) { Ellipse(dc, x + p[0], y + p[1], x + p[0] + 8, y + p[1] + 8); };
   switch (face) {
   case 1: pip(PipC); break;
-  case 2: pip(PipTL); pip(PipBR); break;
-  case 3: pip(PipTL); pip(PipBR); pip(PipC); break;
-  case 4: pip(PipTL); pip(PipTR); pip(PipBL); pip(PipBR); break;
-  case 5: pip(PipTL); pip(PipTR); pip(PipBL); pip(PipBR); pip(PipC); break;
-  case 6: pip(PipTL); pip(PipTR); pip(PipBL); pip(PipBR); pip(PipML); pip(PipMR); break;
+  case 2:
+    pip(PipTL);
+    pip(PipBR);
+    break;
+  case 3:
+    pip(PipTL);
+    pip(PipBR);
+    pip(PipC);
+    break;
+  case 4:
+    pip(PipTL);
+    pip(PipTR);
+    pip(PipBL);
+    pip(PipBR);
+    break;
+  case 5:
+    pip(PipTL);
+    pip(PipTR);
+    pip(PipBL);
+    pip(PipBR);
+    pip(PipC);
+    break;
+  case 6:
+    pip(PipTL);
+    pip(PipTR);
+    pip(PipBL);
+    pip(PipBR);
+    pip(PipML);
+    pip(PipMR);
+    break;
   default: break;
   }
   SelectObject(dc, oldPen);
@@ -280,8 +305,7 @@ void TYachtWindow::PassTurn() {
       PlayComputerTurn();
     }
     break;
-  default:
-    break;
+  default: break;
   }
   DrawSheetValues(0);
   DrawTotalLine(0);

@@ -46,7 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DeleteObject(target);
     DeleteDC(mem);
     if (static_cast<int64_t>(w) * h <= 256 * 256) TBitmap bitmap(dib);
-  } catch (const TXGdi&) {
-  }
+  } catch (const TXGdi&) {}
   return 0;
 }

@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string dos(reinterpret_cast<const char*>(data), size);
   auto host = plat::MapDosPath(dos);
   if (!host) return 0;
-  bool onDrive = (dos.size() >= 2 && dos[1] == ':') || (!dos.empty() && (dos[0] == '\\' || dos[0] == '/'));
+  bool onDrive =
+      (dos.size() >= 2 && dos[1] == ':') || (!dos.empty() && (dos[0] == '\\' || dos[0] == '/'));
   if (onDrive) {
     fs::path normal = host->lexically_normal();
     auto rel = normal.lexically_relative(root.lexically_normal());

@@ -26,12 +26,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (copied < 0) return 0;
   std::ifstream result("dest.bin", std::ios::binary);
   std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(result), {}};
-  if (bytes.size() != static_cast<size_t>(copied)) fuzz::Fail("the answer is not the bytes written");
+  if (bytes.size() != static_cast<size_t>(copied))
+    fuzz::Fail("the answer is not the bytes written");
   bool compressed = size >= 14 && std::memcmp(data, plat::SzddMagic, 8) == 0;
   if (!compressed && (bytes.size() != size || (size && std::memcmp(bytes.data(), data, size))))
     fuzz::Fail("a plain file copied otherwise");
   if (compressed) {
-    uint32_t length = data[10] | (data[11] << 8) | (data[12] << 16) | (static_cast<uint32_t>(data[13]) << 24);
+    uint32_t length =
+        data[10] | (data[11] << 8) | (data[12] << 16) | (static_cast<uint32_t>(data[13]) << 24);
     if (bytes.size() != length) fuzz::Fail("an expanded file of another length than its header's");
   }
   return 0;

@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (fluid_player_add_mem(player, data, size) == FLUID_OK) {
     fluid_player_play(player);
     int16_t frames[2 * 512];
-    for (int block = 0; block < 16 && fluid_player_get_status(player) == FLUID_PLAYER_PLAYING; ++block)
+    for (int block = 0; block < 16 && fluid_player_get_status(player) == FLUID_PLAYER_PLAYING;
+         ++block)
       fluid_synth_write_s16(synth, 512, frames, 0, 2, frames, 1, 2);
     fluid_player_get_total_ticks(player);
     fluid_player_stop(player);

@@ -26,12 +26,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   char names[NumSeats][NameSize] = {};
   for (int s = 0; s < NumSeats; ++s) {
     size_t at = (s * 3) % (size ? size : 1);
-    totals[s] = static_cast<int16_t>(size > at + 1 ? (data[at] | (data[at + 1] << 8)) % 289 : s * 50);
+    totals[s] =
+        static_cast<int16_t>(size > at + 1 ? (data[at] | (data[at + 1] << 8)) % 289 : s * 50);
     std::memcpy(names[s], table[1 + s].Name, NameSize);
   }
   records::UpdateTopTenTable(table, totals, names);
   for (const auto& r : table)
-    if (std::memchr(r.Name, 0, NameSize) == nullptr) fuzz::Fail("an entered name runs past its field");
+    if (std::memchr(r.Name, 0, NameSize) == nullptr)
+      fuzz::Fail("an entered name runs past its field");
   ScoreSheet sheet{};
   for (int c = 1; c <= NumCategories; ++c) sheet.Scores[c] = table[c % 11].Score;
   records::CurrentTotalsText(table[1].Name, sheet);

@@ -12,9 +12,9 @@
 namespace {
 
 const char* const GameFiles[MaxFiles] = {
-    "install.exe", "dm.exe",      "dm.hlp",      "zelvo.mid",   "cup.wav",
+    "install.exe", "dm.exe",       "dm.hlp",       "zelvo.mid",   "cup.wav",
     "dicecup.wav", "manydice.wav", "moredice.wav", "onedice.wav", "pen.wav",
-    "rattle1.wav", "rattle2.wav", "uninstal.txt", "readme.bat",  "readme.txt"};
+    "rattle1.wav", "rattle2.wav",  "uninstal.txt", "readme.bat",  "readme.txt"};
 
 constexpr int MaxDirectoryLevels = 13;
 
@@ -29,7 +29,9 @@ bool HandledCopyResult(LONG r) {
 
 } // namespace
 
-void TInstallApp::InitMainWindow() { SetMainWindow(new TInstallWindow(nullptr, "Install Dicemere")); }
+void TInstallApp::InitMainWindow() {
+  SetMainWindow(new TInstallWindow(nullptr, "Install Dicemere"));
+}
 
 TPathnameDialog::TPathnameDialog(TWindow* parent, TResId resId, char* destPath)
     : TDialog(parent, resId) {

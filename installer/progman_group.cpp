@@ -54,8 +54,9 @@ void TInstallWindow::CreateProgmanGroup() {
            made;
     DdeDisconnect(conv);
     if (!made) {
-      MessageBox(GetHandle(), "The files are installed, but the program group\n"
-                              "could not be made.",
+      MessageBox(GetHandle(),
+                 "The files are installed, but the program group\n"
+                 "could not be made.",
                  "error", MB_OK);
       groupFailed = true;
     }

@@ -29,10 +29,18 @@ public:
     SetTransferBuffer(buffer);
   }
 };
-class TOneNameDialog : public TNameDialog { using TNameDialog::TNameDialog; };
-class TTwoNameDialog : public TNameDialog { using TNameDialog::TNameDialog; };
-class TThreeNameDialog : public TNameDialog { using TNameDialog::TNameDialog; };
-class TFourNameDialog : public TNameDialog { using TNameDialog::TNameDialog; };
+class TOneNameDialog : public TNameDialog {
+  using TNameDialog::TNameDialog;
+};
+class TTwoNameDialog : public TNameDialog {
+  using TNameDialog::TNameDialog;
+};
+class TThreeNameDialog : public TNameDialog {
+  using TNameDialog::TNameDialog;
+};
+class TFourNameDialog : public TNameDialog {
+  using TNameDialog::TNameDialog;
+};
 
 } // namespace
 

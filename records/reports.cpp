@@ -7,18 +7,15 @@
 
 void TYachtWindow::ComputeStandings() {
   int16_t totals[NumSeats];
-  for (int seat = 0; seat < NumSeats; ++seat)
-    totals[seat] = ScoreSheets[seat].Total;
+  for (int seat = 0; seat < NumSeats; ++seat) totals[seat] = ScoreSheets[seat].Total;
   records::Place places[5];
   records::ComputeStandings(totals, places);
-  for (int c = 0; c < 5; ++c)
-    FinalPlace[c] = {places[c].Seat, places[c].Score};
+  for (int c = 0; c < 5; ++c) FinalPlace[c] = {places[c].Seat, places[c].Score};
 }
 
 void TYachtWindow::ShowGameOver() {
   int16_t totals[NumSeats];
-  for (int seat = 0; seat < NumSeats; ++seat)
-    totals[seat] = ScoreSheets[seat].Total;
+  for (int seat = 0; seat < NumSeats; ++seat) totals[seat] = ScoreSheets[seat].Total;
   if (GameMode == 3 || GameMode == 4) ComputeStandings();
   std::string text = records::GameOverText(GameMode, totals, NameEntry);
   MessageBox(GetHandle(), text.c_str(), "Game Over", MB_OK);
@@ -46,15 +43,12 @@ void TYachtWindow::ShowTopTen(bool update) {
   MessageBox(GetHandle(), text.c_str(), "High Scorers", MB_OK);
 }
 
-void TYachtWindow::CmTopTenScores() {
-  ShowTopTen(false);
-}
+void TYachtWindow::CmTopTenScores() { ShowTopTen(false); }
 
 void TYachtWindow::ShowCurrentTotals() {
   if (!GameInProgress) return;
   records::SetName(ReportNames[0], "Computer");
-  for (int seat = 1; seat <= 4; ++seat)
-    records::SetName(ReportNames[seat], NameEntry[seat - 1]);
+  for (int seat = 1; seat <= 4; ++seat) records::SetName(ReportNames[seat], NameEntry[seat - 1]);
   for (int seat : records::CurrentTotalsSeats(GameMode)) {
     std::string text = records::CurrentTotalsText(ReportNames[seat], ScoreSheets[seat]);
     MessageBox(GetHandle(), text.c_str(), "Current Totals", MB_OK);

@@ -58,13 +58,10 @@ void TYachtWindow::LoadTopScores() {
 
 void TYachtWindow::UpdateTopTen() {
   int16_t totals[NumSeats];
-  for (int seat = 0; seat < NumSeats; ++seat)
-    totals[seat] = ScoreSheets[seat].Total;
+  for (int seat = 0; seat < NumSeats; ++seat) totals[seat] = ScoreSheets[seat].Total;
   records::UpdateTopTenTable(TopScoreTable, totals, PlayerNames);
 }
 
 // A failed save says nothing: the list in memory keeps the new totals and goes to the file at
 // the next save that works.
-void TYachtWindow::SaveTopScores() {
-  WriteScoreFile(ScoreFilePath, TopScoreTable);
-}
+void TYachtWindow::SaveTopScores() { WriteScoreFile(ScoreFilePath, TopScoreTable); }

@@ -7,9 +7,7 @@
 
 namespace records {
 
-std::string NameText(const char* field) {
-  return std::string(field, strnlen(field, NameSize - 1));
-}
+std::string NameText(const char* field) { return std::string(field, strnlen(field, NameSize - 1)); }
 
 void SetName(char* field, const char* name) {
   size_t length = strnlen(name, NameSize - 1);
@@ -36,8 +34,7 @@ void ParseTopScores(const uint8_t* bytes, size_t count, TopScoreRecord table[Top
   }
   // A file written elsewhere may fill a name field to its end; the game reads names as
   // zero-terminated text, so each field keeps its zero inside its own nine bytes.
-  for (int i = 0; i < TopScoreRecords; ++i)
-    table[i].Name[NameSize - 1] = 0;
+  for (int i = 0; i < TopScoreRecords; ++i) table[i].Name[NameSize - 1] = 0;
 }
 
 TopScoreImage SerialiseTopScores(const TopScoreRecord table[TopScoreRecords]) {
@@ -55,8 +52,7 @@ int EnterTopTen(TopScoreRecord table[TopScoreRecords], const char* name, int16_t
   int n = 1;
   while (table[n].Score >= total) // ends at 10 at the latest, whose score is below the total
     ++n;
-  for (int i = 9; i >= n; --i)
-    table[i + 1] = table[i];
+  for (int i = 9; i >= n; --i) table[i + 1] = table[i];
   SetName(table[n].Name, name);
   table[n].Score = total;
   return n;
@@ -64,15 +60,13 @@ int EnterTopTen(TopScoreRecord table[TopScoreRecords], const char* name, int16_t
 
 void UpdateTopTenTable(TopScoreRecord table[TopScoreRecords], const int16_t totals[NumSeats],
                        const char names[NumSeats][NameSize]) {
-  for (int seat = 1; seat <= 4; ++seat)
-    EnterTopTen(table, names[seat], totals[seat]);
+  for (int seat = 1; seat <= 4; ++seat) EnterTopTen(table, names[seat], totals[seat]);
 }
 
 void ComputeStandings(const int16_t totals[NumSeats], Place places[5]) {
   bool placed[5] = {};
   places[0] = {-1, 0};
-  for (int c = 1; c <= 4; ++c)
-    places[c] = {-1, 0};
+  for (int c = 1; c <= 4; ++c) places[c] = {-1, 0};
   for (int c = 1; c <= 4; ++c) {
     for (int s = 1; s <= 4; ++s) {
       if (totals[s] > places[c].Score && !placed[s]) {
@@ -87,9 +81,7 @@ void ComputeStandings(const int16_t totals[NumSeats], Place places[5]) {
 
 namespace {
 
-std::string Line(int total, const std::string& name) {
-  return std::to_string(total) + "\t" + name;
-}
+std::string Line(int total, const std::string& name) { return std::to_string(total) + "\t" + name; }
 
 } // namespace
 
@@ -97,8 +89,7 @@ std::string GameOverText(int gameMode, const int16_t totals[NumSeats],
                          const char entryNames[4][NameSize]) {
   auto name = [&](int seat) { return NameText(entryNames[seat - 1]); };
   switch (gameMode) {
-  case 1:
-    return std::to_string(totals[1]) + " points " + "was scored by " + name(1);
+  case 1: return std::to_string(totals[1]) + " points " + "was scored by " + name(1);
   case 0: {
     std::string human = Line(totals[1], name(1));
     std::string computer = Line(totals[0], "Computer");
@@ -120,8 +111,7 @@ std::string GameOverText(int gameMode, const int16_t totals[NumSeats],
     }
     return text;
   }
-  default:
-    return "";
+  default: return "";
   }
 }
 
@@ -134,8 +124,7 @@ std::string TopTenText(const TopScoreRecord table[TopScoreRecords], const TextWi
     if (name == "        " || table[i].Score <= 0) continue;
     text += "      " + name + "      ";
     // Spaces for the narrower names, so that the scores line up roughly in a proportional font.
-    for (int w = width(name); w < 72; w += 4)
-      text += " ";
+    for (int w = width(name); w < 72; w += 4) text += " ";
     text += std::to_string(table[i].Score) + "\n";
   }
   return text;
@@ -144,8 +133,7 @@ std::string TopTenText(const TopScoreRecord table[TopScoreRecords], const TextWi
 std::vector<int> CurrentTotalsSeats(int gameMode) {
   if (gameMode == 0) return {0, 1};
   std::vector<int> seats;
-  for (int s = 1; s <= gameMode && s <= 4; ++s)
-    seats.push_back(s);
+  for (int s = 1; s <= gameMode && s <= 4; ++s) seats.push_back(s);
   return seats;
 }
 
@@ -167,8 +155,7 @@ std::string CurrentTotalsText(const char* name, const ScoreSheet& sheet) {
   };
   auto value = [](int16_t v) { return std::to_string(v == -1 ? 0 : v); };
   std::string text = NameText(name) + "'s Total\n\n";
-  for (int c = 1; c <= NumCategories; ++c)
-    text += value(sheet.Scores[c]) + Lines[c];
+  for (int c = 1; c <= NumCategories; ++c) text += value(sheet.Scores[c]) + Lines[c];
   text += value(sheet.Total) + "\tTotal\n";
   return text;
 }

@@ -5,7 +5,7 @@ DICEMERE_PACKAGES=(
   libsdl2-dev libfluidsynth-dev timgm6mb-soundfont
   libfreetype-dev libfontconfig-dev fonts-liberation fonts-liberation2 fonts-dejavu-core
   libpng-dev zlib1g-dev libmspack-dev mscompress nlohmann-json3-dev
-  libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
+  libgtest-dev libbenchmark-dev clang libclang-rt-14-dev clang-format
   xvfb xauth xdotool imagemagick x11-utils openbox desktop-file-utils sox
   appstream lintian libglib2.0-bin man-db weston
   python3 time valgrind

@@ -10,7 +10,9 @@ int OwlMain(int, char**) {
 
 int main(int argc, char** argv) {
   static const plat::DesktopProgram about{
-      "dm.exe", "Dicemere, a dice game of Yacht for one to four players or one against the computer.",
-      "[--winhelp FILE]", "  --winhelp FILE  show the help file FILE in the help viewer alone\n", ""};
+      "dm.exe",
+      "Dicemere, a dice game of Yacht for one to four players or one against the computer.",
+      "[--winhelp FILE]", "  --winhelp FILE  show the help file FILE in the help viewer alone\n",
+      ""};
   return plat::RunOnDesktop(argc, argv, about, [&] { return OwlMain(argc, argv); });
 }

@@ -27,8 +27,7 @@ HPALETTE TYachtWindow::BuildGamePalette(const RGBQUAD* colours, int count) {
   int n = GetDeviceCaps(screen, NUMCOLORS);
   GetSystemPaletteEntries(screen, 0, 256, logical.palPalEntry);
   int h = n / 2;
-  for (int i = 0; i < h; ++i)
-    logical.palPalEntry[i].peFlags = 0;
+  for (int i = 0; i < h; ++i) logical.palPalEntry[i].peFlags = 0;
   for (int i = h; i <= count - h - 1; ++i) {
     const RGBQUAD& c = colours[i - h];
     PALETTEENTRY& e = logical.palPalEntry[i];
@@ -42,8 +41,7 @@ HPALETTE TYachtWindow::BuildGamePalette(const RGBQUAD* colours, int count) {
     e.peBlue = c.rgbBlue;
     e.peFlags = reserved ? PC_RESERVED : PC_NOCOLLAPSE;
   }
-  for (int i = 256 - h; i <= 255 && h > 0; ++i)
-    logical.palPalEntry[i].peFlags = 0;
+  for (int i = 256 - h; i <= 255 && h > 0; ++i) logical.palPalEntry[i].peFlags = 0;
   ReleaseDC(nullptr, screen);
   return CreatePalette(&logical);
 }
@@ -61,13 +59,11 @@ void TYachtWindow::LoadPictures() {
   CupMask = std::make_unique<TDib>(instance, TResId("BITMAP_8"));
   {
     TDib patch(instance, TResId("BITMAP_2"));
-    for (int i = 1; i <= DiceRoom; ++i)
-      DieBackgrounds[i] = std::make_unique<TBitmap>(patch);
+    for (int i = 1; i <= DiceRoom; ++i) DieBackgrounds[i] = std::make_unique<TBitmap>(patch);
   }
   {
     TDib patch(instance, TResId("BITMAP_2"));
-    for (int p = 1; p <= NumPlaces; ++p)
-      PlaceBackgrounds[p] = std::make_unique<TBitmap>(patch);
+    for (int p = 1; p <= NumPlaces; ++p) PlaceBackgrounds[p] = std::make_unique<TBitmap>(patch);
   }
   {
     TDib patch(instance, TResId("BITMAP_3"));

@@ -89,7 +89,8 @@ TYachtWindow::TYachtWindow(TWindow* parent, const char* title)
 
   TablePicture = std::make_unique<TDib>(instance, TResId("BITMAP_12"));
   std::vector<RGBQUAD> colours(256);
-  for (int i = 0; i < 256 && i < TablePicture->NumColors(); ++i) colours[i] = TablePicture->GetColor(i);
+  for (int i = 0; i < 256 && i < TablePicture->NumColors(); ++i)
+    colours[i] = TablePicture->GetColor(i);
   GamePalette = BuildGamePalette(colours.data(), 256);
   MapToGamePalette(*TablePicture);
 

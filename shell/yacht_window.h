@@ -98,7 +98,7 @@ public:
   HPALETTE GamePalette = nullptr;
   std::unique_ptr<TDib> DiePicture;
   std::unique_ptr<TDib> DieMask;
-  std::array<std::unique_ptr<TBitmap>, DiceRoom + 1> DieBackgrounds;   // 1 to 10
+  std::array<std::unique_ptr<TBitmap>, DiceRoom + 1> DieBackgrounds;    // 1 to 10
   std::array<std::unique_ptr<TBitmap>, NumPlaces + 1> PlaceBackgrounds; // 1 to 20
   std::unique_ptr<TDib> TablePicture;
   std::unique_ptr<TDib> CupPicture;
@@ -108,7 +108,7 @@ public:
   Die Dice[DiceRoom + 1] = {};                // 1 to 10
   TablePlace TablePlaces[NumPlaces + 1] = {}; // 1 to 20
   SoundBuffer SoundBuffers[NumSounds];
-  char NameEntry[4][NameSize] = {};           // seats 1 to 4 at 0 to 3
+  char NameEntry[4][NameSize] = {}; // seats 1 to 4 at 0 to 3
   uint16_t PlayOptionBuffer[4] = {};
   uint16_t NumPlayersBuffer[5] = {};
 

@@ -172,7 +172,8 @@ int main(int argc, char** argv) {
           if (!w) return;
           std::string broken = CheckInvariants(*w);
           if (broken.empty()) return;
-          std::printf("%s\n", plat::DumpJson(plat::Json{{"invariant", plat::JsonText(broken)}}).c_str());
+          std::printf("%s\n",
+                      plat::DumpJson(plat::Json{{"invariant", plat::JsonText(broken)}}).c_str());
           std::fflush(stdout);
           std::_Exit(InvariantBrokenStatus);
         });

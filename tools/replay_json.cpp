@@ -19,7 +19,9 @@ Json ComputerTraceJson(const computer::DecisionNote& note) {
 }
 
 namespace {
-Json Name(const char* field) { return plat::JsonText(std::string(field, strnlen(field, NameSize))); }
+Json Name(const char* field) {
+  return plat::JsonText(std::string(field, strnlen(field, NameSize)));
+}
 } // namespace
 
 Json StateJson(const TYachtWindow& w) {

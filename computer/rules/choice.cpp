@@ -82,24 +82,15 @@ int ChooseForNoPattern(const DiceView&, const SheetView& open) {
 
 int ChooseFor(Pattern pattern, const DiceView& d, const SheetView& open) {
   switch (pattern) {
-  case Pattern::Yacht:
-    return ChooseForYacht(d, open);
-  case Pattern::FourOfAKind:
-    return ChooseForFourOfAKind(d, open);
-  case Pattern::LargeStraight:
-    return ChooseForLargeStraight(d, open);
-  case Pattern::SmallStraight:
-    return ChooseForSmallStraight(d, open);
-  case Pattern::FullHouse:
-    return ChooseForFullHouse(d, open);
-  case Pattern::ThreeOfAKind:
-    return ChooseForThreeOfAKind(d, open);
-  case Pattern::TwoPairs:
-    return ChooseForTwoPairs(d, open);
-  case Pattern::Pair:
-    return ChooseForPair(d, open);
-  case Pattern::None:
-    break;
+  case Pattern::Yacht: return ChooseForYacht(d, open);
+  case Pattern::FourOfAKind: return ChooseForFourOfAKind(d, open);
+  case Pattern::LargeStraight: return ChooseForLargeStraight(d, open);
+  case Pattern::SmallStraight: return ChooseForSmallStraight(d, open);
+  case Pattern::FullHouse: return ChooseForFullHouse(d, open);
+  case Pattern::ThreeOfAKind: return ChooseForThreeOfAKind(d, open);
+  case Pattern::TwoPairs: return ChooseForTwoPairs(d, open);
+  case Pattern::Pair: return ChooseForPair(d, open);
+  case Pattern::None: break;
   }
   return ChooseForNoPattern(d, open);
 }

@@ -33,9 +33,7 @@ D Nothing(const DiceView& dice) {
   return d;
 }
 
-bool Shows(const DiceView& d, int face) {
-  return CountFaces(d).Of[face] != 0;
-}
+bool Shows(const DiceView& d, int face) { return CountFaces(d).Of[face] != 0; }
 
 void UnmarkFace(DiceView& d, int face) {
   for (int i = 0; i < NumDice; ++i)
@@ -73,8 +71,7 @@ void MarkNotShowing(DiceView& d, int face) {
 }
 
 D KeepFace(DiceView d, int k) {
-  for (int i = 0; i < NumDice; ++i)
-    d.Keep[i] = d.Face[i] == k;
+  for (int i = 0; i < NumDice; ++i) d.Keep[i] = d.Face[i] == k;
   return D::ReturnUnkept(d);
 }
 
@@ -109,8 +106,7 @@ D DrawToStraight(DiceView d, const SheetView& open) {
 }
 
 D ChoiceDraw(DiceView d) {
-  for (int i = 0; i < NumDice; ++i)
-    d.Keep[i] = d.Face[i] >= 4;
+  for (int i = 0; i < NumDice; ++i) d.Keep[i] = d.Face[i] >= 4;
   D r = D::ReturnUnkept(d);
   if (r.Returned.empty()) return D::ScoreIn(CatChoice, d);
   return r;
@@ -128,27 +124,23 @@ D PlanYacht(DiceView d, const SheetView& open) {
   int f = d.Face[0];
   if (open.IsOpen(CatYacht)) return D::ScoreIn(CatYacht, d);
   if (open.IsOpen(CatFourOfAKind)) {
-    for (int i = 0; i < NumDice; ++i)
-      d.Keep[i] = i < 4;
+    for (int i = 0; i < NumDice; ++i) d.Keep[i] = i < 4;
     return D::ReturnUnkept(d);
   }
   if (open.IsOpen(CatFullHouse)) {
-    for (int i = 0; i < NumDice; ++i)
-      d.Keep[i] = i < 3;
+    for (int i = 0; i < NumDice; ++i) d.Keep[i] = i < 3;
     return D::ReturnUnkept(d);
   }
   // Sixes first whatever the dice show: five 2s with Sixes and Twos open fill Sixes with 0.
   for (int c = CatSixes; c <= CatOnes; ++c)
     if (open.IsOpen(c)) return D::ScoreIn(c, d);
   if (StraightOpen(open)) {
-    for (int i = 0; i < NumDice; ++i)
-      d.Keep[i] = i == 0;
+    for (int i = 0; i < NumDice; ++i) d.Keep[i] = i == 0;
     return D::ReturnUnkept(d);
   }
   if (open.IsOpen(CatChoice)) {
     if (f >= 4) return D::ScoreIn(CatChoice, d);
-    for (int16_t& k : d.Keep)
-      k = 0;
+    for (int16_t& k : d.Keep) k = 0;
     return D::ReturnUnkept(d);
   }
   return Nothing(d);
@@ -285,14 +277,12 @@ D PlanNoPattern(DiceView d, const SheetView& open) {
   }
   if (m != 0) {
     bool worth = AnyOpen(open, {CatFullHouse, CatFourOfAKind, CatYacht});
-    for (int f = m; f <= 6; ++f)
-      worth = worth || open.IsOpen(UpperCategory(f));
+    for (int f = m; f <= 6; ++f) worth = worth || open.IsOpen(UpperCategory(f));
     if (worth) return KeepFace(d, m);
   }
   if (UpperLadder(d, open, r)) return r;
   if (AnyOpen(open, {CatFullHouse, CatFourOfAKind, CatYacht})) {
-    for (int i = 0; i < NumDice; ++i)
-      d.Keep[i] = i == 4;
+    for (int i = 0; i < NumDice; ++i) d.Keep[i] = i == 4;
     return D::ReturnUnkept(d);
   }
   if (open.IsOpen(CatChoice)) return ChoiceDraw(d);
@@ -301,32 +291,22 @@ D PlanNoPattern(DiceView d, const SheetView& open) {
 
 D PlanFor(Pattern pattern, const DiceView& d, const SheetView& open) {
   switch (pattern) {
-  case Pattern::Yacht:
-    return PlanYacht(d, open);
-  case Pattern::FourOfAKind:
-    return PlanFourOfAKind(d, open);
-  case Pattern::LargeStraight:
-    return PlanLargeStraight(d, open);
-  case Pattern::SmallStraight:
-    return PlanSmallStraight(d, open);
-  case Pattern::FullHouse:
-    return PlanFullHouse(d, open);
-  case Pattern::ThreeOfAKind:
-    return PlanThreeOfAKind(d, open);
-  case Pattern::TwoPairs:
-    return PlanTwoPairs(d, open);
-  case Pattern::Pair:
-    return PlanPair(d, open);
-  case Pattern::None:
-    break;
+  case Pattern::Yacht: return PlanYacht(d, open);
+  case Pattern::FourOfAKind: return PlanFourOfAKind(d, open);
+  case Pattern::LargeStraight: return PlanLargeStraight(d, open);
+  case Pattern::SmallStraight: return PlanSmallStraight(d, open);
+  case Pattern::FullHouse: return PlanFullHouse(d, open);
+  case Pattern::ThreeOfAKind: return PlanThreeOfAKind(d, open);
+  case Pattern::TwoPairs: return PlanTwoPairs(d, open);
+  case Pattern::Pair: return PlanPair(d, open);
+  case Pattern::None: break;
   }
   return PlanNoPattern(d, open);
 }
 
 D DecideAfterRoll(const DiceView& dice, const SheetView& open, int rollCount) {
   DiceView d = dice;
-  for (int16_t& k : d.Keep)
-    k = 0;
+  for (int16_t& k : d.Keep) k = 0;
   d.PairFace1 = d.PairFace2 = 0;
   Pattern p = FindPattern(d);
   if (rollCount > 2) {

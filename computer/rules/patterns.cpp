@@ -14,14 +14,11 @@ void MarkFace(DiceView& d, int face) {
 
 SheetView SheetView::FromSheet(const ScoreSheet& sheet) {
   SheetView v;
-  for (int c = 1; c <= NumCategories; ++c)
-    v.Open[c] = sheet.Scores[c] == -1;
+  for (int c = 1; c <= NumCategories; ++c) v.Open[c] = sheet.Scores[c] == -1;
   return v;
 }
 
-bool FindYacht(DiceView& d) {
-  return CountFaces(d).LowestWithCount(5) != 0;
-}
+bool FindYacht(DiceView& d) { return CountFaces(d).LowestWithCount(5) != 0; }
 
 bool FindFourOfAKind(DiceView& d) {
   // Exactly four: five equal dice are a yacht, not four of a kind, for this test.
@@ -37,8 +34,7 @@ bool FindLargeStraight(DiceView& d) {
 }
 
 bool FindSmallStraight(DiceView& d) {
-  for (int16_t& k : d.Keep)
-    k = 0;
+  for (int16_t& k : d.Keep) k = 0;
   FaceCounts c = CountFaces(d);
   bool taken[7] = {};
   bool any = false;

@@ -107,9 +107,9 @@ HCONV DdeConnect(DWORD id, HSZ service, HSZ topic, const CONVCONTEXT*) {
       }
     }
   }
-  plat::Record(plat::Json{
-      {"dde", {{"connect", plat::JsonText(service ? service->Text : std::string())},
-               {"ok", conv != nullptr}}}});
+  plat::Record(plat::Json{{"dde",
+                           {{"connect", plat::JsonText(service ? service->Text : std::string())},
+                            {"ok", conv != nullptr}}}});
   if (!conv) {
     inst->LastError = DMLERR_NO_CONV_ESTABLISHED;
     return nullptr;

@@ -33,7 +33,11 @@ bool ValidUtf8(const std::string& s) {
   size_t i = 0, n = s.size();
   while (i < n) {
     auto c = static_cast<unsigned char>(s[i]);
-    int more = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
+    int more = c < 0x80             ? 0
+               : (c & 0xE0) == 0xC0 ? 1
+               : (c & 0xF0) == 0xE0 ? 2
+               : (c & 0xF8) == 0xF0 ? 3
+                                    : -1;
     if (more < 0 || i + static_cast<size_t>(more) >= n + (more == 0)) return false;
     uint32_t cp = more == 0 ? c : c & (0x3F >> more);
     for (int k = 1; k <= more; ++k) {
@@ -57,8 +61,6 @@ bool GoodName(const std::string& s) {
     if (IsControl(c)) return false;
   return true;
 }
-
-
 
 bool WriteText(const fs::path& file, const std::string& text) {
   return WriteFileAtomically(file, reinterpret_cast<const uint8_t*>(text.data()), text.size());
@@ -93,7 +95,8 @@ bool WriteIconPng(const IconImage& icon, const fs::path& file) {
 }
 
 std::optional<fs::path> BaseDir(const char* variable, const char* fallback) {
-  if (const char* v = std::getenv(variable); v && *v && fs::path(v).is_absolute()) return fs::path(v);
+  if (const char* v = std::getenv(variable); v && *v && fs::path(v).is_absolute())
+    return fs::path(v);
   if (const char* home = std::getenv("HOME"); home && *home && fs::path(home).is_absolute())
     return fs::path(home) / fallback;
   return std::nullopt;
@@ -221,7 +224,8 @@ void RegisterProgramIcon(const std::string& programFile, const std::string& icon
   if (!icon || Slug(iconName) != iconName) return;
   ProgramIcon p{iconName, {{icon->Width, icon->Height, icon->Pixels}}};
   for (const auto& r : icon->Sizes)
-    if (r.Size != icon->Width || r.Size != icon->Height) p.Images.push_back({r.Size, r.Size, r.Pixels});
+    if (r.Size != icon->Width || r.Size != icon->Height)
+      p.Images.push_back({r.Size, r.Size, r.Pixels});
   Icons()[Lower(programFile)] = std::move(p);
 }
 
@@ -290,15 +294,18 @@ bool ProgramManager::Run(const Command& command) {
 bool ProgramManager::CreateGroup(const std::string& group) {
   if (!GoodName(group)) return Fail("bad group name");
   std::string slug = Slug(group);
-  std::string directory = "[Desktop Entry]\nType=Directory\nName=" + EscapeValue(group) +
-                          "\nIcon=folder\n";
-  std::string menu =
-      "<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
-      " \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">\n"
-      "<Menu>\n  <Name>Applications</Name>\n  <Menu>\n    <Name>" + EscapeMarkup(group, Apostrophe::Escape) +
-      "</Name>\n    <Directory>" + FilePrefix + slug + ".directory</Directory>\n"
-      "    <Include>\n      <Category>X-Progman-" + slug + "</Category>\n    </Include>\n"
-      "  </Menu>\n</Menu>\n";
+  std::string directory =
+      "[Desktop Entry]\nType=Directory\nName=" + EscapeValue(group) + "\nIcon=folder\n";
+  std::string menu = "<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
+                     " \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">\n"
+                     "<Menu>\n  <Name>Applications</Name>\n  <Menu>\n    <Name>" +
+                     EscapeMarkup(group, Apostrophe::Escape) + "</Name>\n    <Directory>" +
+                     FilePrefix + slug +
+                     ".directory</Directory>\n"
+                     "    <Include>\n      <Category>X-Progman-" +
+                     slug +
+                     "</Category>\n    </Include>\n"
+                     "  </Menu>\n</Menu>\n";
   if (!WriteText(DirectoryFile(group), directory) || !WriteText(MenuFile(group), menu))
     return Fail("cannot write the group's files");
   CurrentGroup = group;
@@ -338,8 +345,7 @@ bool ProgramManager::AddItem(const std::string& commandLine, const std::string& 
     // A document: shown by its viewer, looked for beside it.
     std::string dir = commandLine.substr(0, commandLine.size() - fileName.size());
     auto viewer = MapDosPath(dir + v->second.Program);
-    if (!viewer || !fs::is_regular_file(*viewer, ec))
-      return Fail("no viewer for " + fileName);
+    if (!viewer || !fs::is_regular_file(*viewer, ec)) return Fail("no viewer for " + fileName);
     args = {viewer->string(), v->second.Option, target->string()};
   } else if (ext == ".exe" || ext == ".com") {
     args = {target->string()};
@@ -367,12 +373,14 @@ bool ProgramManager::AddItem(const std::string& commandLine, const std::string& 
     }
     if (written) icon = it->second.IconName;
   }
-  if (icon.empty()) icon = Extension(iconFile) == ".hlp" ? "help-browser" : "application-x-executable";
+  if (icon.empty())
+    icon = Extension(iconFile) == ".hlp" ? "help-browser" : "application-x-executable";
 
   // The programs of this platform name their windows with the application id (the installer
   // with a suffix of its own); the entry says so, so a dock matches the running window to it.
   std::string program = Lower(fs::path(args[0]).filename().string());
-  std::string wmClass = std::string(DICEMERE_APP_ID) + (program == "install.exe" ? ".Installer" : "");
+  std::string wmClass =
+      std::string(DICEMERE_APP_ID) + (program == "install.exe" ? ".Installer" : "");
   std::string entry = "[Desktop Entry]\nType=Application\nVersion=1.0\nName=" + EscapeValue(name) +
                       "\nExec=" + EscapeValue(exec) + "\nPath=" + EscapeValue(folder.string()) +
                       "\nIcon=" + icon + "\nStartupWMClass=" + wmClass +

@@ -48,8 +48,7 @@ std::string Slug(const std::string& name);
 // What this system's program manager knows about the programs it shows: the icon inside a
 // program file (on a real system read from the program itself), and which program shows
 // documents of a kind ("dm.exe --winhelp" shows ".hlp" files).
-void RegisterProgramIcon(const std::string& programFile, const std::string& iconName,
-                         HICON icon);
+void RegisterProgramIcon(const std::string& programFile, const std::string& iconName, HICON icon);
 void RegisterDocumentViewer(const std::string& extension, const std::string& programFile,
                             const std::string& option);
 void ForgetRegistrations(); // tests

@@ -113,9 +113,11 @@ std::optional<fs::path> MapDosPath(const std::string& dosPath) {
   auto flush = [&]() -> bool {
     if (cur.empty() || cur == ".") {
     } else if (cur == "..") {
-      if (!parts.empty()) parts.pop_back();
+      if (!parts.empty())
+        parts.pop_back();
       else if (absolute) {
-      } else parts.push_back(cur);
+      } else
+        parts.push_back(cur);
     } else {
       // Trailing dots and blanks are dropped, as DOS does; a name of only those is refused.
       while (!cur.empty() && (cur.back() == '.' || cur.back() == ' ')) cur.pop_back();
@@ -147,13 +149,13 @@ int OpenRegularFile(const fs::path& host, int flags, unsigned mode) {
   int fd = ::open(host.c_str(), (flags & ~O_TRUNC) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
                   static_cast<mode_t>(mode));
   if (fd < 0) return -1;
-  struct stat st{};
-  int problem = ::fstat(fd, &st) != 0    ? errno
-                : S_ISDIR(st.st_mode)    ? EISDIR
-                : !S_ISREG(st.st_mode)   ? ENXIO
-                : (flags & O_TRUNC) && ::ftruncate(fd, 0) != 0 ? errno
+  struct stat st {};
+  int problem = ::fstat(fd, &st) != 0                                           ? errno
+                : S_ISDIR(st.st_mode)                                           ? EISDIR
+                : !S_ISREG(st.st_mode)                                          ? ENXIO
+                : (flags & O_TRUNC) && ::ftruncate(fd, 0) != 0                  ? errno
                 : ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 ? errno
-                                         : 0;
+                                                                                : 0;
   if (problem) {
     ::close(fd);
     errno = problem;

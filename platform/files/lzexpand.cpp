@@ -105,8 +105,9 @@ int SysWrite(mspack_file* f, void* buffer, int bytes) {
   return bytes;
 }
 int SysSeek(mspack_file* f, off_t offset, int mode) {
-  int whence = mode == MSPACK_SYS_SEEK_START ? SEEK_SET : mode == MSPACK_SYS_SEEK_CUR ? SEEK_CUR
-                                                                                      : SEEK_END;
+  int whence = mode == MSPACK_SYS_SEEK_START ? SEEK_SET
+               : mode == MSPACK_SYS_SEEK_CUR ? SEEK_CUR
+                                             : SEEK_END;
   return ::lseek(reinterpret_cast<FdFile*>(f)->Fd, offset, whence) < 0 ? -1 : 0;
 }
 off_t SysTell(mspack_file* f) { return ::lseek(reinterpret_cast<FdFile*>(f)->Fd, 0, SEEK_CUR); }
@@ -120,8 +121,8 @@ LONG ExpandSzdd(int in, int out, const std::filesystem::path& target) {
   MSPACK_SYS_SELFTEST(selftest);
   if (selftest != MSPACK_ERR_OK) return LZERROR_UNKNOWNALG;
   FdSystem sys;
-  sys.Base = mspack_system{SysOpen, SysClose, SysRead,  SysWrite, SysSeek, SysTell,
-                           SysMessage, SysAlloc, SysFree, SysCopy, nullptr};
+  sys.Base = mspack_system{SysOpen,    SysClose, SysRead, SysWrite, SysSeek, SysTell,
+                           SysMessage, SysAlloc, SysFree, SysCopy,  nullptr};
   sys.In = in;
   sys.Out = out;
   sys.Target = target;
@@ -132,13 +133,16 @@ LONG ExpandSzdd(int in, int out, const std::filesystem::path& target) {
   if (!h) {
     int err = d->last_error(d);
     result = sys.ReadFailed || err == MSPACK_ERR_READ ? LZERROR_READ
-             : err == MSPACK_ERR_NOMEMORY           ? LZERROR_GLOBALLOC
-                                                    : LZERROR_UNKNOWNALG;
+             : err == MSPACK_ERR_NOMEMORY             ? LZERROR_GLOBALLOC
+                                                      : LZERROR_UNKNOWNALG;
   } else {
     int err = d->extract(d, h, "out");
-    if (sys.WriteFailed || err == MSPACK_ERR_WRITE) result = LZERROR_WRITE;
-    else if (err == MSPACK_ERR_NOMEMORY) result = LZERROR_GLOBALLOC;
-    else if (err == MSPACK_ERR_DATAFORMAT) result = LZERROR_UNKNOWNALG;
+    if (sys.WriteFailed || err == MSPACK_ERR_WRITE)
+      result = LZERROR_WRITE;
+    else if (err == MSPACK_ERR_NOMEMORY)
+      result = LZERROR_GLOBALLOC;
+    else if (err == MSPACK_ERR_DATAFORMAT)
+      result = LZERROR_UNKNOWNALG;
     // A cut or damaged file can expand "successfully" into fewer bytes than its header
     // promises: that is a failed copy, not a short file.
     else if (err != MSPACK_ERR_OK || sys.Written != static_cast<long long>(h->length))
@@ -169,7 +173,7 @@ LONG CopyPlain(int in, int out, const std::filesystem::path& target) {
 bool BeginAgain(LzFile& out) {
   if (out.Fd < 0) {
     out.Placed = false;
-    struct stat st{};
+    struct stat st {};
     if (::stat(out.Target.c_str(), &st) == 0) {
       out.Existed = true;
       out.OldDevice = st.st_dev;
@@ -219,7 +223,7 @@ HFILE LZOpenFile(const char* fileName, OFSTRUCT* info, WORD style) {
     }
     // What stands under the name must be a file this user may write, as opening it for
     // writing would have required; it is only looked at, never opened for writing here.
-    struct stat st{};
+    struct stat st {};
     if (::stat(file.Target.c_str(), &st) == 0) {
       int probe = plat::OpenRegularFile(file.Target, O_WRONLY);
       if (probe < 0) {
@@ -248,10 +252,13 @@ LONG LZCopy(HFILE source, HFILE dest) {
   LzFile* in = Find(source, false);
   LzFile* out = Find(dest, true);
   LONG result;
-  struct stat inStat{};
-  if (!in) result = LZERROR_BADINHANDLE;
-  else if (!out) result = LZERROR_BADOUTHANDLE;
-  else if (::lseek(in->Fd, 0, SEEK_SET) < 0 || ::fstat(in->Fd, &inStat) != 0) result = LZERROR_READ;
+  struct stat inStat {};
+  if (!in)
+    result = LZERROR_BADINHANDLE;
+  else if (!out)
+    result = LZERROR_BADOUTHANDLE;
+  else if (::lseek(in->Fd, 0, SEEK_SET) < 0 || ::fstat(in->Fd, &inStat) != 0)
+    result = LZERROR_READ;
   else if (!BeginAgain(*out))
     result = LZERROR_WRITE;
   else if (out->Existed && inStat.st_dev == out->OldDevice && inStat.st_ino == out->OldInode) {
@@ -266,7 +273,8 @@ LONG LZCopy(HFILE source, HFILE dest) {
   } else {
     unsigned char magic[sizeof plat::SzddMagic];
     ssize_t n = ReadFully(in->Fd, magic, sizeof magic);
-    if (n < 0 || ::lseek(in->Fd, 0, SEEK_SET) < 0) result = LZERROR_READ;
+    if (n < 0 || ::lseek(in->Fd, 0, SEEK_SET) < 0)
+      result = LZERROR_READ;
     else if (n == sizeof magic && std::memcmp(magic, plat::SzddMagic, sizeof magic) == 0)
       result = ExpandSzdd(in->Fd, out->Fd, out->Target);
     else

@@ -9,7 +9,7 @@
 struct OFSTRUCT {
   BYTE cBytes = sizeof(OFSTRUCT);
   BYTE fFixedDisk = 1;
-  WORD nErrCode = 0;        // the host's errno when the open failed
+  WORD nErrCode = 0; // the host's errno when the open failed
   BYTE reserved[4] = {};
   char szPathName[128] = {}; // the DOS path as given, cut to fit
 };
@@ -21,18 +21,19 @@ constexpr LONG LZERROR_WRITE = -4;        // writing failed (a full disk among o
 constexpr LONG LZERROR_GLOBALLOC = -5;    // not enough memory
 constexpr LONG LZERROR_GLOBLOCK = -6;
 constexpr LONG LZERROR_BADVALUE = -7;
-constexpr LONG LZERROR_UNKNOWNALG = -8;   // compressed by a method this library cannot expand
+constexpr LONG LZERROR_UNKNOWNALG = -8; // compressed by a method this library cannot expand
 
 // Opens a file by DOS path: OF_READ an existing regular file, OF_CREATE a destination (names
 // ending in ".exe" are created executable). A destination is written beside its name and takes
-// it when a copy into it is whole; until then a file under that name stays as it was. Answers a handle of 0 or more, or a negative
-// LZERROR_ value: LZERROR_BADINHANDLE for a source that cannot be opened, LZERROR_BADOUTHANDLE
-// for a destination that cannot be created.
+// it when a copy into it is whole; until then a file under that name stays as it was. Answers a
+// handle of 0 or more, or a negative LZERROR_ value: LZERROR_BADINHANDLE for a source that cannot
+// be opened, LZERROR_BADOUTHANDLE for a destination that cannot be created.
 HFILE LZOpenFile(const char* fileName, OFSTRUCT* info, WORD style);
 // Copies the source whole into the destination, expanding it when it is compressed. Answers the
 // number of bytes written, or a negative LZERROR_ value. A destination that is the source file
-// itself (compared as files, not names) is never written, and answers the file's length. Each call starts again from the
-// beginning of both files, so a failed copy can be tried again on the same handles.
+// itself (compared as files, not names) is never written, and answers the file's length. Each call
+// starts again from the beginning of both files, so a failed copy can be tried again on the same
+// handles.
 LONG LZCopy(HFILE source, HFILE dest);
 void LZClose(HFILE file);
 

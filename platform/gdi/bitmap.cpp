@@ -55,8 +55,7 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, cons
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x) {
         const uint8_t* q = p + y * stride + x * 3;
-        px[static_cast<size_t>(y) * width + x] =
-            uint32_t(q[2]) << 16 | uint32_t(q[1]) << 8 | q[0];
+        px[static_cast<size_t>(y) * width + x] = uint32_t(q[2]) << 16 | uint32_t(q[1]) << 8 | q[0];
       }
   }
   return b;

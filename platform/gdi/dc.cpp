@@ -31,8 +31,7 @@ template <int N> struct RecentlyLive {
     return false;
   }
   void Add(const void* p) {
-    for (int i = N - 1; i > 0; --i)
-      Slot[i] = Slot[i - 1];
+    for (int i = N - 1; i > 0; --i) Slot[i] = Slot[i - 1];
     Slot[0] = p;
   }
   void Forget(const void* p) {
@@ -44,14 +43,12 @@ RecentlyLive<2> RecentDcs;
 RecentlyLive<4> RecentObjects;
 
 // The twenty colours a palette display keeps for itself: ten at each end of its 256 entries.
-constexpr uint8_t LowStatic[10][3] = {{0, 0, 0},       {128, 0, 0},     {0, 128, 0},
-                                      {128, 128, 0},   {0, 0, 128},     {128, 0, 128},
-                                      {0, 128, 128},   {192, 192, 192}, {192, 220, 192},
-                                      {166, 202, 240}};
-constexpr uint8_t HighStatic[10][3] = {{255, 251, 240}, {160, 160, 164}, {128, 128, 128},
-                                       {255, 0, 0},     {0, 255, 0},     {255, 255, 0},
-                                       {0, 0, 255},     {255, 0, 255},   {0, 255, 255},
-                                       {255, 255, 255}};
+constexpr uint8_t LowStatic[10][3] = {
+    {0, 0, 0},     {128, 0, 0},   {0, 128, 0},     {128, 128, 0},   {0, 0, 128},
+    {128, 0, 128}, {0, 128, 128}, {192, 192, 192}, {192, 220, 192}, {166, 202, 240}};
+constexpr uint8_t HighStatic[10][3] = {
+    {255, 251, 240}, {160, 160, 164}, {128, 128, 128}, {255, 0, 0},   {0, 255, 0},
+    {255, 255, 0},   {0, 0, 255},     {255, 0, 255},   {0, 255, 255}, {255, 255, 255}};
 
 PALETTEENTRY Entry(const uint8_t (&c)[3]) { return PALETTEENTRY{c[0], c[1], c[2], 0}; }
 
@@ -72,9 +69,9 @@ struct Stock {
     MonoBitmap.Mono = true;
     MonoBitmap.Fb.Width = MonoBitmap.Fb.Height = 1;
     MonoBitmap.Fb.Pixels.assign(1, 0);
-    for (GdiObject* o : std::initializer_list<GdiObject*>{&WhiteBrush, &BlackBrush, &NullBrush,
-                                                          &WhitePen, &BlackPen, &NullPen, &Palette,
-                                                          &MonoBitmap}) {
+    for (GdiObject* o :
+         std::initializer_list<GdiObject*>{&WhiteBrush, &BlackBrush, &NullBrush, &WhitePen,
+                                           &BlackPen, &NullPen, &Palette, &MonoBitmap}) {
       o->Stock = true;
       LiveObjects().insert(o);
     }
@@ -440,8 +437,10 @@ UINT GetSystemPaletteEntries(HDC dc, UINT start, UINT count, PALETTEENTRY* out) 
   for (UINT i = 0; i < n; ++i) {
     UINT k = start + i;
     PALETTEENTRY e{};
-    if (k < 10) e = Entry(LowStatic[k]);
-    else if (k >= 246) e = Entry(HighStatic[k - 246]);
+    if (k < 10)
+      e = Entry(LowStatic[k]);
+    else if (k >= 246)
+      e = Entry(HighStatic[k - 246]);
     out[i] = e;
   }
   return n;

@@ -24,8 +24,7 @@ uint64_t HashBytes(const uint8_t* p, size_t n) {
     h = (h ^ v) * 0x100000001B3ull;
     h ^= h >> 29;
   }
-  for (; i < n; ++i)
-    h = (h ^ p[i]) * 0x100000001B3ull;
+  for (; i < n; ++i) h = (h ^ p[i]) * 0x100000001B3ull;
   return h;
 }
 
@@ -191,8 +190,7 @@ void DecodeRle4(const uint8_t* d, size_t n, int width, int height, uint8_t* out)
       x = 0;
       ++y;
       break;
-    case 1:
-      return;
+    case 1: return;
     case 2:
       if (p + 1 >= n) return;
       x += d[p];
@@ -227,16 +225,12 @@ std::vector<uint8_t> DibIndices(const DibFormat& f, const void* bits) {
       uint8_t* o = out + static_cast<size_t>(y) * f.Width;
       switch (f.Bpp) {
       case 1:
-        for (int x = 0; x < f.Width; ++x)
-          o[x] = (in[x / 8] >> (7 - x % 8)) & 1;
+        for (int x = 0; x < f.Width; ++x) o[x] = (in[x / 8] >> (7 - x % 8)) & 1;
         break;
       case 4:
-        for (int x = 0; x < f.Width; ++x)
-          o[x] = x % 2 ? in[x / 2] & 0x0F : in[x / 2] >> 4;
+        for (int x = 0; x < f.Width; ++x) o[x] = x % 2 ? in[x / 2] & 0x0F : in[x / 2] >> 4;
         break;
-      default:
-        std::memcpy(o, in, static_cast<size_t>(f.Width));
-        break;
+      default: std::memcpy(o, in, static_cast<size_t>(f.Width)); break;
       }
     }
   }
@@ -296,13 +290,11 @@ void BlendRect(Rop rop, bool mono, uint32_t* dst, ptrdiff_t dstStride, const uin
                ptrdiff_t srcStride, int w, int h) {
   const size_t n = static_cast<size_t>(w);
   auto rows = [&](auto op) {
-    for (int j = 0; j < h; ++j, dst += dstStride, src += srcStride)
-      op(dst, src);
+    for (int j = 0; j < h; ++j, dst += dstStride, src += srcStride) op(dst, src);
   };
   if (mono) {
     rows([&](uint32_t* d, const uint32_t* s) {
-      for (size_t i = 0; i < n; ++i)
-        d[i] = ToMono(ApplyRop(rop, d[i], s[i]));
+      for (size_t i = 0; i < n; ++i) d[i] = ToMono(ApplyRop(rop, d[i], s[i]));
     });
     return;
   }
@@ -321,14 +313,12 @@ void BlendRect(Rop rop, bool mono, uint32_t* dst, ptrdiff_t dstStride, const uin
     break;
   case Rop::Invert:
     rows([&](uint32_t* d, const uint32_t* s) {
-      for (size_t i = 0; i < n; ++i)
-        d[i] = (d[i] ^ s[i]) & 0xFFFFFFu;
+      for (size_t i = 0; i < n; ++i) d[i] = (d[i] ^ s[i]) & 0xFFFFFFu;
     });
     break;
   default:
     rows([&](uint32_t* d, const uint32_t* s) {
-      for (size_t i = 0; i < n; ++i)
-        d[i] = ApplyRop(rop, d[i], s[i]);
+      for (size_t i = 0; i < n; ++i) d[i] = ApplyRop(rop, d[i], s[i]);
     });
     break;
   }
@@ -398,8 +388,7 @@ const uint8_t* NumberRows(const DibFormat& f, const BITMAPINFOHEADER& header, co
     return all.front().Numbers.data();
   }
   all.push_front(Decoded{bits, header, hash, DibIndices(f, bits)});
-  while (all.size() > MostDecoded)
-    all.pop_back();
+  while (all.size() > MostDecoded) all.pop_back();
   return all.front().Numbers.data();
 }
 
@@ -444,14 +433,12 @@ const std::vector<uint32_t>& ConvertedPixels(const BITMAPINFO* info, const DibFo
           static_cast<const uint8_t*>(bits), f.BitsSize, f.Width, f.Height,
           [&](size_t at, uint8_t value, size_t k) { std::fill_n(out + at, k, lut[value]); },
           [&](size_t at, const uint8_t* values, size_t k) {
-            for (size_t i = 0; i < k; ++i)
-              out[at + i] = lut[values[i]];
+            for (size_t i = 0; i < k; ++i) out[at + i] = lut[values[i]];
           });
     } else {
       const std::vector<uint8_t> indices = DibIndices(f, bits);
       c.Pixels.resize(count);
-      for (size_t i = 0; i < indices.size(); ++i)
-        c.Pixels[i] = lut[indices[i]];
+      for (size_t i = 0; i < indices.size(); ++i) c.Pixels[i] = lut[indices[i]];
     }
   } else {
     c.Pixels.resize(count);
@@ -472,8 +459,7 @@ const std::vector<uint32_t>& ConvertedPixels(const BITMAPINFO* info, const DibFo
   all.push_front(std::move(c));
   // Older conversions go first; the one just made stays whatever its size.
   size_t pixels = 0;
-  for (const Conversion& k : all)
-    pixels += k.Pixels.size();
+  for (const Conversion& k : all) pixels += k.Pixels.size();
   while (all.size() > 1 && (all.size() > MostConversions || pixels > MostConvertedPixels)) {
     pixels -= all.back().Pixels.size();
     all.pop_back();
@@ -524,8 +510,7 @@ int DrawDib(HDC dc, int dstX, int dstY, int dstW, int dstH, int srcX, int srcY, 
     if (pixels) return pixels->data() + static_cast<size_t>(stored) * f.Width;
     if (!direct) return nullptr;
     const uint8_t* in = numbers + static_cast<size_t>(stored) * numberStride;
-    for (long long c = c0; c < c1; ++c)
-      row[static_cast<size_t>(c)] = lut[in[c]];
+    for (long long c = c0; c < c1; ++c) row[static_cast<size_t>(c)] = lut[in[c]];
     return row.data();
   };
 
@@ -572,16 +557,14 @@ int DrawDib(HDC dc, int dstX, int dstY, int dstW, int dstH, int srcX, int srcY, 
         for (long long dy = lo; dy < hi; ++dy, out += fb->Width) {
           const uint8_t* in =
               numbers + static_cast<size_t>(base + step * dy) * numberStride + srcX + run0;
-          for (int i = 0; i < n; ++i)
-            out[i] = lut[in[i]];
+          for (int i = 0; i < n; ++i) out[i] = lut[in[i]];
         }
       } else if (direct) {
         for (long long dy = lo; dy < hi; ++dy, out += fb->Width)
           BlendRow(r, mono, out, source(base + step * dy, srcX + run0, srcX + run1) + srcX + run0,
                    n);
       } else {
-        for (long long dy = lo; dy < hi; ++dy, out += fb->Width)
-          FillRow(r, out, n);
+        for (long long dy = lo; dy < hi; ++dy, out += fb->Width) FillRow(r, out, n);
       }
     }
     if (lo < hi)

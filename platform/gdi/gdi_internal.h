@@ -136,13 +136,13 @@ inline void FillRow(Rop rop, uint32_t* dst, int n) {
 // Device-independent pictures (dib.cpp).
 struct DibFormat {
   int Width = 0;
-  int Height = 0;        // rows, always positive
-  bool BottomUp = true;  // the first stored row is the bottom one
+  int Height = 0;       // rows, always positive
+  bool BottomUp = true; // the first stored row is the bottom one
   int Bpp = 0;
   DWORD Compression = BI_RGB;
-  int Colours = 0;       // entries of the colour table
-  size_t Stride = 0;     // bytes of an uncompressed row
-  size_t BitsSize = 0;   // bytes of pixel data the picture needs (compressed: biSizeImage)
+  int Colours = 0;     // entries of the colour table
+  size_t Stride = 0;   // bytes of an uncompressed row
+  size_t BitsSize = 0; // bytes of pixel data the picture needs (compressed: biSizeImage)
   bool Indexed() const { return Bpp <= 8; }
 };
 // Checks the header's sizes, depth, compression and colour count; false when unusable.
@@ -159,7 +159,8 @@ void DecodeRle8(const uint8_t* data, size_t n, int width, int height, uint8_t* o
 void DecodeRle4(const uint8_t* data, size_t n, int width, int height, uint8_t* out);
 // The pixel at (x, stored row) of a 24- or 32-bit picture.
 inline uint32_t DirectPixel(const DibFormat& f, const uint8_t* bits, int x, int row) {
-  const uint8_t* p = bits + static_cast<size_t>(row) * f.Stride + static_cast<size_t>(x) * (f.Bpp / 8);
+  const uint8_t* p =
+      bits + static_cast<size_t>(row) * f.Stride + static_cast<size_t>(x) * (f.Bpp / 8);
   return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
 }
 

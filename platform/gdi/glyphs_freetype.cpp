@@ -43,7 +43,6 @@ constexpr uint16_t Cp1252High[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 uint32_t CodePoint(uint8_t c) { return c >= 0x80 && c < 0xA0 ? Cp1252High[c - 0x80] : c; }
 
-
 // Faces the programs name, and the metric-compatible faces that stand in for them.
 std::string FamilyFor(const std::string& name) {
   const std::string n = Lower(name);
@@ -163,9 +162,8 @@ SizedFace* Open(const LOGFONT& lf) {
   Match m;
   if (!Library() || !Resolve(lf, m)) return nullptr;
   const int requested = lf.lfHeight == 0 ? 16 : lf.lfHeight;
-  const std::string key = m.File + "|" + std::to_string(m.Index) + "|" +
-                          std::to_string(requested) + "|" + (m.Embolden ? "b" : "") +
-                          (m.Oblique ? "i" : "");
+  const std::string key = m.File + "|" + std::to_string(m.Index) + "|" + std::to_string(requested) +
+                          "|" + (m.Embolden ? "b" : "") + (m.Oblique ? "i" : "");
   auto& faces = Faces();
   auto it = faces.find(key);
   if (it != faces.end()) return it->second.get();
@@ -262,4 +260,3 @@ const std::vector<std::string>& BundledFontFiles() {
 
 void AddFontFolder(const std::string& folder) { ExtraFontFolders().push_back(folder); }
 } // namespace plat
-

@@ -249,9 +249,7 @@ HBITMAP LoadBitmapOf(TResId id) {
   try {
     TDib dib(entry->Data, entry->Size);
     return BitmapOf(dib, nullptr, {});
-  } catch (const TXGdi&) {
-    return nullptr;
-  }
+  } catch (const TXGdi&) { return nullptr; }
 }
 } // namespace
 

@@ -29,9 +29,9 @@ public:
   const BITMAPINFO* GetInfo() const;
   const BITMAPINFOHEADER* GetInfoHeader() const;
   const void* GetBits() const;
-  RGBQUAD GetColor(int entry) const;     // before mapping
-  WORD GetIndex(int entry) const;        // after mapping
-  UINT Usage() const { return Mode; }    // DIB_RGB_COLORS or DIB_PAL_COLORS
+  RGBQUAD GetColor(int entry) const;  // before mapping
+  WORD GetIndex(int entry) const;     // after mapping
+  UINT Usage() const { return Mode; } // DIB_RGB_COLORS or DIB_PAL_COLORS
 
   // Turns the colour table into the numbers of the first palette entries with the same colour
   // (the entry's own number where none matches). Answers false, changing nothing, when the

@@ -170,15 +170,13 @@ BOOL Ellipse(HDC dc, int left, int top, int right, int bottom) {
     auto run = [&](int a, int b, uint32_t p) {
       a = std::max(left + a, 0), b = std::min(left + b, fb->Width);
       if (a >= b) return;
-      for (int x = a; x < b; ++x)
-        row[x] = p;
+      for (int x = a; x < b; ++x) row[x] = p;
       first = std::min(first, a), last = std::max(last, b);
     };
     if (fill && outline) { // one pass over the row: a pip is a few pixels wide
       const int a = std::max(left + s[y], 0), b = std::min(left + e[y], fb->Width);
       const int l = left + lo[y], r = left + hi[y];
-      for (int x = a; x < b; ++x)
-        row[x] = x >= l && x < r ? inside : edge;
+      for (int x = a; x < b; ++x) row[x] = x >= l && x < r ? inside : edge;
       if (a < b) first = a, last = b;
     } else if (outline) {
       run(s[y], lo[y], edge);

@@ -175,7 +175,8 @@ BOOL GetTextMetrics(HDC dc, TEXTMETRIC* metrics) {
   metrics->tmDescent = f->Descent;
   metrics->tmAveCharWidth = GlyphOf(*f, 'x').Advance;
   int widest = 0;
-  for (int c = 0x20; c < 0x100; ++c) widest = std::max(widest, GlyphOf(*f, static_cast<uint8_t>(c)).Advance);
+  for (int c = 0x20; c < 0x100; ++c)
+    widest = std::max(widest, GlyphOf(*f, static_cast<uint8_t>(c)).Advance);
   metrics->tmMaxCharWidth = widest;
   return TRUE;
 }

@@ -150,8 +150,8 @@ public:
     // The answers stay those of a fresh scan: every search starts just after a marker, where
     // the pairing of backslash escapes is the same as from the start of the text.
     struct Memo {
-      std::size_t From = 0;                   // the searched range began here
-      std::size_t Found = std::string::npos;  // and held its first match here, or none
+      std::size_t From = 0;                  // the searched range began here
+      std::size_t Found = std::string::npos; // and held its first match here, or none
       bool Valid = false;
     };
     auto remembered = [](Memo& m, std::size_t from, std::size_t& answer) {
@@ -227,7 +227,8 @@ public:
         if (end != std::string::npos) {
           flush();
           out.push_back({c == '*' ? Inline::Bold : Inline::Italic,
-                         unescape(s.substr(i + 1, end - i - 1)), {}});
+                         unescape(s.substr(i + 1, end - i - 1)),
+                         {}});
           i = end + 1;
           continue;
         }
@@ -249,10 +250,14 @@ public:
         ++i;
         continue;
       }
-      if (!inLink && s.compare(i, 2, "[[") == 0) inLink = true;
-      else if (inLink && s.compare(i, 2, "]]") == 0) inLink = false;
-      if (s[i] == '|' && !inLink) fields.emplace_back();
-      else fields.back() += s[i];
+      if (!inLink && s.compare(i, 2, "[[") == 0)
+        inLink = true;
+      else if (inLink && s.compare(i, 2, "]]") == 0)
+        inLink = false;
+      if (s[i] == '|' && !inLink)
+        fields.emplace_back();
+      else
+        fields.back() += s[i];
     }
     for (std::string& f : fields) f = Trim(f);
     return fields;
@@ -286,17 +291,21 @@ public:
     std::string value = space == std::string::npos ? std::string() : Trim(rest.substr(space));
     Look& look = File.Style;
     if (directive == "#colour") {
-      std::string* slots[] = {&look.Page,   &look.Text,  &look.Heading, &look.Link,
-                              &look.Note,   &look.Frame, &look.Figure,  &look.Caption};
-      const char* names[] = {"page", "text", "heading", "link", "note", "frame", "figure", "caption"};
-      bool hex = value.size() == 7 && value[0] == '#' &&
-                 std::all_of(value.begin() + 1, value.end(), [](char c) {
-                   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-                 });
+      std::string* slots[] = {&look.Page, &look.Text,  &look.Heading, &look.Link,
+                              &look.Note, &look.Frame, &look.Figure,  &look.Caption};
+      const char* names[] = {"page", "text",  "heading", "link",
+                             "note", "frame", "figure",  "caption"};
+      bool hex =
+          value.size() == 7 && value[0] == '#' &&
+          std::all_of(value.begin() + 1, value.end(), [](char c) {
+            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+          });
       for (std::size_t i = 0; i < std::size(names); ++i)
         if (name == names[i]) {
-          if (hex) *slots[i] = value;
-          else Error(number, "a colour is written #rrggbb");
+          if (hex)
+            *slots[i] = value;
+          else
+            Error(number, "a colour is written #rrggbb");
           return;
         }
       Error(number, "no colour is called \"" + name + "\"");
@@ -309,12 +318,12 @@ public:
       std::vector<std::string> faces;
       for (const std::string& face : Split(value, ',')) {
         // Family names only: letters, digits, blanks and hyphens, nothing a style sheet reads.
-        bool plain = !face.empty() && face.size() <= 60 &&
-                     std::all_of(face.begin(), face.end(), [](char c) {
-                       return IsAlnum(static_cast<unsigned char>(c)) && static_cast<unsigned char>(c) < 0x80
-                                  ? true
-                                  : c == ' ' || c == '-';
-                     });
+        bool plain =
+            !face.empty() && face.size() <= 60 && std::all_of(face.begin(), face.end(), [](char c) {
+              return IsAlnum(static_cast<unsigned char>(c)) && static_cast<unsigned char>(c) < 0x80
+                         ? true
+                         : c == ' ' || c == '-';
+            });
         if (!plain) {
           Error(number, "a font is named by its family: \"" + face + "\"");
           return;
@@ -357,7 +366,8 @@ public:
         if (!k.empty() && t.Keywords.size() < MaxKeywordsPerTopic) t.Keywords.push_back(k);
     if (fields.size() > 3 && !fields[3].empty()) {
       const std::string& n = fields[3];
-      if (n.size() <= 9 && std::all_of(n.begin(), n.end(), [](char d) { return d >= '0' && d <= '9'; }))
+      if (n.size() <= 9 &&
+          std::all_of(n.begin(), n.end(), [](char d) { return d >= '0' && d <= '9'; }))
         t.Context = std::stoul(n);
       else
         Error(line, "a context number is 1 to 9 digits");
@@ -539,9 +549,10 @@ std::string FigureHtml(const HelpFile& file, const IdIndex& ids, const Figure& f
     lines += std::string(i ? "<br>" : "") + InlinesHtml(file, ids, fig.Lines[i]);
   // The last, empty column takes the spare width, so that the picture keeps a snug frame.
   return "<table class=\"figure\" width=\"100%\" cellspacing=\"0\" cellpadding=\"6\"><tr>"
-         "<td class=\"picture\"><span class=\"picture\">" + Escape(fig.Picture) +
-         "</span><br><span class=\"caption\">" + Escape(fig.Caption) +
-         "</span></td><td class=\"lines\">" + lines + "</td><td width=\"100%\"></td></tr></table>\n";
+         "<td class=\"picture\"><span class=\"picture\">" +
+         Escape(fig.Picture) + "</span><br><span class=\"caption\">" + Escape(fig.Caption) +
+         "</span></td><td class=\"lines\">" + lines +
+         "</td><td width=\"100%\"></td></tr></table>\n";
 }
 
 std::string FontList(const std::vector<std::string>& faces, const char* generic) {
@@ -679,10 +690,14 @@ std::vector<std::size_t> Search(const HelpFile& file, const std::string& query) 
     int score = 0;
     bool all = true;
     for (const std::string& w : words) {
-      if (title.find(w) != std::string::npos) score += 100;
-      else if (keywords.find(w) != std::string::npos) score += 10;
-      else if (text.find(w) != std::string::npos) score += 1;
-      else all = false;
+      if (title.find(w) != std::string::npos)
+        score += 100;
+      else if (keywords.find(w) != std::string::npos)
+        score += 10;
+      else if (text.find(w) != std::string::npos)
+        score += 1;
+      else
+        all = false;
     }
     if (all) ranked.push_back({score, i});
   }
@@ -733,21 +748,33 @@ std::string RenderHtml(const HelpFile& file, std::size_t index) {
 }
 
 std::string StyleSheet(const Look& look) {
-  return "body { font-family: " + FontList(look.TextFonts, "serif") + "; font-size: 12pt; color: " +
-         look.Text + "; }\n"
-         "h1 { font-size: 19pt; color: " + look.Heading + "; margin-bottom: 6px; }\n"
-         "h2 { font-size: 14pt; color: " + look.Heading + "; margin-top: 14px; margin-bottom: 2px; }\n"
+  return "body { font-family: " + FontList(look.TextFonts, "serif") +
+         "; font-size: 12pt; color: " + look.Text +
+         "; }\n"
+         "h1 { font-size: 19pt; color: " +
+         look.Heading +
+         "; margin-bottom: 6px; }\n"
+         "h2 { font-size: 14pt; color: " +
+         look.Heading +
+         "; margin-top: 14px; margin-bottom: 2px; }\n"
          "p { margin-top: 4px; margin-bottom: 6px; }\n"
-         "a { color: " + look.Link + "; }\n"
+         "a { color: " +
+         look.Link +
+         "; }\n"
          "li { margin-bottom: 2px; }\n"
-         "table.note { background-color: " + look.Note + "; margin-top: 6px; margin-bottom: 8px; }\n"
+         "table.note { background-color: " +
+         look.Note +
+         "; margin-top: 6px; margin-bottom: 8px; }\n"
          "table.figure { margin-top: 4px; margin-bottom: 6px; margin-left: 16px; }\n"
-         "td.picture { background-color: #ffffff; border: 1px solid " + look.Frame +
+         "td.picture { background-color: #ffffff; border: 1px solid " +
+         look.Frame +
          "; white-space: nowrap; }\n"
-         "span.picture { font-family: " + FontList(look.FigureFonts, "sans-serif") +
-         "; font-size: 24pt; color: " + look.Figure + "; }\n"
-         "span.caption { font-family: " + FontList(look.CaptionFonts, "monospace") +
-         "; font-size: 9pt; color: " + look.Caption + "; }\n"
+         "span.picture { font-family: " +
+         FontList(look.FigureFonts, "sans-serif") + "; font-size: 24pt; color: " + look.Figure +
+         "; }\n"
+         "span.caption { font-family: " +
+         FontList(look.CaptionFonts, "monospace") + "; font-size: 9pt; color: " + look.Caption +
+         "; }\n"
          "td.lines { padding-left: 10px; white-space: nowrap; }\n";
 }
 

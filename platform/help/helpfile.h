@@ -48,10 +48,10 @@ struct Look {
   std::string Text = "#000000";    // running text
   std::string Heading = "#000000"; // the topic's title and the headings in it
   std::string Link = "#0000ee";
-  std::string Note = "#eeeeee";    // the box behind a note
-  std::string Frame = "#808080";   // the frame around a figure's picture
-  std::string Figure = "#000000";  // a figure's picture
-  std::string Caption = "#555555"; // the caption under a picture
+  std::string Note = "#eeeeee";          // the box behind a note
+  std::string Frame = "#808080";         // the frame around a figure's picture
+  std::string Figure = "#000000";        // a figure's picture
+  std::string Caption = "#555555";       // the caption under a picture
   std::vector<std::string> TextFonts;    // first choice first; a generic serif after them
   std::vector<std::string> FigureFonts;  // a generic sans-serif after them
   std::vector<std::string> CaptionFonts; // a generic monospace after them

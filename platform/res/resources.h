@@ -23,7 +23,7 @@ struct ResourceEntry {
 
 // Menu templates: a bar of popups and command items.
 struct MenuItemTemplate {
-  UINT Id;             // command number; 0 for a popup
+  UINT Id; // command number; 0 for a popup
   const char* Text;
   std::vector<MenuItemTemplate> Items; // a popup's items
 };

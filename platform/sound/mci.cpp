@@ -355,8 +355,7 @@ void StartLoading(Mci& m, const std::string& font, const std::optional<std::set<
         m.Synth = synth;
         m.Covered = covered;
         // Another piece may have been opened while this one's instruments were loading.
-        for (auto& [id, d] : m.Devices)
-          Cover(m, d.Midi);
+        for (auto& [id, d] : m.Devices) Cover(m, d.Midi);
         for (auto& [id, d] : m.Devices)
           if (d.Playing) {
             StartPlayer(m, id, d, true);
@@ -422,8 +421,7 @@ MCIERROR Open(Mci& m, DWORD flags, MCI_OPEN_PARMS* p, MCIDEVICEID& opened) {
     StartLoading(m, font, PresetsOfPiece(bytes));
   }
   MCIDEVICEID id = 1;
-  while (m.Devices.count(id))
-    ++id;
+  while (m.Devices.count(id)) ++id;
   Device d;
   d.Element = element;
   d.Midi = std::move(bytes);
@@ -541,8 +539,7 @@ MCIERROR mciSendCommand(MCIDEVICEID device, UINT command, DWORD flags, void* par
   }
   case MCI_STOP:
     if (device == MCI_ALL_DEVICE_ID) {
-      for (auto& [id, d] : m.Devices)
-        StopDevice(m, id, d);
+      for (auto& [id, d] : m.Devices) StopDevice(m, id, d);
     } else if (auto it = m.Devices.find(device); it != m.Devices.end()) {
       StopDevice(m, device, it->second);
     } else {
@@ -552,8 +549,7 @@ MCIERROR mciSendCommand(MCIDEVICEID device, UINT command, DWORD flags, void* par
     break;
   case MCI_CLOSE:
     if (device == MCI_ALL_DEVICE_ID) {
-      while (!m.Devices.empty())
-        CloseDevice(m, m.Devices.begin()->first);
+      while (!m.Devices.empty()) CloseDevice(m, m.Devices.begin()->first);
     } else if (m.Devices.count(device)) {
       CloseDevice(m, device);
     } else {
@@ -573,54 +569,26 @@ MCIERROR mciSendCommand(MCIDEVICEID device, UINT command, DWORD flags, void* par
 BOOL mciGetErrorString(MCIERROR error, char* buffer, UINT length) {
   const char* text = nullptr;
   switch (error) {
-  case 0:
-    text = "The command was carried out.";
-    break;
-  case MCIERR_INVALID_DEVICE_ID:
-    text = "The device is not open. Open it before using it.";
-    break;
-  case MCIERR_UNRECOGNIZED_COMMAND:
-    text = "The device does not know this command.";
-    break;
-  case MCIERR_HARDWARE:
-    text = "The sound hardware reported a fault.";
-    break;
+  case 0: text = "The command was carried out."; break;
+  case MCIERR_INVALID_DEVICE_ID: text = "The device is not open. Open it before using it."; break;
+  case MCIERR_UNRECOGNIZED_COMMAND: text = "The device does not know this command."; break;
+  case MCIERR_HARDWARE: text = "The sound hardware reported a fault."; break;
   case MCIERR_INVALID_DEVICE_NAME:
     text = "There is no such device. Only the MIDI sequencer is there.";
     break;
-  case MCIERR_OUT_OF_MEMORY:
-    text = "There is not enough memory to play the music.";
-    break;
-  case MCIERR_DEVICE_OPEN:
-    text = "The device is already open.";
-    break;
+  case MCIERR_OUT_OF_MEMORY: text = "There is not enough memory to play the music."; break;
+  case MCIERR_DEVICE_OPEN: text = "The device is already open."; break;
   case MCIERR_CANNOT_LOAD_DRIVER:
     text = "The MIDI sequencer has no instruments (no General MIDI soundfont found).";
     break;
-  case MCIERR_INVALID_FILE:
-    text = "The file is not a MIDI file the sequencer can play.";
-    break;
-  case MCIERR_FILE_NOT_FOUND:
-    text = "The music file cannot be found.";
-    break;
-  case MCIERR_DEVICE_NOT_READY:
-    text = "The device is not ready.";
-    break;
-  case MCIERR_UNSUPPORTED_FUNCTION:
-    text = "The device cannot do this.";
-    break;
-  case MCIERR_OUTOFRANGE:
-    text = "The position is outside the piece.";
-    break;
-  case MCIERR_NULL_PARAMETER_BLOCK:
-    text = "The command was given without its parameters.";
-    break;
-  case MCIERR_SEQ_PORT_INUSE:
-    text = "The MIDI sequencer is already in use.";
-    break;
-  default:
-    text = nullptr;
-    break;
+  case MCIERR_INVALID_FILE: text = "The file is not a MIDI file the sequencer can play."; break;
+  case MCIERR_FILE_NOT_FOUND: text = "The music file cannot be found."; break;
+  case MCIERR_DEVICE_NOT_READY: text = "The device is not ready."; break;
+  case MCIERR_UNSUPPORTED_FUNCTION: text = "The device cannot do this."; break;
+  case MCIERR_OUTOFRANGE: text = "The position is outside the piece."; break;
+  case MCIERR_NULL_PARAMETER_BLOCK: text = "The command was given without its parameters."; break;
+  case MCIERR_SEQ_PORT_INUSE: text = "The MIDI sequencer is already in use."; break;
+  default: text = nullptr; break;
   }
   bool known = text != nullptr;
   if (!text) text = "Unknown MCI error.";
@@ -649,19 +617,13 @@ bool TMciHiddenWindow::Find(const MSG& msg, LRESULT& result) {
   return true;
 }
 
-TMci::TMci() : Window(std::make_unique<TMciHiddenWindow>(*this)) {
-  Window->Create();
-}
+TMci::TMci() : Window(std::make_unique<TMciHiddenWindow>(*this)) { Window->Create(); }
 
 TMci::~TMci() {
   if (Window) plat::MciForgetWindow(Window->GetHandle());
   Window.reset();
 }
 
-DWORD TMci::GetCallback() const {
-  return plat::MciCallback(GetNotifyWindow());
-}
+DWORD TMci::GetCallback() const { return plat::MciCallback(GetNotifyWindow()); }
 
-HWND TMci::GetNotifyWindow() const {
-  return Window ? Window->GetHandle() : nullptr;
-}
+HWND TMci::GetNotifyWindow() const { return Window ? Window->GetHandle() : nullptr; }

@@ -41,9 +41,7 @@ SoundBufferExtent::SoundBufferExtent(const void* block, size_t bytesValid, std::
   if (Block) Notes()[Block] = this;
 }
 
-SoundBufferExtent::SoundBufferExtent(SoundBufferExtent&& other) noexcept {
-  TakeOver(other);
-}
+SoundBufferExtent::SoundBufferExtent(SoundBufferExtent&& other) noexcept { TakeOver(other); }
 
 SoundBufferExtent& SoundBufferExtent::operator=(SoundBufferExtent&& other) noexcept {
   if (this != &other) {
@@ -63,9 +61,7 @@ void SoundBufferExtent::TakeOver(SoundBufferExtent& other) noexcept {
   if (it != Notes().end() && it->second == &other) it->second = this;
 }
 
-SoundBufferExtent::~SoundBufferExtent() {
-  Release();
-}
+SoundBufferExtent::~SoundBufferExtent() { Release(); }
 
 void SoundBufferExtent::Release() noexcept {
   if (!Block) return;

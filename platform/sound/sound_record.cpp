@@ -37,9 +37,7 @@ void Effect(const std::string& origin, bool async, bool playable) {
   Record(line);
 }
 
-void Stop(UINT flags) {
-  Record(Json{{"sound", nullptr}, {"flags", flags}});
-}
+void Stop(UINT flags) { Record(Json{{"sound", nullptr}, {"flags", flags}}); }
 
 void Mci(const std::string& command, UINT device, DWORD flags, const Json& extra, DWORD result) {
   Json line{{"mci", command}, {"device", device}, {"flags", flags}};
@@ -50,8 +48,12 @@ void Mci(const std::string& command, UINT device, DWORD flags, const Json& extra
 
 void Open(DWORD flags, const char* type, const char* element, DWORD result, UINT device) {
   auto text = [](const char* t) { return t ? JsonText(t) : Json(nullptr); };
-  Record(Json{{"mci", "open"}, {"flags", flags}, {"type", text(type)}, {"element", text(element)},
-              {"result", result}, {"device", device}});
+  Record(Json{{"mci", "open"},
+              {"flags", flags},
+              {"type", text(type)},
+              {"element", text(element)},
+              {"result", result},
+              {"device", device}});
 }
 
 void Notify(UINT device, WPARAM code) {

@@ -69,14 +69,12 @@ std::optional<std::set<Preset>> PresetsOfPiece(const std::vector<uint8_t>& f) {
     if (!sounds[ch]) continue;
     programs[ch].insert(0);
     if (ch == 9) {
-      for (int p : programs[ch])
-        out.insert({128, p});
+      for (int p : programs[ch]) out.insert({128, p});
       continue;
     }
     banks[ch].insert(0);
     for (int b : banks[ch])
-      for (int p : programs[ch])
-        out.insert({b, p});
+      for (int p : programs[ch]) out.insert({b, p});
   }
   return out;
 }
@@ -195,9 +193,9 @@ std::optional<std::vector<uint8_t>> SubsetSoundFont(const uint8_t* f, size_t byt
   const uint8_t* smpl = nullptr;
   size_t smplBytes = 0;
   std::map<std::string, List> pdta;
-  const std::map<std::string, size_t> recordSize = {
-      {"phdr", 38}, {"pbag", 4}, {"pmod", 10}, {"pgen", 4}, {"inst", 22},
-      {"ibag", 4},  {"imod", 10}, {"igen", 4}, {"shdr", 46}};
+  const std::map<std::string, size_t> recordSize = {{"phdr", 38}, {"pbag", 4},  {"pmod", 10},
+                                                    {"pgen", 4},  {"inst", 22}, {"ibag", 4},
+                                                    {"imod", 10}, {"igen", 4},  {"shdr", 46}};
   for (size_t pos = 12; pos + 8 <= riffEnd;) {
     size_t size = Le32(&f[pos + 4]);
     if (size > riffEnd - pos - 8) return std::nullopt;
@@ -230,9 +228,9 @@ std::optional<std::vector<uint8_t>> SubsetSoundFont(const uint8_t* f, size_t byt
     pos += 8 + size + (size & 1);
   }
   if (!info || !smpl || pdta.size() != recordSize.size()) return std::nullopt;
-  const List &phdr = pdta["phdr"], &pbag = pdta["pbag"], &pmod = pdta["pmod"],
-             &pgen = pdta["pgen"], &inst = pdta["inst"], &ibag = pdta["ibag"],
-             &imod = pdta["imod"], &igen = pdta["igen"], &shdr = pdta["shdr"];
+  const List &phdr = pdta["phdr"], &pbag = pdta["pbag"], &pmod = pdta["pmod"], &pgen = pdta["pgen"],
+             &inst = pdta["inst"], &ibag = pdta["ibag"], &imod = pdta["imod"], &igen = pdta["igen"],
+             &shdr = pdta["shdr"];
 
   std::vector<size_t> keptPresets;
   for (size_t i = 0; i + 1 < phdr.Count; ++i)
@@ -250,15 +248,12 @@ std::optional<std::vector<uint8_t>> SubsetSoundFont(const uint8_t* f, size_t byt
     todo.pop_back();
     uint16_t type = Le16(shdr[s] + 44), link = Le16(shdr[s] + 42);
     if (type & 0x8010) return std::nullopt; // a sample in ROM, or a compressed one
-    if ((type & 0x0E) && link < shdr.Count - 1 && samples.insert(link).second)
-      todo.push_back(link);
+    if ((type & 0x0E) && link < shdr.Count - 1 && samples.insert(link).second) todo.push_back(link);
   }
 
   std::map<uint16_t, uint16_t> newInstrument, newSample;
-  for (uint16_t i : instruments)
-    newInstrument[i] = static_cast<uint16_t>(newInstrument.size());
-  for (uint16_t s : samples)
-    newSample[s] = static_cast<uint16_t>(newSample.size());
+  for (uint16_t i : instruments) newInstrument[i] = static_cast<uint16_t>(newInstrument.size());
+  for (uint16_t s : samples) newSample[s] = static_cast<uint16_t>(newSample.size());
 
   // The sample points, each sample followed by its guard of silence.
   size_t points = smplBytes / 2;

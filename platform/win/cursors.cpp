@@ -25,7 +25,6 @@ CursorObject* SystemCursor(CursorObject::Kind kind) {
 const CursorObject* Current = nullptr;
 bool CurrentSet = false;
 
-
 // One image of an icon or cursor file: the header, the XOR bitmap and the AND mask.
 struct ImageView {
   int Width = 0, Height = 0, Bits = 0;
@@ -96,7 +95,8 @@ uint32_t XorColour(const ImageView& v, int x, int y) {
 CursorObject* LoadCursorResource(const ResourceEntry* r, const std::string& name) {
   if (!r) return nullptr;
   ImageView v;
-  if (!ParseImage(static_cast<const uint8_t*>(r->Data), r->Size, 2, v) || v.Width % 8) return nullptr;
+  if (!ParseImage(static_cast<const uint8_t*>(r->Data), r->Size, 2, v) || v.Width % 8)
+    return nullptr;
   auto* c = new CursorObject;
   c->Name = name;
   c->Width = v.Width;
@@ -181,7 +181,8 @@ HCURSOR LoadCursor(HINSTANCE instance, int id) {
 HCURSOR SetCursor(HCURSOR cursor) {
   const plat::CursorObject* previous = plat::Current;
   if (!plat::CurrentSet || cursor != plat::Current) {
-    plat::Record(plat::Json{{"cursor", cursor ? plat::JsonText(cursor->Name) : plat::Json(nullptr)}});
+    plat::Record(
+        plat::Json{{"cursor", cursor ? plat::JsonText(cursor->Name) : plat::Json(nullptr)}});
     plat::TheBackend().SetCursor(cursor);
   }
   plat::Current = cursor;
@@ -195,7 +196,8 @@ BOOL DestroyCursor(HCURSOR cursor) {
     // The pointer on screen goes back to the arrow rather than showing a freed shape.
     plat::Current = nullptr;
     plat::CurrentSet = false;
-    if (plat::HasBackend()) plat::TheBackend().SetCursor(plat::SystemCursor(plat::CursorObject::Kind::Arrow));
+    if (plat::HasBackend())
+      plat::TheBackend().SetCursor(plat::SystemCursor(plat::CursorObject::Kind::Arrow));
   }
   delete cursor;
   return TRUE;

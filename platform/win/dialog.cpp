@@ -86,10 +86,8 @@ TDialog::TDialog(TWindow* parent, TResId resId, TModule* module)
 
 TDialog::~TDialog() {
   // Every control forgets its dialog first, so that none looks for it while going.
-  for (TControl* c : Controls)
-    c->Parent = nullptr;
-  for (auto& c : Owned)
-    c.reset();
+  for (TControl* c : Controls) c->Parent = nullptr;
+  for (auto& c : Owned) c.reset();
 }
 
 int TDialog::Execute() {
@@ -105,9 +103,11 @@ int TDialog::Execute() {
   run.Template = static_cast<const plat::DialogTemplate*>(r->Data);
   for (const auto& c : Controls) {
     bool bound = false;
-    for (const auto& item : run.Template->Items) bound |= item.Id == c->GetId() && c->Binds(item.Kind);
+    for (const auto& item : run.Template->Items)
+      bound |= item.Id == c->GetId() && c->Binds(item.Kind);
     if (!bound) {
-      plat::Record(plat::Json{{"dialog", run.Template->Id}, {"result", -1}, {"unbound", c->GetId()}});
+      plat::Record(
+          plat::Json{{"dialog", run.Template->Id}, {"result", -1}, {"unbound", c->GetId()}});
       return -1;
     }
   }

@@ -32,9 +32,9 @@ struct DialogTemplate {
 
 // The live state of a dialog's controls while it runs: what the backend shows and edits.
 struct ControlState {
-  bool Checked = false;   // radio buttons
-  std::string Text;       // edit boxes
-  int TextLimit = 0;      // edit boxes: most characters accepted (the text length less one)
+  bool Checked = false; // radio buttons
+  std::string Text;     // edit boxes
+  int TextLimit = 0;    // edit boxes: most characters accepted (the text length less one)
 };
 
 struct DialogRun {
@@ -79,7 +79,9 @@ public:
   size_t TransferSize() const override { return 2; }
   void SetData(const void* buffer, plat::ControlState& state) const override;
   void GetData(void* buffer, const plat::ControlState& state) const override;
-  bool Binds(plat::ControlKind kind) const override { return kind == plat::ControlKind::AutoRadioButton; }
+  bool Binds(plat::ControlKind kind) const override {
+    return kind == plat::ControlKind::AutoRadioButton;
+  }
 };
 
 // textLength bytes in the transfer buffer: at most textLength - 1 characters and a zero.

@@ -55,13 +55,9 @@ BaseUnits UnitsOf(const LOGFONT& lf) {
   const int letters = m.Width("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
   return BaseUnits{letters / 52.0, static_cast<double>(m.Height())};
 }
-int Px(int du, double base, int per) {
-  return static_cast<int>(std::lround(du * base / per));
-}
+int Px(int du, double base, int per) { return static_cast<int>(std::lround(du * base / per)); }
 
-bool IsRadio(ControlKind k) {
-  return k == ControlKind::AutoRadioButton;
-}
+bool IsRadio(ControlKind k) { return k == ControlKind::AutoRadioButton; }
 bool IsPush(ControlKind k) {
   return k == ControlKind::PushButton || k == ControlKind::DefPushButton;
 }
@@ -72,9 +68,7 @@ constexpr int EditBorder = 1, EditMargin = 1, Caret = 1;
 
 } // namespace
 
-LOGFONT SystemFont() {
-  return Named("Liberation Sans", 16, FW_BOLD);
-}
+LOGFONT SystemFont() { return Named("Liberation Sans", 16, FW_BOLD); }
 
 LOGFONT DialogFont(const DialogTemplate& t) {
   if (!t.FontFace || t.FontPoints <= 0) return SystemFont();
@@ -82,12 +76,8 @@ LOGFONT DialogFont(const DialogTemplate& t) {
   return Named(t.FontFace, -static_cast<int>(std::lround(t.FontPoints * 96.0 / 72.0)), FW_NORMAL);
 }
 
-int TextWidth(const LOGFONT& font, const std::string& text) {
-  return Measure(font).Width(text);
-}
-int TextHeight(const LOGFONT& font) {
-  return Measure(font).Height();
-}
+int TextWidth(const LOGFONT& font, const std::string& text) { return Measure(font).Width(text); }
+int TextHeight(const LOGFONT& font) { return Measure(font).Height(); }
 
 // ---- message boxes --------------------------------------------------------------------------
 
@@ -146,8 +136,7 @@ MessageBoxLayout LayoutMessageBox(const std::string& text, const std::string& ca
   const bool icon = (type & 0xF0) != 0;
   const int buttonH = line + 10;
   int buttonW = 64;
-  for (const Spec& s : specs)
-    buttonW = std::max(buttonW, m.Width(s.Label) + 16);
+  for (const Spec& s : specs) buttonW = std::max(buttonW, m.Width(s.Label) + 16);
   const int buttonsW =
       static_cast<int>(specs.size()) * buttonW + (static_cast<int>(specs.size()) - 1) * Gap;
   // The title bar holds the caption beside the window menu's icon and the buttons, each about
@@ -229,9 +218,7 @@ const DialogControl* DialogModel::Find(int id) const {
   return nullptr;
 }
 
-DialogControl* DialogModel::Get(int id) {
-  return const_cast<DialogControl*>(Find(id));
-}
+DialogControl* DialogModel::Get(int id) { return const_cast<DialogControl*>(Find(id)); }
 
 int DialogModel::FirstFocus() const {
   for (const auto& c : Items)
@@ -307,17 +294,12 @@ void DialogModel::Click(int id) {
 int DialogModel::Key(DialogKey key, int focusId) {
   if (Done) return focusId;
   switch (key) {
-  case DialogKey::Escape:
-    End(IDCANCEL);
-    return focusId;
-  case DialogKey::Enter:
-    break;
+  case DialogKey::Escape: End(IDCANCEL); return focusId;
+  case DialogKey::Enter: break;
   case DialogKey::Up:
-  case DialogKey::Left:
-    return Walk(focusId, false);
+  case DialogKey::Left: return Walk(focusId, false);
   case DialogKey::Down:
-  case DialogKey::Right:
-    return Walk(focusId, true);
+  case DialogKey::Right: return Walk(focusId, true);
   }
   if (const DialogControl* f = Find(focusId); f && IsPush(f->Kind) && f->Enabled) {
     Click(focusId);

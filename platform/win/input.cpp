@@ -93,8 +93,7 @@ void PostInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD ti
     if (menuKey && window->Menu) Post(window, WM_SYSCOMMAND, SC_KEYMENU, 0, time);
     return;
   }
-  default:
-    break;
+  default: break;
   }
   Post(window, message, wParam, lParam, time);
 }

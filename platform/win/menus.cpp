@@ -79,7 +79,10 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type) {
   if (owner) owner->Enabled = false;
   int answer = plat::TheBackend().MessageBox(owner, t, c, type);
   if (owner && wasEnabled && !owner->Destroyed) owner->Enabled = true;
-  const char* name = answer == IDYES ? "yes" : answer == IDNO ? "no" : answer == IDCANCEL ? "cancel" : "ok";
+  const char* name = answer == IDYES      ? "yes"
+                     : answer == IDNO     ? "no"
+                     : answer == IDCANCEL ? "cancel"
+                                          : "ok";
   plat::Record(plat::Json{
       {"box", {{"text", plat::JsonText(t)}, {"caption", plat::JsonText(c)}, {"type", type}}},
       {"answer", name}});

@@ -38,10 +38,8 @@ bool IsInput(UINT message) {
   case WM_SYSCHAR:
   case WM_SYSCOMMAND:
   case WM_COMMAND:
-  case WM_CLOSE:
-    return true;
-  default:
-    return false;
+  case WM_CLOSE: return true;
+  default: return false;
   }
 }
 
@@ -123,7 +121,9 @@ int& DispatchLevel() {
 }
 } // namespace
 
-void SetAfterDispatchHook(std::function<void(const MSG&)> hook) { AfterDispatch() = std::move(hook); }
+void SetAfterDispatchHook(std::function<void(const MSG&)> hook) {
+  AfterDispatch() = std::move(hook);
+}
 
 void DispatchMessage(const MSG& msg) {
   Window* w = msg.hwnd;
@@ -212,4 +212,3 @@ BOOL GetClientRect(HWND w, RECT* rect) {
   *rect = RECT{0, 0, w->Client.Width, w->Client.Height};
   return TRUE;
 }
-

@@ -35,9 +35,7 @@ struct RECT {
 
 // A rectangle holds its left and top edges but not its right and bottom ones, so it is empty
 // when either side has no length.
-inline BOOL IsRectEmpty(const RECT* r) {
-  return r->left >= r->right || r->top >= r->bottom;
-}
+inline BOOL IsRectEmpty(const RECT* r) { return r->left >= r->right || r->top >= r->bottom; }
 // The part both have; when there is none, dst becomes all zeros and the answer is FALSE.
 inline BOOL IntersectRect(RECT* dst, const RECT* a, const RECT* b) {
   RECT r{a->left > b->left ? a->left : b->left, a->top > b->top ? a->top : b->top,

@@ -173,22 +173,19 @@ LRESULT TWindow::DefaultProcessing(const MSG& msg) {
   case WM_PAINT:
     if (Handle && !Handle->Destroyed) EvPaintDefault();
     return 0;
-  case WM_CLOSE:
-    CloseWindow(0);
-    return 0;
+  case WM_CLOSE: CloseWindow(0); return 0;
   case WM_SYSCOMMAND:
     // F10 or Alt alone (decided as the keys arrived): the menu bar takes the keyboard.
     if ((msg.wParam & 0xFFF0) == SC_KEYMENU && Handle && !Handle->Destroyed && Handle->Menu &&
         plat::HasBackend())
       plat::TheBackend().OpenMenuBar(*Handle);
     return 0;
-  default:
-    return 0;
+  default: return 0;
   }
 }
 
-TFrameWindow::TFrameWindow(TWindow* parent, const char* title, TWindow* client,
-                           bool shrinkToClient, TModule* module)
+TFrameWindow::TFrameWindow(TWindow* parent, const char* title, TWindow* client, bool shrinkToClient,
+                           TModule* module)
     : TWindow(parent, title, module) {
   Attr.Style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
 }

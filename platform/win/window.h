@@ -40,7 +40,6 @@ BOOL DestroyCursor(HCURSOR cursor);
 HICON LoadIcon(HINSTANCE instance, const char* name);
 BOOL DestroyIcon(HICON icon);
 
-
 // Double clicks: the second press within this time (ms) and within a rectangle of
 // SM_CXDOUBLECLK x SM_CYDOUBLECLK pixels around the first, for a class with CS_DBLCLKS.
 BOOL SetDoubleClickTime(UINT ms); // 0: the default, 500 ms
@@ -128,7 +127,10 @@ public:
   TApplication* GetApplication() const;
   TModule* GetModule() const;
   const std::string& GetTitle() const { return Title; }
-  void SetBkgndColor(COLORREF colour) { BkgndColor = colour; BkgndSet = true; }
+  void SetBkgndColor(COLORREF colour) {
+    BkgndColor = colour;
+    BkgndSet = true;
+  }
 
   // Creates the platform window from Attr and the class registration.
   virtual bool Create();
@@ -185,8 +187,7 @@ template <class T, void (T::*F)(UINT, POINT&)> void Mouse(T& w, const MSG& m) {
 template <class T, void (T::*F)(UINT, UINT, UINT)> void Char(T& w, const MSG& m) {
   (w.*F)(m.wParam, LOWORD(static_cast<DWORD>(m.lParam)), HIWORD(static_cast<DWORD>(m.lParam)));
 }
-template <class T, size_t N>
-bool Search(T& w, const TResponseEntry<T> (&table)[N], const MSG& m) {
+template <class T, size_t N> bool Search(T& w, const TResponseEntry<T> (&table)[N], const MSG& m) {
   for (const auto& e : table) {
     if (e.Msg != m.message) continue;
     if (m.message == WM_COMMAND && e.Id != LOWORD(m.wParam)) continue;
@@ -197,10 +198,14 @@ bool Search(T& w, const TResponseEntry<T> (&table)[N], const MSG& m) {
 }
 } // namespace plat::rt
 
-#define DM_EV_COMMAND(T, id, fn) TResponseEntry<T>{WM_COMMAND, id, &plat::rt::Command<T, &T::fn>}
-#define DM_EV_LBUTTONDOWN(T, fn) TResponseEntry<T>{WM_LBUTTONDOWN, 0, &plat::rt::Mouse<T, &T::fn>}
-#define DM_EV_MOUSEMOVE(T, fn) TResponseEntry<T>{WM_MOUSEMOVE, 0, &plat::rt::Mouse<T, &T::fn>}
-#define DM_EV_CHAR(T, fn) TResponseEntry<T>{WM_CHAR, 0, &plat::rt::Char<T, &T::fn>}
+#define DM_EV_COMMAND(T, id, fn)                                                                   \
+  TResponseEntry<T> { WM_COMMAND, id, &plat::rt::Command<T, &T::fn> }
+#define DM_EV_LBUTTONDOWN(T, fn)                                                                   \
+  TResponseEntry<T> { WM_LBUTTONDOWN, 0, &plat::rt::Mouse<T, &T::fn> }
+#define DM_EV_MOUSEMOVE(T, fn)                                                                     \
+  TResponseEntry<T> { WM_MOUSEMOVE, 0, &plat::rt::Mouse<T, &T::fn> }
+#define DM_EV_CHAR(T, fn)                                                                          \
+  TResponseEntry<T> { WM_CHAR, 0, &plat::rt::Char<T, &T::fn> }
 
 // The exception the picture classes raise when a picture or bitmap cannot be made.
 class TXGdi {
@@ -214,8 +219,8 @@ private:
 
 namespace plat {
 // The message loop's pieces, shared by TApplication::Run and the modal loops.
-bool GetMessage(MSG& msg);      // false on WM_QUIT
-bool PeekMessage(MSG& msg);     // false when nothing is waiting
+bool GetMessage(MSG& msg);  // false on WM_QUIT
+bool PeekMessage(MSG& msg); // false when nothing is waiting
 void DispatchMessage(const MSG& msg);
 // Called after every dispatched message has been handled (test builds check invariants here).
 void SetAfterDispatchHook(std::function<void(const MSG&)> hook);

@@ -20,17 +20,17 @@ struct Window {
   TWindow* Owner = nullptr; // the class-library object that handles its messages
   std::string Title;
   std::string ClassName;
-  UINT ClassStyle = 0;        // CS_DBLCLKS: presses close in time and place become double clicks
+  UINT ClassStyle = 0; // CS_DBLCLKS: presses close in time and place become double clicks
   DWORD Style = 0;
-  int X = 0, Y = 0;           // outer position on the screen
-  int OuterWidth = 0;         // as the program asked for it
+  int X = 0, Y = 0;   // outer position on the screen
+  int OuterWidth = 0; // as the program asked for it
   int OuterHeight = 0;
-  Framebuffer Client;         // the client area's pixels
+  Framebuffer Client;               // the client area's pixels
   std::unique_ptr<MenuObject> Menu; // the bar; GetMenu hands it out as a handle
   std::unique_ptr<IconObject> Icon; // the class's icon, taken over when the window was made
   bool Visible = false;
   bool Destroyed = false;
-  bool Enabled = true;        // false while a modal box or dialog owned by it is open
+  bool Enabled = true; // false while a modal box or dialog owned by it is open
   // The part of the client area that needs a WM_PAINT; empty when none.
   RECT Invalid{};
   bool InvalidErase = false;
@@ -64,7 +64,7 @@ struct CursorObject {
   int HotX = 0, HotY = 0;
   std::vector<uint8_t> AndMask; // Height rows of Width/8 bytes
   std::vector<uint8_t> XorMask;
-  bool System = false;          // the platform's own: never destroyed
+  bool System = false; // the platform's own: never destroyed
 };
 
 // An icon: its pixels in 32-bit colour with an alpha channel (0xAARRGGBB).
@@ -91,8 +91,8 @@ bool ParseIconSizes(const uint8_t* data, size_t size, std::vector<IconObject::Re
 namespace plat {
 // A menu: the bar of a window, or one of its popups.
 struct MenuItem {
-  UINT Id = 0;            // command number; 0 for a popup
-  std::string Text;       // with '&' before the mnemonic letter, as in the template
+  UINT Id = 0;      // command number; 0 for a popup
+  std::string Text; // with '&' before the mnemonic letter, as in the template
   bool Checked = false;
   bool Grayed = false;
   MenuObject* Popup = nullptr;

@@ -38,9 +38,14 @@ namespace {
 float Fade(float t) { return t * t * t * (t * (t * 6 - 15) + 10); }
 float Grad(int h, float x, float y) {
   // Eight directions, so the noise has no axis bias worth seeing.
-  static const float g[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1},
-                                {0.7071f, 0.7071f}, {-0.7071f, 0.7071f},
-                                {0.7071f, -0.7071f}, {-0.7071f, -0.7071f}};
+  static const float g[8][2] = {{1, 0},
+                                {-1, 0},
+                                {0, 1},
+                                {0, -1},
+                                {0.7071f, 0.7071f},
+                                {-0.7071f, 0.7071f},
+                                {0.7071f, -0.7071f},
+                                {-0.7071f, -0.7071f}};
   return g[h & 7][0] * x + g[h & 7][1] * y;
 }
 } // namespace

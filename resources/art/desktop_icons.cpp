@@ -91,7 +91,8 @@ public:
             r += s.R * s.A, g += s.G * s.A, b += s.B * s.A, a += s.A;
           }
         uint32_t A = uint32_t(std::lround(a / (Samples * Samples) * 255));
-        uint32_t R = a > 0 ? uint32_t(std::lround(r / a)) : 0, G = a > 0 ? uint32_t(std::lround(g / a)) : 0,
+        uint32_t R = a > 0 ? uint32_t(std::lround(r / a)) : 0,
+                 G = a > 0 ? uint32_t(std::lround(g / a)) : 0,
                  B = a > 0 ? uint32_t(std::lround(b / a)) : 0;
         out.Px[size_t(y) * Size + x] = A << 24 | R << 16 | G << 8 | B;
       }
@@ -130,11 +131,15 @@ void GameDie(Sketch& s, float x0, float y0, bool five) {
   s.RoundRect(x0 + 1, y0 + 1, x0 + 8.3f, y0 + 8.3f, r * 0.7f, Red);
   float pip = s.Size >= 48 ? 0.85f : 0.6f;
   for (auto [dx, dy] : {std::pair{2.5f, 2.5f}, {6.5f, 2.5f}, {2.5f, 6.5f}, {6.5f, 6.5f}})
-    if (s.Size >= 32) s.Disc(x0 + dx, y0 + dy, pip, White);
-    else s.Rect(x0 + dx - 0.5f, y0 + dy - 0.5f, x0 + dx + 0.5f, y0 + dy + 0.5f, White);
+    if (s.Size >= 32)
+      s.Disc(x0 + dx, y0 + dy, pip, White);
+    else
+      s.Rect(x0 + dx - 0.5f, y0 + dy - 0.5f, x0 + dx + 0.5f, y0 + dy + 0.5f, White);
   if (five) {
-    if (s.Size >= 32) s.Disc(x0 + 4.5f, y0 + 4.5f, pip, White);
-    else s.Rect(x0 + 4, y0 + 4, x0 + 5, y0 + 5, White);
+    if (s.Size >= 32)
+      s.Disc(x0 + 4.5f, y0 + 4.5f, pip, White);
+    else
+      s.Rect(x0 + 4, y0 + 4, x0 + 5, y0 + 5, White);
   }
 }
 
@@ -161,11 +166,15 @@ Argb GameIcon(int size) {
   // The binding along the top, with its rings.
   s.Rect(5, 3, 25, 6, DarkRed);
   for (int x = 7; x <= 23; x += 4)
-    if (size >= 48) s.RoundRect(x - 0.3f, 1.2f, x + 1.3f, 4.5f, 0.8f, Silver);
-    else if (!small || x % 8 == 7) s.Rect(x, 2, x + 1, 4, Silver);
+    if (size >= 48)
+      s.RoundRect(x - 0.3f, 1.2f, x + 1.3f, 4.5f, 0.8f, Silver);
+    else if (!small || x % 8 == 7)
+      s.Rect(x, 2, x + 1, 4, Silver);
   // The heading and the ruled lines.
-  if (size >= 64) s.Text("YACHT", 15, 12.2f, 4.9f, Navy);
-  else s.Rect(7, 8, 23, small ? 10 : 11, Navy);
+  if (size >= 64)
+    s.Text("YACHT", 15, 12.2f, 4.9f, Navy);
+  else
+    s.Rect(7, 8, 23, small ? 10 : 11, Navy);
   float line = std::max(1.f, 32.f / size) * (size >= 48 ? 0.7f : 1);
   for (int y = 15; y <= 27; y += small ? 6 : 3) s.Rect(7, y, 23, y + line, Silver);
   // Two dice lying on the pad.
@@ -190,10 +199,13 @@ Argb InstallerIcon(int size) {
   s.RoundRect(10, 17, 23, 30, r, Black);
   s.RoundRect(11, 18, 22, 29, r * 0.7f, Silver);
   s.RoundRect(11, 18, 20.3f, 27.3f, r * 0.7f, White);
-  for (auto [x, y] : {std::pair{13.5f, 20.5f}, {19.5f, 20.5f}, {16.5f, 23.5f}, {13.5f, 26.5f}, {19.5f, 26.5f}})
-    if (size >= 32) s.Disc(x - 0.5f + (size >= 48 ? 0 : 0.5f), y - 0.5f + (size >= 48 ? 0 : 0.5f),
-                         large ? 1.3f : 1.2f, Black);
-    else s.Rect(x - 1, y - 1, x + 1, y + 1, Black);
+  for (auto [x, y] :
+       {std::pair{13.5f, 20.5f}, {19.5f, 20.5f}, {16.5f, 23.5f}, {13.5f, 26.5f}, {19.5f, 26.5f}})
+    if (size >= 32)
+      s.Disc(x - 0.5f + (size >= 48 ? 0 : 0.5f), y - 0.5f + (size >= 48 ? 0 : 0.5f),
+             large ? 1.3f : 1.2f, Black);
+    else
+      s.Rect(x - 1, y - 1, x + 1, y + 1, Black);
   return s.Result();
 }
 
@@ -207,8 +219,7 @@ std::vector<uint8_t> IconSet(const std::vector<Argb>& images) {
   plat::AppendLe16(out, uint16_t(images.size()));
   for (const Argb& img : images) {
     plat::AppendLe16(out, uint16_t(img.Size));
-    for (uint32_t p : img.Px)
-      plat::AppendLe32(out, p);
+    for (uint32_t p : img.Px) plat::AppendLe32(out, p);
   }
   return out;
 }

@@ -34,11 +34,17 @@ void WriteHandOver(const std::string& path, const Indexed& shared, const SharedT
   for (int i = 246; i < 256; ++i) own[i] = t.Table[i], from[i] = i;
   std::array<int, 256> to{};
   int next = 10;
-  for (int e : t.Entries[Button]) { to[e] = next; own[next++] = t.Table[e]; }
+  for (int e : t.Entries[Button]) {
+    to[e] = next;
+    own[next++] = t.Table[e];
+  }
   for (int e = 10; e < 246; ++e) {
     bool button = false;
     for (int b : t.Entries[Button]) button |= b == e;
-    if (!button) { to[e] = next; own[next++] = t.Table[e]; }
+    if (!button) {
+      to[e] = next;
+      own[next++] = t.Table[e];
+    }
   }
   Indexed img = shared;
   for (auto& p : img.Px) p = uint8_t(to[p]);

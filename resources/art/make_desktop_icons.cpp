@@ -17,7 +17,8 @@ int main(int argc, char** argv) {
   try {
     // At 32 pixels the game shows its class icon, pixel for pixel.
     auto game = [](int size) {
-      return size == 32 ? art::FromGrid(art::IconPicture(), art::StandardColours) : art::GameIcon(size);
+      return size == 32 ? art::FromGrid(art::IconPicture(), art::StandardColours)
+                        : art::GameIcon(size);
     };
     for (int size : art::DesktopIconSizes) {
       std::string px = std::to_string(size);

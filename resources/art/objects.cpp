@@ -17,9 +17,7 @@ float RoundRect(float x, float y, float cx, float cy, float hw, float hh, float 
 }
 
 // Keeps the darkest shading of the die and the cup away from black, which is transparent there.
-Rgb NotBlack(Rgb c) {
-  return {std::max(c.R, 10.f), std::max(c.G, 8.f), std::max(c.B, 7.f)};
-}
+Rgb NotBlack(Rgb c) { return {std::max(c.R, 10.f), std::max(c.G, 8.f), std::max(c.B, 7.f)}; }
 
 // Supersamples a shading function over each pixel: shade(x, y, colour) answers whether the
 // point lies on the object. The pixel belongs to the object when its centre does; partly
@@ -178,7 +176,9 @@ Image PaintCup() {
     float nh = CupField(X, h + e, z) - CupField(X, h - e, z);
     float nz = CupField(X, h, z + e) - CupField(X, h, z - e);
     float l = std::max(1e-6f, std::sqrt(nx * nx + nh * nh + nz * nz));
-    nx /= l; nh /= l; nz /= l;
+    nx /= l;
+    nh /= l;
+    nz /= l;
     // Reflect the view ray.
     float dx = 0, dh = SinT, dz = -CosT;
     float dn = dx * nx + dh * nh + dz * nz;
@@ -218,17 +218,22 @@ Image PaintHandOver() {
         bool lit = x + y < 49 ? (x < 4 && x <= y) || (y < 4 && y <= x) : false;
         bool shade = (x > 45 && 49 - x <= 49 - y) || (y > 45 && 49 - y <= 49 - x);
         c = Rgb{196, 196, 198};
-        if (edge == 0) c = Rgb{120, 120, 124};
-        else if (lit) c = Rgb{232, 232, 234};
-        else if (shade) c = Rgb{150, 150, 154};
+        if (edge == 0)
+          c = Rgb{120, 120, 124};
+        else if (lit)
+          c = Rgb{232, 232, 234};
+        else if (shade)
+          c = Rgb{150, 150, 154};
       } else {
         float t = (y - 4) / 41.f;
         c = Mix(Rgb{150, 26, 24}, Rgb{98, 12, 12}, t);
         if (edge < 6) {
           bool top = y < 6 || x < 6;
           bool bottom = y > 43 || x > 43;
-          if (top && !bottom) c = c * 0.7f; // the button sits a little below its frame
-          else if (bottom && !top) c = Mix(c, Rgb{200, 70, 60}, 0.35f);
+          if (top && !bottom)
+            c = c * 0.7f; // the button sits a little below its frame
+          else if (bottom && !top)
+            c = Mix(c, Rgb{200, 70, 60}, 0.35f);
         }
       }
       img.At(x, y) = c;

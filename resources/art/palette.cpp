@@ -21,7 +21,9 @@ float Luma(Colour c) { return 0.3f * c.R + 0.59f * c.G + 0.11f * c.B; }
 float Comp(Rgb c, int axis) { return axis == 0 ? c.R : axis == 1 ? c.G : c.B; }
 
 std::vector<Rgb> MedianCut(std::vector<Rgb> s, int k) {
-  struct Box { size_t Begin, End; };
+  struct Box {
+    size_t Begin, End;
+  };
   std::vector<Box> boxes{{0, s.size()}};
   auto spread = [&](const Box& b, int& axis) {
     float lo[3] = {1e9f, 1e9f, 1e9f}, hi[3] = {-1e9f, -1e9f, -1e9f};
@@ -77,7 +79,10 @@ std::vector<Rgb> KMeans(const std::vector<Rgb>& s, std::vector<Rgb> c, int round
       float bd = 1e30f;
       for (size_t j = 0; j < c.size(); ++j) {
         float d = Dist(p, c[j]);
-        if (d < bd) { bd = d; best = j; }
+        if (d < bd) {
+          bd = d;
+          best = j;
+        }
       }
       sum[best] = sum[best] + p;
       ++n[best];
@@ -139,7 +144,10 @@ SharedTable BuildSharedTable(const std::vector<const Image*>& pictures,
             int R = base.R + dr, G = base.G + dg, B = base.B + db;
             if (R < 0 || G < 0 || B < 0 || R > 255 || G > 255 || B > 255) continue;
             Colour c{uint8_t(R), uint8_t(G), uint8_t(B)};
-            if (!isTaken(c)) { o.C = c; moved = true; }
+            if (!isTaken(c)) {
+              o.C = c;
+              moved = true;
+            }
           }
     }
     taken.push_back(o.C);
@@ -163,7 +171,11 @@ SharedTable BuildSharedTable(const std::vector<const Image*>& pictures,
       for (int b : order) {
         if (b == a || used[b] || own[b].Mat < 0 || own[b].Mat == Button) continue;
         float d = Dist(ToRgb(own[a].C), ToRgb(own[b].C));
-        if (d < bd) { bd = d; ba = a; bb = b; }
+        if (d < bd) {
+          bd = d;
+          ba = a;
+          bb = b;
+        }
       }
     }
     used[ba] = used[bb] = true;
@@ -208,7 +220,10 @@ Indexed Reduce(const Image& img, const SharedTable& t, bool diffuse) {
       float bd = 1e30f;
       for (int e : t.Entries[m]) {
         float d = Dist(want, ToRgb(t.Table[e]));
-        if (d < bd) { bd = d; best = e; }
+        if (d < bd) {
+          bd = d;
+          best = e;
+        }
       }
       if (best < 0) throw std::runtime_error("a pixel without a colour");
       out.Px[i] = uint8_t(best);

@@ -25,11 +25,11 @@ struct Grid {
 
 // Letters three or four pixels wide and five high.
 const std::map<char, std::vector<const char*>> Letters = {
-    {'R', {"##.", "#.#", "##.", "#.#", "#.#"}},  {'O', {".#.", "#.#", "#.#", "#.#", ".#."}},
-    {'L', {"#..", "#..", "#..", "#..", "###"}},  {'N', {"#..#", "##.#", "#.##", "#..#", "#..#"}},
-    {'E', {"###", "#..", "##.", "#..", "###"}},  {'X', {"#.#", "#.#", ".#.", "#.#", "#.#"}},
-    {'T', {"###", ".#.", ".#.", ".#.", ".#."}},  {'Y', {"#.#", "#.#", ".#.", ".#.", ".#."}},
-    {'A', {".#.", "#.#", "###", "#.#", "#.#"}},  {'C', {".##", "#..", "#..", "#..", ".##"}},
+    {'R', {"##.", "#.#", "##.", "#.#", "#.#"}}, {'O', {".#.", "#.#", "#.#", "#.#", ".#."}},
+    {'L', {"#..", "#..", "#..", "#..", "###"}}, {'N', {"#..#", "##.#", "#.##", "#..#", "#..#"}},
+    {'E', {"###", "#..", "##.", "#..", "###"}}, {'X', {"#.#", "#.#", ".#.", "#.#", "#.#"}},
+    {'T', {"###", ".#.", ".#.", ".#.", ".#."}}, {'Y', {"#.#", "#.#", ".#.", ".#.", ".#."}},
+    {'A', {".#.", "#.#", "###", "#.#", "#.#"}}, {'C', {".##", "#..", "#..", "#..", ".##"}},
     {'H', {"#.#", "#.#", "###", "#.#", "#.#"}},
 };
 
@@ -77,8 +77,10 @@ void Layer(Grid& g, const Shape& s, uint8_t fill, uint8_t ring, float ringWidth 
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 32; ++x) {
       float d = s(x + 0.5f, y + 0.5f);
-      if (d <= 0) g.P[y][x] = fill;
-      else if (d <= ringWidth) g.P[y][x] = ring;
+      if (d <= 0)
+        g.P[y][x] = fill;
+      else if (d <= ringWidth)
+        g.P[y][x] = ring;
     }
 }
 
@@ -93,12 +95,15 @@ Grid32 PenPointer() {
   // The middle finger curled under the pen.
   Layer(g, Capsule(12.5f, 23.5f, 19, 25.5f, 2.2f), White, Black);
   // The nib: a pointed blade with its slit.
-  Layer(g, [](float x, float y) {
-    float a = (x - y + 22) / 1.4142f;    // along the pen, from the tip
-    float p = (x + y - 30.5f) / 1.4142f; // across it
-    if (a < 0) return std::hypot(a, p);
-    return std::max(std::fabs(p) - a * 0.36f, a - 8.5f);
-  }, White, Black);
+  Layer(
+      g,
+      [](float x, float y) {
+        float a = (x - y + 22) / 1.4142f;    // along the pen, from the tip
+        float p = (x + y - 30.5f) / 1.4142f; // across it
+        if (a < 0) return std::hypot(a, p);
+        return std::max(std::fabs(p) - a * 0.36f, a - 8.5f);
+      },
+      White, Black);
   for (int i = 0; i < 3; ++i) g.Set(6 + i, 23 - i, Black);
   // The index finger lying along the pen, its tip just above the nib.
   Layer(g, Capsule(12.5f, 18.5f, 21, 15, 2.3f), White, Black);
@@ -175,7 +180,8 @@ Grid32 IconPicture() {
     rect(x0 + 1, y0 + 1, x0 + 8, y0 + 8, red);
     rect(x0 + 1, y0 + 8, x0 + 8, y0 + 8, darkRed);
     rect(x0 + 8, y0 + 1, x0 + 8, y0 + 8, darkRed);
-    for (auto [dx, dy] : {std::pair{2, 2}, {6, 2}, {2, 6}, {6, 6}}) rect(x0 + dx, y0 + dy, x0 + dx, y0 + dy, white);
+    for (auto [dx, dy] : {std::pair{2, 2}, {6, 2}, {2, 6}, {6, 6}})
+      rect(x0 + dx, y0 + dy, x0 + dx, y0 + dy, white);
     if (five) p[y0 + 4][x0 + 4] = white;
   };
   die(13, 16, false);

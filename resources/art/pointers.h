@@ -5,9 +5,9 @@
 
 namespace art {
 
-Grid32 PenPointer();                 // hot spot 4, 26
-Grid32 DiePointer();                 // hot spot 0, 0
+Grid32 PenPointer();                  // hot spot 4, 26
+Grid32 DiePointer();                  // hot spot 0, 0
 Grid32 CardPointer(const char* word); // hot spot 0, 0
-Grid32 IconPicture();                // colours of StandardColours
+Grid32 IconPicture();                 // colours of StandardColours
 
 } // namespace art

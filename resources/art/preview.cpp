@@ -57,7 +57,8 @@ Dib ParseDib(const uint8_t* info, size_t size, int height, const uint8_t* bits) 
     for (int x = 0; x < w; ++x) {
       const uint8_t* row = bits + stride * (height - 1 - y);
       size_t bit = size_t(x) * bpp;
-      d.Ix.Px[size_t(y) * w + x] = uint8_t((row[bit / 8] >> (8 - bpp - bit % 8)) & ((1 << bpp) - 1));
+      d.Ix.Px[size_t(y) * w + x] =
+          uint8_t((row[bit / 8] >> (8 - bpp - bit % 8)) & ((1 << bpp) - 1));
     }
   return d;
 }
@@ -147,8 +148,8 @@ void Disc(Rgba& dst, int x0, int y0, int size, Colour c) {
 
 void Pips(Rgba& dst, int x, int y, int face) {
   const int pos[7][2] = {{13, 7}, {33, 7}, {13, 16}, {24, 16}, {33, 16}, {13, 25}, {33, 25}};
-  const std::vector<int> faces[7] = {{}, {3}, {0, 6}, {0, 6, 3}, {0, 1, 5, 6}, {0, 1, 5, 6, 3},
-                                     {0, 1, 5, 6, 2, 4}};
+  const std::vector<int> faces[7] = {
+      {}, {3}, {0, 6}, {0, 6, 3}, {0, 1, 5, 6}, {0, 1, 5, 6, 3}, {0, 1, 5, 6, 2, 4}};
   for (int p : faces[face]) Disc(dst, x + pos[p][0], y + pos[p][1], 8, {103, 37, 33});
 }
 
@@ -194,14 +195,15 @@ int main(int argc, char** argv) {
     Dib table = ReadBmp(in + "table.bmp"), die = ReadBmp(in + "die.bmp"),
         dieMask = ReadBmp(in + "die_mask.bmp"), cup = ReadBmp(in + "cup.bmp"),
         cupMask = ReadBmp(in + "cup_mask.bmp"), marker = ReadBmp(in + "handover.bmp");
-    for (const char* name : {"table", "die", "die_mask", "cup", "cup_mask", "handover",
-                             "marble_die", "marble_cup"}) {
+    for (const char* name :
+         {"table", "die", "die_mask", "cup", "cup_mask", "handover", "marble_die", "marble_cup"}) {
       Dib d = ReadBmp(in + name + ".bmp");
       WritePng(out + name + ".png", Scale(ToRgba(d), d.Ix.W < 200 ? 4 : 1));
     }
 
     // The paintings before they were reduced to the colour table, to compare.
-    for (auto [name, img] : {std::pair<const char*, Image>{"die", PaintDie()}, {"cup", PaintCup()},
+    for (auto [name, img] : {std::pair<const char*, Image>{"die", PaintDie()},
+                             {"cup", PaintCup()},
                              {"handover", PaintHandOver()}}) {
       Rgba r(img.W, img.H);
       for (size_t i = 0; i < img.Px.size(); ++i) {
@@ -214,10 +216,10 @@ int main(int argc, char** argv) {
     // The board during a game.
     Rgba board = ToRgba(table);
     Font sheet = FindFont("Liberation Serif:bold:italic");
-    const char* labels[12] = {"Yacht __________", "Large Straight ___", "Small Straight ___",
-                              "Four of a Kind __", "Full House _____",  "Sixes __________",
-                              "Fives __________",  "Fours  _________",  "Threes  ________",
-                              "Twos __________",   "Ones __________",   "Choice ________"};
+    const char* labels[12] = {"Yacht __________",  "Large Straight ___", "Small Straight ___",
+                              "Four of a Kind __", "Full House _____",   "Sixes __________",
+                              "Fives __________",  "Fours  _________",   "Threes  ________",
+                              "Twos __________",   "Ones __________",    "Choice ________"};
     for (int c = 0; c < 12; ++c) Text(board, sheet, 27, 335, 75 + 24 * c, labels[c], {58, 25, 47});
     const char* scores[12] = {"50", "", "30", "", "25", "24", "", "12", "9", "", "3", "21"};
     for (int c = 0; c < 12; ++c) {

@@ -59,7 +59,8 @@ Rgb MarbleAt(float x, float y) {
 
   // Dark seams.
   float d = 1 - std::fabs(Dark.Fbm(wu * 0.008f + 13, wv * 0.008f - 7, 3));
-  float dv = SmoothStep(0.94f, 0.992f, d) * SmoothStep(-0.1f, 0.3f, Dark.Fbm(x * 0.006f, y * 0.006f + 40, 2));
+  float dv = SmoothStep(0.94f, 0.992f, d) *
+             SmoothStep(-0.1f, 0.3f, Dark.Fbm(x * 0.006f, y * 0.006f + 40, 2));
   c = Mix(c, Rgb{50, 16, 14}, 0.6f * dv);
 
   // Grain of the stone.
@@ -119,8 +120,10 @@ Rgb PaperAt(float x, float y, float fromTear) {
             0.6f * StainAt(x, y, 628, 300, 22);
   c = Mix(c, Rgb{196, 150, 116}, Clamp01(0.28f * s) * tex);
   // The torn edge: a pale rim where the fibres stand out, darker where the paper curls.
-  if (fromTear < 2.2f) c = Mix(c, Rgb{250, 238, 224}, 0.7f * (1 - fromTear / 2.2f));
-  else if (fromTear < 5) c = c * (0.96f + 0.04f * (fromTear - 2.2f) / 2.8f);
+  if (fromTear < 2.2f)
+    c = Mix(c, Rgb{250, 238, 224}, 0.7f * (1 - fromTear / 2.2f));
+  else if (fromTear < 5)
+    c = c * (0.96f + 0.04f * (fromTear - 2.2f) / 2.8f);
   return c;
 }
 

@@ -85,8 +85,10 @@ private:
     int16_t dice[NumDice] = {};
     bool five = faces.size() == NumDice;
     for (std::size_t i = 0; five && i < faces.size(); ++i) {
-      if (faces[i] < 1) five = false;
-      else dice[i] = static_cast<int16_t>(faces[i]);
+      if (faces[i] < 1)
+        five = false;
+      else
+        dice[i] = static_cast<int16_t>(faces[i]);
       if (i) caption += ' ';
       caption += std::to_string(faces[i]);
     }
@@ -117,8 +119,8 @@ private:
       shown.insert(category->second);
       int points = CategoryValue(category->second, dice);
       if (line[1].Content != std::to_string(points))
-        Problem(fig.Line, caption + " scores " + std::to_string(points) + " in " + name +
-                              ", not " + line[1].Content);
+        Problem(fig.Line, caption + " scores " + std::to_string(points) + " in " + name + ", not " +
+                              line[1].Content);
       if (line[2].Content != (points == 1 ? " point" : " points"))
         Problem(fig.Line, "\"" + line[2].Content + "\" after " + std::to_string(points));
     }
@@ -146,8 +148,8 @@ private:
     std::set<std::string> commands;
     for (const auto& popup : menu.Bar) {
       if (headings.find(popup.Text) == std::string::npos)
-        Problem(topic.Line, "the menus topic has no heading for the menu \"" +
-                                std::string(popup.Text) + "\"");
+        Problem(topic.Line,
+                "the menus topic has no heading for the menu \"" + std::string(popup.Text) + "\"");
       for (const auto& item : popup.Items) {
         commands.insert(item.Text);
         if (!bold.count(item.Text))
@@ -228,7 +230,8 @@ private:
       int best = 0;
       int16_t dice[NumDice];
       for (int throwNo = 0; throwNo < 6 * 6 * 6 * 6 * 6; ++throwNo) {
-        for (int i = 0, n = throwNo; i < NumDice; ++i, n /= 6) dice[i] = static_cast<int16_t>(1 + n % 6);
+        for (int i = 0, n = throwNo; i < NumDice; ++i, n /= 6)
+          dice[i] = static_cast<int16_t>(1 + n % 6);
         best = std::max(best, CategoryValue(category, dice));
       }
       total += best;
@@ -238,7 +241,7 @@ private:
 
   // "288" or "eight": the number, or -1 when the word is none.
   static int Number(const std::string& word) {
-    static const char* const words[] = {"zero", "one", "two",   "three", "four", "five",
+    static const char* const words[] = {"zero", "one",   "two",   "three", "four", "five",
                                         "six",  "seven", "eight", "nine",  "ten"};
     for (int i = 0; i <= 10; ++i)
       if (word == words[i]) return i;

@@ -17,11 +17,27 @@ using art::Indexed;
 
 // The standard colours by name.
 enum : uint8_t {
-  Black = 0, Maroon = 1, Green = 2, Olive = 3, Navy = 4, Purple = 5, Teal = 6, Grey = 7,
-  Silver = 8, Red = 9, Lime = 10, Yellow = 11, Blue = 12, Magenta = 13, Cyan = 14, White = 15
+  Black = 0,
+  Maroon = 1,
+  Green = 2,
+  Olive = 3,
+  Navy = 4,
+  Purple = 5,
+  Teal = 6,
+  Grey = 7,
+  Silver = 8,
+  Red = 9,
+  Lime = 10,
+  Yellow = 11,
+  Blue = 12,
+  Magenta = 13,
+  Cyan = 14,
+  White = 15
 };
 
-Indexed Canvas(int w, int h, uint8_t fill) { return Indexed{w, h, std::vector<uint8_t>(size_t(w) * h, fill)}; }
+Indexed Canvas(int w, int h, uint8_t fill) {
+  return Indexed{w, h, std::vector<uint8_t>(size_t(w) * h, fill)};
+}
 
 void Set(Indexed& img, int x, int y, uint8_t c) {
   if (x >= 0 && y >= 0 && x < img.W && y < img.H) img.Px[size_t(y) * img.W + x] = c;
@@ -73,9 +89,13 @@ std::function<bool(float, float)> Segment(float ax, float ay, float bx, float by
 
 // The pips of a face on a die of side s at cx, cy turned by angle.
 void Pips(Indexed& img, float cx, float cy, float s, float angle, int face, uint8_t c) {
-  static const int layout[7][9] = {{}, {0, 0, 0, 0, 1, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0, 0, 0, 1},
-                                   {1, 0, 0, 0, 1, 0, 0, 0, 1}, {1, 0, 1, 0, 0, 0, 1, 0, 1},
-                                   {1, 0, 1, 0, 1, 0, 1, 0, 1}, {1, 0, 1, 1, 0, 1, 1, 0, 1}};
+  static const int layout[7][9] = {{},
+                                   {0, 0, 0, 0, 1, 0, 0, 0, 0},
+                                   {1, 0, 0, 0, 0, 0, 0, 0, 1},
+                                   {1, 0, 0, 0, 1, 0, 0, 0, 1},
+                                   {1, 0, 1, 0, 0, 0, 1, 0, 1},
+                                   {1, 0, 1, 0, 1, 0, 1, 0, 1},
+                                   {1, 0, 1, 1, 0, 1, 1, 0, 1}};
   float ca = std::cos(angle), sa = std::sin(angle), step = s * 0.27f;
   for (int i = 0; i < 9; ++i) {
     if (!layout[face][i]) continue;
@@ -112,8 +132,8 @@ void Digits(Indexed& img, int x, int y, const std::string& text, uint8_t c) {
   }
 }
 
-void Lettering(Indexed& img, const std::string& text, const std::string& pattern, float px,
-               float x, float baseline, uint8_t c) {
+void Lettering(Indexed& img, const std::string& text, const std::string& pattern, float px, float x,
+               float baseline, uint8_t c) {
   art::Coverage cov(img.W, img.H);
   art::DrawText(cov, art::FindFont(pattern), px, x, baseline, text);
   for (int y = 0; y < img.H; ++y)
@@ -137,9 +157,13 @@ Indexed Title() {
     int y = 33 + row * 14;
     Rect(img, 13, y, 22, y + 9, Black);
     Rect(img, 14, y + 1, 21, y + 8, White);
-    static const int pips[7][9] = {{}, {0, 0, 0, 0, 1, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0, 0, 0, 1},
-                                   {1, 0, 0, 0, 1, 0, 0, 0, 1}, {1, 0, 1, 0, 0, 0, 1, 0, 1},
-                                   {1, 0, 1, 0, 1, 0, 1, 0, 1}, {1, 0, 1, 1, 0, 1, 1, 0, 1}};
+    static const int pips[7][9] = {{},
+                                   {0, 0, 0, 0, 1, 0, 0, 0, 0},
+                                   {1, 0, 0, 0, 0, 0, 0, 0, 1},
+                                   {1, 0, 0, 0, 1, 0, 0, 0, 1},
+                                   {1, 0, 1, 0, 0, 0, 1, 0, 1},
+                                   {1, 0, 1, 0, 1, 0, 1, 0, 1},
+                                   {1, 0, 1, 1, 0, 1, 1, 0, 1}};
     for (int i = 0; i < 9; ++i)
       if (pips[row + 1][i]) Set(img, 15 + (i % 3) * 2, y + 2 + (i / 3) * 2, Black);
     Rect(img, 26, y + 10, 91, y + 11, Silver);

@@ -107,14 +107,11 @@ void PutVar(std::vector<uint8_t>& v, uint32_t x) {
   uint8_t bytes[5];
   int n = 0;
   bytes[n++] = x & 0x7F;
-  while (x >>= 7)
-    bytes[n++] = static_cast<uint8_t>((x & 0x7F) | 0x80);
-  while (n)
-    v.push_back(bytes[--n]);
+  while (x >>= 7) bytes[n++] = static_cast<uint8_t>((x & 0x7F) | 0x80);
+  while (n) v.push_back(bytes[--n]);
 }
 void Put32(std::vector<uint8_t>& v, uint32_t x) {
-  for (int i = 3; i >= 0; --i)
-    v.push_back(static_cast<uint8_t>(x >> (8 * i)));
+  for (int i = 3; i >= 0; --i) v.push_back(static_cast<uint8_t>(x >> (8 * i)));
 }
 
 struct Event {
@@ -149,9 +146,7 @@ Event Meta(int tick, uint8_t type, const std::vector<uint8_t>& data) {
   return e;
 }
 
-std::vector<uint8_t> Text(const std::string& s) {
-  return {s.begin(), s.end()};
-}
+std::vector<uint8_t> Text(const std::string& s) { return {s.begin(), s.end()}; }
 
 void AddNote(std::vector<Event>& ev, int channel, const Note& n) {
   ev.push_back({n.Start,
@@ -262,22 +257,18 @@ int main(int argc, char** argv) {
       int start = barStart + static_cast<int>(c) * span;
       // Strings: close position from G3 up, held for the whole chord.
       std::vector<int> close;
-      for (int t : chord.Tones)
-        close.push_back(AtOrAbove((chord.Root + t) % 12, 55));
+      for (int t : chord.Tones) close.push_back(AtOrAbove((chord.Root + t) % 12, 55));
       std::sort(close.begin(), close.end());
-      for (int p : close)
-        AddNote(tracks[1], voices[1].Channel, {start, span, p, 50});
+      for (int p : close) AddNote(tracks[1], voices[1].Channel, {start, span, p, 50});
       // Piano: the bass from E2 up, then the chord broken upwards and back in eighths.
       int bass = AtOrAbove(chord.Bass >= 0 ? chord.Bass : chord.Root, 40);
       std::vector<int> upper;
-      for (int t : chord.Tones)
-        upper.push_back(AtOrAbove((chord.Root + t) % 12, 55));
+      for (int t : chord.Tones) upper.push_back(AtOrAbove((chord.Root + t) % 12, 55));
       std::sort(upper.begin(), upper.end());
       upper.resize(3); // the four-note chords break over their triad
       AddNote(tracks[2], voices[2].Channel, {start, span, bass, 70});
       if (chord.Held) {
-        for (int p : upper)
-          AddNote(tracks[2], voices[2].Channel, {start, span, p, 60});
+        for (int p : upper) AddNote(tracks[2], voices[2].Channel, {start, span, p, 60});
         continue;
       }
       const int pattern8[] = {-1, 0, 1, 2, 3, 2, 1, 0};

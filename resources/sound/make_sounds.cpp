@@ -64,9 +64,7 @@ struct OnePole {
   double operator()(double x) { return y += a * (x - y); }
 };
 
-size_t At(double seconds) {
-  return static_cast<size_t>(std::max(0.0, seconds) * Rate);
-}
+size_t At(double seconds) { return static_cast<size_t>(std::max(0.0, seconds) * Rate); }
 
 // One strike of a hard small body: damped modes (frequency, decay time, level) over a short
 // burst of contact noise, shaped by the strike's hardness.
@@ -78,14 +76,12 @@ void Strike(Signal& out, double start, double amp, const std::vector<Mode>& mode
   size_t s0 = At(start);
   if (s0 >= out.size()) return;
   double longest = noiseDecay;
-  for (const auto& m : modes)
-    longest = std::max(longest, m.Decay);
+  for (const auto& m : modes) longest = std::max(longest, m.Decay);
   size_t n = std::min(out.size() - s0, At(longest * 7));
   OnePole soften(brightness);
   BandPass contactBand(std::min(brightness, 4800.0) * 0.8, 0.7);
   std::vector<double> phase(modes.size());
-  for (auto& p : phase)
-    p = rnd.Range(0, 2 * Pi);
+  for (auto& p : phase) p = rnd.Range(0, 2 * Pi);
   for (size_t i = 0; i < n; ++i) {
     double t = i / Rate;
     double v = 0;
@@ -228,8 +224,7 @@ void Creak(Signal& out, Random& rnd) {
     }
     pulse += 0.03 * rnd.Noise();
     double v = 0;
-    for (size_t k = 0; k < body.size(); ++k)
-      v += gains[k] * body[k](pulse);
+    for (size_t k = 0; k < body.size(); ++k) v += gains[k] * body[k](pulse);
     out[i] += env * v;
   }
 }
@@ -256,8 +251,7 @@ void CupDown(Signal& out, Random& rnd) {
 // after a short fade so that every sound ends at the centre line.
 std::vector<uint8_t> ToPcm8(const Signal& s, double peak, Random& rnd) {
   double max = 1e-9;
-  for (double v : s)
-    max = std::max(max, std::fabs(v));
+  for (double v : s) max = std::max(max, std::fabs(v));
   std::vector<uint8_t> pcm(s.size());
   size_t fade = At(0.01);
   for (size_t i = 0; i < s.size(); ++i) {

@@ -105,8 +105,7 @@ struct Outcome {
 
 std::ostream& operator<<(std::ostream& out, const Outcome& o) {
   out << "result " << o.Result << ", buffer";
-  for (uint8_t b : o.Buffer)
-    out << ' ' << int(b);
+  for (uint8_t b : o.Buffer) out << ' ' << int(b);
   return out;
 }
 
@@ -141,8 +140,7 @@ void Play(QDialog* dlg, const Case& c) {
     if (auto* edit = dlg->findChild<QLineEdit*>()) {
       edit->setFocus();
       edit->selectAll();
-      for (char ch : *c.Value)
-        SendKey(edit, 0, QString(QChar::fromLatin1(ch)));
+      for (char ch : *c.Value) SendKey(edit, 0, QString(QChar::fromLatin1(ch)));
     } else if (c.Arrows) {
       for (const char* a = c.Arrows; *a; ++a) {
         const int key = *a == 'U'   ? Qt::Key_Up
@@ -183,8 +181,7 @@ Outcome Desktop(const Case& c) {
 
 std::vector<uint8_t> Words(std::initializer_list<int> w) {
   std::vector<uint8_t> out;
-  for (int v : w)
-    plat::AppendLe16(out, static_cast<uint16_t>(v));
+  for (int v : w) plat::AppendLe16(out, static_cast<uint16_t>(v));
   return out;
 }
 

@@ -91,7 +91,10 @@ TEST_F(HelpViewer, ContentsOpenBesideTheGameAndLinksLeadOnAndBack) {
   QWidget* v = Viewers()[0];
   // Where the screen has no room beside the game's 640 pixels, the viewer keeps to the screen.
   QRect area = Owner.screen()->availableGeometry();
-  EXPECT_TRUE(area.contains(v->frameGeometry())) << v->frameGeometry().x() << "," << v->frameGeometry().y() << " " << v->frameGeometry().width() << "x" << v->frameGeometry().height() << " in " << area.width() << "x" << area.height();
+  EXPECT_TRUE(area.contains(v->frameGeometry()))
+      << v->frameGeometry().x() << "," << v->frameGeometry().y() << " "
+      << v->frameGeometry().width() << "x" << v->frameGeometry().height() << " in " << area.width()
+      << "x" << area.height();
   EXPECT_EQ(v->windowTitle(), "Dicemere Help");
   auto* view = Part<QTextBrowser>(v, "HelpView");
   auto* back = Part<QPushButton>(v, "HelpBack");
@@ -177,7 +180,8 @@ TEST_F(HelpViewer, QuitClosesTheViewer) {
 TEST_F(HelpViewer, AFileItCannotReadGivesItsBoxAndFalse) {
   AnswerNextBox();
   EXPECT_FALSE(plat::qt::WinHelpQt(&Owner, "/nonexistent/dm.hlp", "dm.hlp", HELP_CONTENTS, 3));
-  EXPECT_TRUE(LastBox().startsWith("Help|Cannot open the help file \"dm.hlp\"")) << LastBox().toStdString();
+  EXPECT_TRUE(LastBox().startsWith("Help|Cannot open the help file \"dm.hlp\""))
+      << LastBox().toStdString();
   EXPECT_EQ(Viewers().size(), 0);
 }
 
@@ -198,7 +202,8 @@ TEST(HelpViewerStandalone, RunsUntilClosedOrFailsWithABox) {
 
 TEST(HelpViewerStandalone, TakesTheDosPathThatTheProgramGroupNames) {
   // The group's Help item names the file as the installer wrote it.
-  auto drive = std::filesystem::temp_directory_path() / ("help-drive-" + std::to_string(::getpid()));
+  auto drive =
+      std::filesystem::temp_directory_path() / ("help-drive-" + std::to_string(::getpid()));
   std::filesystem::create_directories(drive / "dicemr");
   std::filesystem::copy_file(HelpPath, drive / "dicemr" / "dm.hlp",
                              std::filesystem::copy_options::overwrite_existing);

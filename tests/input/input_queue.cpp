@@ -31,8 +31,8 @@ constexpr int PauseLength = 300;
 
 struct Seen {
   UINT Message;
-  DWORD Time;       // the message's own time
-  DWORD HandledAt;  // the tick when it was dispatched
+  DWORD Time;      // the message's own time
+  DWORD HandledAt; // the tick when it was dispatched
 };
 
 // A window that records what reaches it; its class asks for double clicks or not.
@@ -107,7 +107,9 @@ public:
     B->SetTarget([this] { return W ? W->GetHandle() : nullptr; });
   }
   void Line(const std::string& line) { ASSERT_TRUE(B->RunLine(line)) << line; }
-  void Press(int x, int y) override { Line("click " + std::to_string(x) + " " + std::to_string(y)); }
+  void Press(int x, int y) override {
+    Line("click " + std::to_string(x) + " " + std::to_string(y));
+  }
   void Wait(int ms) override { Line("wait " + std::to_string(ms)); }
   void MenuKey(bool f10) override { Line(f10 ? "key f10" : "key alt"); }
   void PauseWith(During what) override {
@@ -146,7 +148,8 @@ public:
   QWidget* Client() { return plat::qt::QtBackend::FrameOf(W->GetHandle())->Client; }
   void Send(QWidget* to, QEvent::Type type, int x, int y) {
     QMouseEvent e(type, QPointF(x, y), to->mapToGlobal(QPointF(x, y)), Qt::LeftButton,
-                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                  Qt::NoModifier);
     QApplication::sendEvent(to, &e);
   }
   void Press(int x, int y) override {

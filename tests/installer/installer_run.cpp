@@ -25,13 +25,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const Medium[] = {"install.exe", "dm.exe",       "dm.hlp",       "zelvo.mid",
-                              "cup.wav",     "dicecup.wav",  "manydice.wav", "moredice.wav",
-                              "onedice.wav", "pen.wav",      "rattle1.wav",  "rattle2.wav",
-                              "uninstal.txt", "readme.bat",  "readme.txt",
-                              // the game's fonts, copied after the fifteen
-                              "LiberationSerif-BoldItalic.ttf", "LiberationSans-Bold.ttf",
-                              "LiberationSans-Regular.ttf"};
+const char* const Medium[] = {
+    "install.exe", "dm.exe", "dm.hlp", "zelvo.mid", "cup.wav", "dicecup.wav", "manydice.wav",
+    "moredice.wav", "onedice.wav", "pen.wav", "rattle1.wav", "rattle2.wav", "uninstal.txt",
+    "readme.bat", "readme.txt",
+    // the game's fonts, copied after the fifteen
+    "LiberationSerif-BoldItalic.ttf", "LiberationSans-Bold.ttf", "LiberationSans-Regular.ttf"};
 
 std::string ReadAll(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -49,8 +48,10 @@ protected:
     // The medium as the build made it, where the build made it; stand-ins for the rest.
     for (const char* name : Medium) {
       fs::path built = fs::path(DM_DIST_DIR) / name;
-      if (fs::exists(built)) fs::copy_file(built, Root / "medium" / name);
-      else std::ofstream(Root / "medium" / name) << "the file " << name << " of the medium\n";
+      if (fs::exists(built))
+        fs::copy_file(built, Root / "medium" / name);
+      else
+        std::ofstream(Root / "medium" / name) << "the file " << name << " of the medium\n";
     }
     OldCwd = fs::current_path();
     fs::current_path(Root / "medium");
@@ -62,8 +63,10 @@ protected:
     plat::SetFileWriteFault(nullptr);
     fs::current_path(OldCwd);
     for (auto& [k, v] : SavedEnv) {
-      if (v) setenv(k.c_str(), v->c_str(), 1);
-      else unsetenv(k.c_str());
+      if (v)
+        setenv(k.c_str(), v->c_str(), 1);
+      else
+        unsetenv(k.c_str());
     }
     plat::progman::ForgetRegistrations();
     std::error_code ec;
@@ -155,7 +158,9 @@ protected:
   }
   std::vector<std::string> MenuEntries() const { return FilesIn(Root / "data/applications"); }
 
-  static BoxSeen Box(const std::string& text, const std::string& caption) { return {text, caption}; }
+  static BoxSeen Box(const std::string& text, const std::string& caption) {
+    return {text, caption};
+  }
 
   fs::path Root, OldCwd;
   std::map<std::string, std::optional<std::string>> SavedEnv;
@@ -166,10 +171,10 @@ protected:
   std::vector<std::optional<std::string>> Retyped; // the dialog's answers when it asks again
   const BoxSeen Completed = Box("Installation completed.\n", "");
   const BoxSeen CannotCreate = Box("Can't create destination file\n"
-                                       "There may be insufficient space to create the\n"
-                                       "desination file.  Make sure enough space\n"
-                                       " is available and re-install.\n",
-                                       "Error");
+                                   "There may be insufficient space to create the\n"
+                                   "desination file.  Make sure enough space\n"
+                                   " is available and re-install.\n",
+                                   "Error");
 };
 
 TEST_F(InstallerRun, EnterInstallsEverythingIntoTheDefaultFolderAndMakesTheGroup) {
@@ -180,7 +185,8 @@ TEST_F(InstallerRun, EnterInstallsEverythingIntoTheDefaultFolderAndMakesTheGroup
   EXPECT_EQ(FilesIn(dest), AllFiles());
   // The texts were expanded from the medium's compressed copies into what the sources say.
   for (const char* text : {"readme.txt", "uninstal.txt", "readme.bat"})
-    EXPECT_EQ(ReadAll(dest / text), ReadAll(fs::path(DM_SOURCE_DIR) / "resources/installer" / text)) << text;
+    EXPECT_EQ(ReadAll(dest / text), ReadAll(fs::path(DM_SOURCE_DIR) / "resources/installer" / text))
+        << text;
   EXPECT_EQ(ReadAll(dest / "install.exe"), ReadAll(Root / "medium/install.exe"));
   EXPECT_EQ(access((dest / "dm.exe").c_str(), X_OK), 0);
   EXPECT_EQ(Boxes(), std::vector<BoxSeen>{Completed});
@@ -265,7 +271,8 @@ TEST_F(InstallerRun, ACancelledDialogInstallsNothing) {
 TEST_F(InstallerRun, AMissingSourceStopsTheCopyingWithoutAGroup) {
   fs::remove(Root / "medium/zelvo.mid");
   Install(std::nullopt);
-  EXPECT_EQ(FilesIn(Root / "c/dicemr"), (std::vector<std::string>{"dm.exe", "dm.hlp", "install.exe"}));
+  EXPECT_EQ(FilesIn(Root / "c/dicemr"),
+            (std::vector<std::string>{"dm.exe", "dm.hlp", "install.exe"}));
   EXPECT_EQ(Boxes(), std::vector<BoxSeen>{Box("Can't find source file", "zelvo.mid")});
   EXPECT_FALSE(Recorded("\"dde\""));
   EXPECT_FALSE(fs::exists(Root / "data/applications"));
@@ -296,9 +303,9 @@ TEST_F(InstallerRun, AFullDiskIsReportedAndLeavesNoCutFile) {
     Install(std::nullopt);
     plat::SetFileWriteFault(nullptr);
     EXPECT_EQ(Boxes(), std::vector<BoxSeen>{Box("There is insufficient space to create the\n"
-                                                    "destination file.  Make sure enough space\n"
-                                                    "is available and re-install.\n",
-                                                    "Error")});
+                                                "destination file.  Make sure enough space\n"
+                                                "is available and re-install.\n",
+                                                "Error")});
     EXPECT_FALSE(Recorded("\"dde\""));
     if (before) {
       EXPECT_EQ(FilesIn(Root / "c/dicemr"), AllFiles());
@@ -351,19 +358,18 @@ TEST_F(InstallerRun, AGroupThatCannotBeMadeIsReportedAsSuch) {
   Install(std::nullopt);
   EXPECT_EQ(FilesIn(Root / "c/dicemr"), AllFiles());
   EXPECT_EQ(Boxes(), std::vector<BoxSeen>{Box("The files are installed, but the program group\n"
-                                                  "could not be made.",
-                                                  "error")});
+                                              "could not be made.",
+                                              "error")});
 }
 
 TEST_F(InstallerRun, AFolderWithAPercentSignIsRefusedAndTheDialogAsksAgain) {
   Retyped = {std::string("C:\\games")};
   Install(std::string("C:\\50%dice"));
-  EXPECT_EQ(Boxes(), (std::vector<BoxSeen>{
-                         Box("The menu cannot start the game from a folder\n"
-                             "whose name has a % sign.  Please choose\n"
-                             "another folder.",
-                             "Install"),
-                         Completed}));
+  EXPECT_EQ(Boxes(), (std::vector<BoxSeen>{Box("The menu cannot start the game from a folder\n"
+                                               "whose name has a % sign.  Please choose\n"
+                                               "another folder.",
+                                               "Install"),
+                                           Completed}));
   EXPECT_FALSE(fs::exists(Root / "c/50%dice"));
   EXPECT_EQ(FilesIn(Root / "c/games"), AllFiles());
 }
@@ -371,7 +377,8 @@ TEST_F(InstallerRun, AFolderWithAPercentSignIsRefusedAndTheDialogAsksAgain) {
 TEST_F(InstallerRun, ADamagedSourceIsTriedThreeTimesThenReported) {
   std::string packed = ReadAll(Root / "medium/readme.txt");
   if (packed.rfind("SZDD", 0) != 0) GTEST_SKIP() << "the medium's readme.txt is not compressed";
-  std::ofstream(Root / "medium/readme.txt", std::ios::binary) << packed.substr(0, packed.size() / 2);
+  std::ofstream(Root / "medium/readme.txt", std::ios::binary)
+      << packed.substr(0, packed.size() / 2);
   Install(std::nullopt);
   const auto from = CopiedFrom();
   EXPECT_EQ(std::count(from.begin(), from.end(), "readme.txt"), 3);
@@ -397,8 +404,8 @@ TEST_F(InstallerRun, WithoutAProgramManagerTheFilesAreStillInstalled) {
   std::ofstream(Root / "blocker") << "a file, not a folder";
   SetEnv("XDG_DATA_HOME", (Root / "blocker").string());
   Install(std::nullopt);
-  EXPECT_EQ(Boxes(), (std::vector<BoxSeen>{Box("Cannot connect with Program Manager", "error"),
-                                                Completed}));
+  EXPECT_EQ(Boxes(),
+            (std::vector<BoxSeen>{Box("Cannot connect with Program Manager", "error"), Completed}));
   EXPECT_EQ(FilesIn(Root / "c/dicemr"), AllFiles());
 }
 

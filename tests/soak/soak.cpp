@@ -42,21 +42,21 @@ namespace {
 
 // What a worker counted; the parent adds them up.
 struct Figures {
-  long Games = 0;       // games started
-  long Ended = 0;       // played to their last score
-  long Restarted = 0;   // cut short by a new game, "Play again" or the end of the program
-  long Unfinished = 0;  // still going after the step cap
+  long Games = 0;      // games started
+  long Ended = 0;      // played to their last score
+  long Restarted = 0;  // cut short by a new game, "Play again" or the end of the program
+  long Unfinished = 0; // still going after the step cap
   long Sessions = 0;
-  long Quits = 0;       // sessions the player ended through Quit or Close
-  long Steps = 0;       // inputs sent
-  long Messages = 0;    // messages dispatched
+  long Quits = 0;    // sessions the player ended through Quit or Close
+  long Steps = 0;    // inputs sent
+  long Messages = 0; // messages dispatched
   long Boxes = 0;
   long Dialogs = 0;
   long FileChecks = 0;
   long BadFiles = 0;
   long Violations = 0;
-  long BadEnds = 0;     // a game that ended with an open category or a wrong total
-  long Modes[5] = {};   // finished games by game mode
+  long BadEnds = 0;   // a game that ended with an open category or a wrong total
+  long Modes[5] = {}; // finished games by game mode
 };
 
 struct Options {
@@ -89,9 +89,10 @@ public:
     bool report = caption == "Game Over" || caption == "High Scorers" || caption == "About" ||
                   caption.empty() || text.find('\t') != std::string::npos;
     std::string first = text.substr(0, text.find('\n'));
-    ++BoxTexts[report && !caption.empty() ? caption
+    ++BoxTexts[report && !caption.empty()             ? caption
                : caption.empty() && first.size() < 40 ? "(no caption): " + first
-               : report ? "(no caption)" : caption + ": " + first];
+               : report                               ? "(no caption)"
+                                                      : caption + ": " + first];
     const char* answer = "ok";
     if ((type & MB_TYPEMASK) == MB_YESNO) {
       // The quit question is mostly declined, so that sessions are long.
@@ -145,10 +146,11 @@ public:
   std::string RandomName() {
     switch (Pick(6)) {
     case 0: return "";
-    case 1: return "Eightchr";      // fills the field to its zero
+    case 1: return "Eightchr";          // fills the field to its zero
     case 2: return "Longer than eight"; // cut by the box's limit
     default: {
-      static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 .-'!";
+      static const char letters[] =
+          "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 .-'!";
       int n = 1 + Pick(8);
       std::string s;
       for (int i = 0; i < n; ++i) s += letters[Pick(sizeof letters - 1)];
@@ -333,8 +335,10 @@ private:
       }
       click(335 + b.Pick(286), RowTop(c) + b.Pick(20));
     } else if (r < 790) { // anywhere, now and then far outside
-      if (b.Chance(0.05)) click(b.Pick(65536) - 32768, b.Pick(65536) - 32768);
-      else click(b.Pick(700) - 30, b.Pick(540) - 30);
+      if (b.Chance(0.05))
+        click(b.Pick(65536) - 32768, b.Pick(65536) - 32768);
+      else
+        click(b.Pick(700) - 30, b.Pick(540) - 30);
     } else if (r < 870) {
       Send(b, "move " + std::to_string(b.Pick(660) - 10) + " " + std::to_string(b.Pick(500) - 10));
     } else if (r < 895) {
@@ -403,7 +407,8 @@ private:
     }
     if (why.empty()) {
       records::TopScoreImage image = records::SerialiseTopScores(W->TopScoreTable);
-      if (std::memcmp(image.data(), bytes.data(), image.size()) != 0) why = "differs from the table";
+      if (std::memcmp(image.data(), bytes.data(), image.size()) != 0)
+        why = "differs from the table";
       if (std::memcmp(bytes.data(), records::TopScoreTag, 8) != 0) why = "lost its tag";
       int16_t last = 32767;
       for (int e = 1; e <= 10 && why.empty(); ++e) {
@@ -466,13 +471,20 @@ int main(int argc, char** argv) {
     if (!v) return Usage();
     ++i;
     char* end = nullptr;
-    if (a == "--games") o.Games = std::strtol(v, &end, 10);
-    else if (a == "--seed") o.Seed = std::strtoull(v, &end, 10);
-    else if (a == "--jobs") o.Jobs = static_cast<int>(std::strtol(v, &end, 10));
-    else if (a == "--max-steps") o.MaxSteps = std::strtol(v, &end, 10);
-    else if (a == "--dist") o.Dist = v;
-    else if (a == "--failures") o.Failures = v;
-    else return Usage();
+    if (a == "--games")
+      o.Games = std::strtol(v, &end, 10);
+    else if (a == "--seed")
+      o.Seed = std::strtoull(v, &end, 10);
+    else if (a == "--jobs")
+      o.Jobs = static_cast<int>(std::strtol(v, &end, 10));
+    else if (a == "--max-steps")
+      o.MaxSteps = std::strtol(v, &end, 10);
+    else if (a == "--dist")
+      o.Dist = v;
+    else if (a == "--failures")
+      o.Failures = v;
+    else
+      return Usage();
     if (end && *end) return Usage();
   }
   if (o.Games < 1 || o.Jobs < 1 || o.MaxSteps < 1) return Usage();
@@ -532,7 +544,8 @@ int main(int argc, char** argv) {
       int status = 0;
       ::waitpid(pid, &status, 0);
       if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || s.size() < sizeof(Figures)) {
-        std::fprintf(stderr, "dm-soak: worker %d failed (status %d)\n", static_cast<int>(pid), status);
+        std::fprintf(stderr, "dm-soak: worker %d failed (status %d)\n", static_cast<int>(pid),
+                     status);
         workerFailed = true;
         continue;
       }

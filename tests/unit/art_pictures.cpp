@@ -74,7 +74,10 @@ Picture Load(const std::string& name) {
       uint8_t a = d[i++], b = d[i++];
       if (a) {
         for (int k = 0; k < a; ++k, ++x) {
-          if (x >= p.W || y < 0) { ADD_FAILURE() << name << ": run past the row"; return p; }
+          if (x >= p.W || y < 0) {
+            ADD_FAILURE() << name << ": run past the row";
+            return p;
+          }
           p.Px[size_t(y) * p.W + x] = b;
         }
       } else if (b == 0) {
@@ -88,7 +91,10 @@ Picture Load(const std::string& name) {
         return p;
       } else {
         for (int k = 0; k < b; ++k, ++x) {
-          if (x >= p.W || y < 0) { ADD_FAILURE() << name << ": literal past the row"; return p; }
+          if (x >= p.W || y < 0) {
+            ADD_FAILURE() << name << ": literal past the row";
+            return p;
+          }
           p.Px[size_t(y) * p.W + x] = d[i + k];
         }
         i += b + (b & 1);
@@ -112,10 +118,10 @@ Picture Load(const std::string& name) {
 }
 
 const std::array<Rgb, 20> Static = {{
-    {0, 0, 0}, {128, 0, 0}, {0, 128, 0}, {128, 128, 0}, {0, 0, 128},
-    {128, 0, 128}, {0, 128, 128}, {192, 192, 192}, {192, 220, 192}, {166, 202, 240},
-    {255, 251, 240}, {160, 160, 164}, {128, 128, 128}, {255, 0, 0}, {0, 255, 0},
-    {255, 255, 0}, {0, 0, 255}, {255, 0, 255}, {0, 255, 255}, {255, 255, 255},
+    {0, 0, 0},       {128, 0, 0},     {0, 128, 0},     {128, 128, 0},   {0, 0, 128},
+    {128, 0, 128},   {0, 128, 128},   {192, 192, 192}, {192, 220, 192}, {166, 202, 240},
+    {255, 251, 240}, {160, 160, 164}, {128, 128, 128}, {255, 0, 0},     {0, 255, 0},
+    {255, 255, 0},   {0, 0, 255},     {255, 0, 255},   {0, 255, 255},   {255, 255, 255},
 }};
 
 TEST(ArtPictures, FormatsAndSizes) {
@@ -125,8 +131,8 @@ TEST(ArtPictures, FormatsAndSizes) {
     uint32_t Compression;
   };
   const Case cases[] = {
-      {"table.bmp", 632, 434, 8, 1},   {"die.bmp", 50, 50, 8, 1},
-      {"die_mask.bmp", 50, 50, 1, 0},  {"cup.bmp", 100, 150, 8, 1},
+      {"table.bmp", 632, 434, 8, 1},    {"die.bmp", 50, 50, 8, 1},
+      {"die_mask.bmp", 50, 50, 1, 0},   {"cup.bmp", 100, 150, 8, 1},
       {"cup_mask.bmp", 100, 150, 4, 0}, {"handover.bmp", 50, 50, 8, 0},
       {"marble_die.bmp", 50, 50, 8, 0}, {"marble_cup.bmp", 101, 151, 8, 1},
   };
@@ -160,8 +166,8 @@ TEST(ArtPictures, SharedColourTable) {
   // On a 256-colour display entries 236 to 245 show as 226 to 235: keep the difference small.
   for (int i = 236; i < 246; ++i) EXPECT_LE(Distance(table.Table[i], table.Table[i - 10]), 12) << i;
   // The colours the game writes and draws with are in the table exactly.
-  for (Rgb c : {Rgb{58, 25, 47}, Rgb{108, 47, 66}, Rgb{243, 218, 201}, Rgb{103, 37, 33},
-                Rgb{61, 26, 20}})
+  for (Rgb c :
+       {Rgb{58, 25, 47}, Rgb{108, 47, 66}, Rgb{243, 218, 201}, Rgb{103, 37, 33}, Rgb{61, 26, 20}})
     EXPECT_TRUE(seen.count(c)) << c.R << "," << c.G << "," << c.B;
 }
 
@@ -253,8 +259,11 @@ TEST(ArtPictures, PointersAndIcon) {
     const char* File;
     int Type, HotX, HotY;
   };
-  const Case cases[] = {{"pen.cur", 2, 4, 26}, {"hand.cur", 2, 0, 0}, {"roll.cur", 2, 0, 0},
-                        {"next.cur", 2, 0, 0}, {"dm.ico", 1, 1, 4}};
+  const Case cases[] = {{"pen.cur", 2, 4, 26},
+                        {"hand.cur", 2, 0, 0},
+                        {"roll.cur", 2, 0, 0},
+                        {"next.cur", 2, 0, 0},
+                        {"dm.ico", 1, 1, 4}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.File);
     auto f = ReadArt(c.File);
@@ -282,18 +291,15 @@ TEST(ArtPictures, PointersAndIcon) {
       for (int x = 0; x < 32; ++x) {
         bool screen = (andBits[4 * (31 - y) + x / 8] >> (7 - x % 8)) & 1;
         size_t bit = size_t(x) * bits;
-        int value = (xorBits[xorStride * (31 - y) + bit / 8] >> (8 - bits - bit % 8)) & (colours - 1);
+        int value =
+            (xorBits[xorStride * (31 - y) + bit / 8] >> (8 - bits - bit % 8)) & (colours - 1);
         // No pixel inverts the screen (X11 cannot show it); transparent pixels are zero.
-        if (screen) {
-          ASSERT_EQ(value, 0) << x << "," << y;
-        }
+        if (screen) { ASSERT_EQ(value, 0) << x << "," << y; }
         drawn += !screen;
         if (c.Type == 2 && x == c.HotX && y == c.HotY) blackAtHot = !screen && value == 0;
       }
     EXPECT_GT(drawn, 150);
-    if (c.Type == 2) {
-      EXPECT_EQ(blackAtHot, 1) << "the hot spot is on a black pixel";
-    }
+    if (c.Type == 2) { EXPECT_EQ(blackAtHot, 1) << "the hot spot is on a black pixel"; }
   }
 }
 

@@ -16,17 +16,14 @@ namespace {
 
 SheetView Only(std::initializer_list<int> open) {
   SheetView v;
-  for (int c : open)
-    v.Open[c] = true;
+  for (int c : open) v.Open[c] = true;
   return v;
 }
 
 SheetView AllBut(std::initializer_list<int> filled) {
   SheetView v;
-  for (int c = 1; c <= NumCategories; ++c)
-    v.Open[c] = true;
-  for (int c : filled)
-    v.Open[c] = false;
+  for (int c = 1; c <= NumCategories; ++c) v.Open[c] = true;
+  for (int c : filled) v.Open[c] = false;
   return v;
 }
 
@@ -43,18 +40,13 @@ struct Outcome {
       return;
     }
     *os << "return {";
-    for (int d : o.Returned)
-      *os << " " << d;
+    for (int d : o.Returned) *os << " " << d;
     *os << " }";
   }
 };
 
-Outcome Scores(int category) {
-  return {category, {}};
-}
-Outcome Returns(std::vector<int> dice) {
-  return {0, std::move(dice)};
-}
+Outcome Scores(int category) { return {category, {}}; }
+Outcome Returns(std::vector<int> dice) { return {0, std::move(dice)}; }
 
 Outcome OutcomeOf(const ComputerDecision& d) {
   if (d.Action == ComputerDecision::Score) return Scores(d.Category);
@@ -73,20 +65,16 @@ struct DecisionCase {
 std::string Describe(const DecisionCase& c) {
   std::ostringstream s;
   s << c.Why << " [";
-  for (int f : c.Faces)
-    s << f;
+  for (int f : c.Faces) s << f;
   s << " roll " << c.Roll << "]";
   return s.str();
 }
 
-void PrintTo(const DecisionCase& c, std::ostream* os) {
-  *os << Describe(c);
-}
+void PrintTo(const DecisionCase& c, std::ostream* os) { *os << Describe(c); }
 
 DiceView Dice(const std::vector<int>& faces) {
   DiceView v;
-  for (int i = 0; i < NumDice; ++i)
-    v.Face[i] = static_cast<int16_t>(faces[i]);
+  for (int i = 0; i < NumDice; ++i) v.Face[i] = static_cast<int16_t>(faces[i]);
   return v;
 }
 
@@ -218,12 +206,8 @@ void CheckCase(const DecisionCase& c) {
     }
 }
 
-TEST_P(Keeping, DecidesAsTheRuleSays) {
-  CheckCase(GetParam());
-}
-TEST_P(Choosing, ScoresTheFirstOpenOfTheList) {
-  CheckCase(GetParam());
-}
+TEST_P(Keeping, DecidesAsTheRuleSays) { CheckCase(GetParam()); }
+TEST_P(Choosing, ScoresTheFirstOpenOfTheList) { CheckCase(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(AfterRollsOneAndTwo, Keeping, testing::ValuesIn(KeepingCases));
 INSTANTIATE_TEST_SUITE_P(AfterRollThree, Choosing, testing::ValuesIn(ChoiceCases));
@@ -263,8 +247,7 @@ TEST(ComputerPatterns, LeaveTheirMarks) {
     DiceView d = Dice(c.Faces);
     // Stale marks on every die show which tests unmark and which only add.
     if (c.Test == FindSmallStraight)
-      for (int16_t& k : d.Keep)
-        k = 1;
+      for (int16_t& k : d.Keep) k = 1;
     EXPECT_EQ(c.Test(d), c.Found);
     std::vector<int> marked;
     for (int i = 0; i < NumDice; ++i)
@@ -331,8 +314,7 @@ TEST(ComputerRules, SameDiceSameDecision) {
     for (int roll = 1; roll <= 3; ++roll) {
       DiceView clean = Dice(f);
       DiceView stale = clean;
-      for (int16_t& k : stale.Keep)
-        k = 1;
+      for (int16_t& k : stale.Keep) k = 1;
       stale.PairFace1 = 6;
       stale.PairFace2 = 1;
       ComputerDecision a = DecideAfterRoll(clean, AllOpen, roll);
@@ -347,17 +329,13 @@ TEST(ComputerRules, SameDiceSameDecision) {
 TEST(ComputerRules, EveryKeepingDecisionScoresOrThrows) {
   for (int mask = 1; mask < (1 << NumCategories); mask += 37) {
     SheetView open;
-    for (int c = 1; c <= NumCategories; ++c)
-      open.Open[c] = (mask >> (c - 1)) & 1;
+    for (int c = 1; c <= NumCategories; ++c) open.Open[c] = (mask >> (c - 1)) & 1;
     for (int n = 0; n < 7776; ++n) {
       std::vector<int> f;
-      for (int i = 0, v = n; i < NumDice; ++i, v /= 6)
-        f.push_back(v % 6 + 1);
+      for (int i = 0, v = n; i < NumDice; ++i, v /= 6) f.push_back(v % 6 + 1);
       ComputerDecision d = DecideAfterRoll(Dice(f), open, 1);
       ASSERT_TRUE(d.Action == ComputerDecision::Score || !d.Returned.empty()) << mask << " " << n;
-      if (d.Action == ComputerDecision::Score) {
-        ASSERT_TRUE(open.IsOpen(d.Category));
-      }
+      if (d.Action == ComputerDecision::Score) { ASSERT_TRUE(open.IsOpen(d.Category)); }
       ComputerDecision last = DecideAfterRoll(Dice(f), open, 3);
       ASSERT_EQ(last.Action, ComputerDecision::Score);
       ASSERT_TRUE(open.IsOpen(last.Category));

@@ -52,8 +52,7 @@ protected:
   int Filled(int seat) const { return NumCategories - OpenCount(seat); }
   int OpenCount(int seat) const {
     int n = 0;
-    for (int c = 1; c <= NumCategories; ++c)
-      n += W->ScoreSheets[seat].Scores[c] == -1;
+    for (int c = 1; c <= NumCategories; ++c) n += W->ScoreSheets[seat].Scores[c] == -1;
     return n;
   }
   // The human rolls once and fills the first open category.
@@ -75,8 +74,7 @@ protected:
     EXPECT_EQ(W->LastCategory, 0);
     EXPECT_EQ(OpenCount(0), [&] {
       int n = 0;
-      for (int c = 1; c <= NumCategories; ++c)
-        n += before.Scores[c] == -1;
+      for (int c = 1; c <= NumCategories; ++c) n += before.Scores[c] == -1;
       return n - 1;
     }());
 
@@ -98,18 +96,13 @@ protected:
       for (int d = 0; i > 0 && d < NumDice; ++d) {
         bool thrown = std::find(previousReturned.begin(), previousReturned.end(), d + 1) !=
                       previousReturned.end();
-        if (!thrown) {
-          EXPECT_EQ(note.Dice[d], previousFaces[d]) << "die " << d + 1;
-        }
+        if (!thrown) { EXPECT_EQ(note.Dice[d], previousFaces[d]) << "die " << d + 1; }
       }
       computer::DiceView dice;
-      for (int d = 0; d < NumDice; ++d)
-        dice.Face[d] = note.Dice[d];
+      for (int d = 0; d < NumDice; ++d) dice.Face[d] = note.Dice[d];
       computer::SheetView open;
-      for (int c : note.Open)
-        open.Open[c] = true;
-      for (int c = 1; c <= NumCategories; ++c)
-        EXPECT_EQ(open.Open[c], before.Scores[c] == -1);
+      for (int c : note.Open) open.Open[c] = true;
+      for (int c = 1; c <= NumCategories; ++c) EXPECT_EQ(open.Open[c], before.Scores[c] == -1);
       computer::ComputerDecision want =
           computer::DecideAfterRoll(dice, open, static_cast<int>(i + 1));
       EXPECT_EQ(note.Action, want.Action);
@@ -163,8 +156,7 @@ uint16_t SeedForFirstRoll(const std::function<bool(const int faces[5])>& want) {
     int faces[5];
     for (int& f : faces) {
       int p = r.Range(NumPlaces);
-      while (occupied[p])
-        p = r.Range(NumPlaces);
+      while (occupied[p]) p = r.Range(NumPlaces);
       occupied[p] = true;
       f = r.Range(6);
     }
@@ -269,8 +261,7 @@ TEST_F(ComputerTurn, TestsLeaveTheirMarksOnTheWindowsDice) {
   };
   auto keeps = [&] {
     std::vector<int> k;
-    for (int i = 1; i <= NumDice; ++i)
-      k.push_back(W->Dice[i].Keep);
+    for (int i = 1; i <= NumDice; ++i) k.push_back(W->Dice[i].Keep);
     return k;
   };
   set({3, 3, 3, 5, 6}, 0);
@@ -287,8 +278,7 @@ TEST_F(ComputerTurn, TestsLeaveTheirMarksOnTheWindowsDice) {
   EXPECT_TRUE(W->FindTwoPairs());
   EXPECT_EQ(W->Dice[1].PairFace1, 3);
   EXPECT_EQ(W->Dice[1].PairFace2, 6);
-  for (int i = 2; i <= NumDice; ++i)
-    EXPECT_EQ(W->Dice[i].PairFace1 + W->Dice[i].PairFace2, 0);
+  for (int i = 2; i <= NumDice; ++i) EXPECT_EQ(W->Dice[i].PairFace1 + W->Dice[i].PairFace2, 0);
 }
 
 } // namespace

@@ -12,21 +12,21 @@ struct Case {
 };
 
 const Case Cases[] = {
-    {{3, 3, 3, 5, 5}, CatFullHouse, 19},      {{3, 3, 3, 5, 5}, CatFourOfAKind, 0},
-    {{3, 3, 3, 5, 5}, CatThrees, 9},          {{3, 3, 3, 5, 5}, CatFives, 10},
-    {{3, 3, 3, 5, 5}, CatChoice, 19},         {{6, 6, 6, 6, 6}, CatYacht, 50},
-    {{6, 6, 6, 6, 6}, CatFourOfAKind, 30},    {{6, 6, 6, 6, 6}, CatFullHouse, 0},
-    {{6, 6, 6, 6, 6}, CatSixes, 30},          {{1, 1, 1, 1, 1}, CatYacht, 50},
-    {{1, 1, 1, 1, 1}, CatOnes, 5},            {{5, 1, 3, 2, 4}, CatLargeStraight, 30},
-    {{5, 1, 3, 2, 4}, CatSmallStraight, 15},  {{6, 2, 4, 3, 5}, CatLargeStraight, 30},
-    {{6, 2, 4, 3, 5}, CatSmallStraight, 15},  {{1, 2, 3, 4, 6}, CatSmallStraight, 15},
-    {{1, 2, 3, 4, 6}, CatLargeStraight, 0},   {{1, 3, 4, 5, 6}, CatSmallStraight, 15},
-    {{1, 3, 4, 5, 6}, CatLargeStraight, 0},   {{2, 3, 4, 5, 5}, CatSmallStraight, 15},
-    {{2, 3, 4, 5, 5}, CatLargeStraight, 0},   {{1, 2, 3, 5, 6}, CatSmallStraight, 0},
-    {{1, 2, 3, 5, 6}, CatLargeStraight, 0},   {{2, 2, 2, 2, 5}, CatFourOfAKind, 13},
-    {{2, 2, 2, 2, 5}, CatFullHouse, 0},       {{1, 2, 3, 4, 5}, CatSixes, 0},
-    {{2, 2, 4, 4, 4}, CatTwos, 4},            {{2, 2, 4, 4, 4}, CatFours, 12},
-    {{6, 5, 6, 5, 6}, CatChoice, 28},         {{1, 1, 2, 2, 3}, CatFullHouse, 0},
+    {{3, 3, 3, 5, 5}, CatFullHouse, 19},     {{3, 3, 3, 5, 5}, CatFourOfAKind, 0},
+    {{3, 3, 3, 5, 5}, CatThrees, 9},         {{3, 3, 3, 5, 5}, CatFives, 10},
+    {{3, 3, 3, 5, 5}, CatChoice, 19},        {{6, 6, 6, 6, 6}, CatYacht, 50},
+    {{6, 6, 6, 6, 6}, CatFourOfAKind, 30},   {{6, 6, 6, 6, 6}, CatFullHouse, 0},
+    {{6, 6, 6, 6, 6}, CatSixes, 30},         {{1, 1, 1, 1, 1}, CatYacht, 50},
+    {{1, 1, 1, 1, 1}, CatOnes, 5},           {{5, 1, 3, 2, 4}, CatLargeStraight, 30},
+    {{5, 1, 3, 2, 4}, CatSmallStraight, 15}, {{6, 2, 4, 3, 5}, CatLargeStraight, 30},
+    {{6, 2, 4, 3, 5}, CatSmallStraight, 15}, {{1, 2, 3, 4, 6}, CatSmallStraight, 15},
+    {{1, 2, 3, 4, 6}, CatLargeStraight, 0},  {{1, 3, 4, 5, 6}, CatSmallStraight, 15},
+    {{1, 3, 4, 5, 6}, CatLargeStraight, 0},  {{2, 3, 4, 5, 5}, CatSmallStraight, 15},
+    {{2, 3, 4, 5, 5}, CatLargeStraight, 0},  {{1, 2, 3, 5, 6}, CatSmallStraight, 0},
+    {{1, 2, 3, 5, 6}, CatLargeStraight, 0},  {{2, 2, 2, 2, 5}, CatFourOfAKind, 13},
+    {{2, 2, 2, 2, 5}, CatFullHouse, 0},      {{1, 2, 3, 4, 5}, CatSixes, 0},
+    {{2, 2, 4, 4, 4}, CatTwos, 4},           {{2, 2, 4, 4, 4}, CatFours, 12},
+    {{6, 5, 6, 5, 6}, CatChoice, 28},        {{1, 1, 2, 2, 3}, CatFullHouse, 0},
 };
 
 TEST(CategoryValue, FollowsTheSheetsRules) {
@@ -43,7 +43,8 @@ TEST(CategoryValue, BestSheetTotals288) {
               CategoryValue(CatSmallStraight, large) + CategoryValue(CatFourOfAKind, yacht) +
               CategoryValue(CatFullHouse, full) + CategoryValue(CatChoice, yacht);
   for (int face = 1; face <= 6; ++face) {
-    const int16_t same[5] = {int16_t(face), int16_t(face), int16_t(face), int16_t(face), int16_t(face)};
+    const int16_t same[5] = {int16_t(face), int16_t(face), int16_t(face), int16_t(face),
+                             int16_t(face)};
     total += CategoryValue(CatOnes - (face - 1), same);
   }
   EXPECT_EQ(total, 288);

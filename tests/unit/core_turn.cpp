@@ -153,7 +153,8 @@ TEST_F(Turn, ClicksOnTheSheetAndCupAtTheirEdges) {
   struct Edge {
     int X, Y;
     bool Scores;
-  } const edges[] = {{334, RowTop(CatYacht) + 1, false}, {335, RowTop(CatYacht), true},
+  } const edges[] = {{334, RowTop(CatYacht) + 1, false},
+                     {335, RowTop(CatYacht), true},
                      {620, RowTop(CatLargeStraight) + 19, true},
                      {400, RowTop(CatSmallStraight) - 1, false}};
   for (const Edge& e : edges) {

@@ -20,7 +20,8 @@ struct MemorySurface {
     Dc = CreateCompatibleDC(nullptr);
     Old = SelectObject(Dc, Bitmap);
     for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) SetPixel(Dc, x, y, RGB(fill >> 16, (fill >> 8) & 0xFF, fill & 0xFF));
+      for (int x = 0; x < w; ++x)
+        SetPixel(Dc, x, y, RGB(fill >> 16, (fill >> 8) & 0xFF, fill & 0xFF));
   }
   ~MemorySurface() {
     SelectObject(Dc, Old);
@@ -38,7 +39,7 @@ TEST(GdiBlit, RasterOperationsWorkBitwiseOnThePixels) {
   const struct {
     DWORD Rop;
     uint32_t Expected;
-  } cases[] = {{SRCCOPY, src},         {SRCAND, dst & src},  {SRCPAINT, dst | src},
+  } cases[] = {{SRCCOPY, src},         {SRCAND, dst & src},   {SRCPAINT, dst | src},
                {SRCINVERT, dst ^ src}, {BLACKNESS, 0x000000}, {WHITENESS, 0xFFFFFF}};
   for (const auto& c : cases) {
     // Memory to memory with BitBlt, and a 24-bit picture with StretchDIBits onto a window.
@@ -101,17 +102,17 @@ TEST(GdiBlit, MaskedDrawingShowsTheBackgroundWhereTheMaskIsWhite) {
     RealizePalette(dc);
     StretchDIBits(dc, 2, 2, w, h, 0, 0, w, h, maskDib.GetBits(), maskDib.GetInfo(), DIB_PAL_COLORS,
                   SRCAND);
-    StretchDIBits(dc, 2, 2, w, h, 0, 0, w, h, picture.GetBits(), picture.GetInfo(),
-                  DIB_PAL_COLORS, SRCPAINT);
+    StretchDIBits(dc, 2, 2, w, h, 0, 0, w, h, picture.GetBits(), picture.GetInfo(), DIB_PAL_COLORS,
+                  SRCPAINT);
     SelectPalette(dc, old, FALSE);
     ReleaseDC(win.Handle(), dc);
     for (int y = 0; y < h + 4; ++y)
       for (int x = 0; x < w + 4; ++x) {
         const bool covered = x >= 2 && y >= 2 && x < w + 2 && y < h + 2 && !mask[y - 2][x - 2];
-        const uint32_t expected =
-            covered ? Pix(table16[shape[y - 2][x - 2]].rgbRed, table16[shape[y - 2][x - 2]].rgbGreen,
-                          table16[shape[y - 2][x - 2]].rgbBlue)
-                    : background[y * (w + 4) + x];
+        const uint32_t expected = covered ? Pix(table16[shape[y - 2][x - 2]].rgbRed,
+                                                table16[shape[y - 2][x - 2]].rgbGreen,
+                                                table16[shape[y - 2][x - 2]].rgbBlue)
+                                          : background[y * (w + 4) + x];
         ASSERT_EQ(win.At(x, y), expected) << "mode " << mode << " at " << x << "," << y;
       }
   }
@@ -257,9 +258,12 @@ TEST(GdiBlit, ColoursResolveExactlyOnTrueColourAndToThePaletteOnAPaletteDisplay)
     COLORREF Colour;
     uint32_t Expected;
   } cases[] = {
-      {-1, PALETTERGB(110, 45, 66), Pix(110, 45, 66)}, {-1, RGB(110, 45, 66), Pix(110, 45, 66)},
-      {-1, PALETTEINDEX(2), Pix(240, 220, 200)},       {20, PALETTERGB(110, 45, 66), Pix(100, 50, 60)},
-      {20, RGB(243, 218, 201), Pix(240, 220, 200)},    {20, PALETTEINDEX(1), Pix(100, 50, 60)},
+      {-1, PALETTERGB(110, 45, 66), Pix(110, 45, 66)},
+      {-1, RGB(110, 45, 66), Pix(110, 45, 66)},
+      {-1, PALETTEINDEX(2), Pix(240, 220, 200)},
+      {20, PALETTERGB(110, 45, 66), Pix(100, 50, 60)},
+      {20, RGB(243, 218, 201), Pix(240, 220, 200)},
+      {20, PALETTEINDEX(1), Pix(100, 50, 60)},
       {20, PALETTEINDEX(7), Pix(0, 0, 0)}, // past the palette's end
   };
   for (const auto& c : cases) {
@@ -299,8 +303,8 @@ TEST(GdiBlit, TheScreenReportsItsDisplayMode) {
   }
   PALETTEENTRY system[256];
   ASSERT_EQ(GetSystemPaletteEntries(screen, 0, 256, system), 256u);
-  const uint8_t expected[][4] = {{0, 0, 0, 0},       {1, 128, 0, 0},     {8, 192, 220, 192},
-                                 {9, 166, 202, 240}, {10, 0, 0, 0},      {245, 0, 0, 0},
+  const uint8_t expected[][4] = {{0, 0, 0, 0},         {1, 128, 0, 0},       {8, 192, 220, 192},
+                                 {9, 166, 202, 240},   {10, 0, 0, 0},        {245, 0, 0, 0},
                                  {246, 255, 251, 240}, {247, 160, 160, 164}, {249, 255, 0, 0},
                                  {255, 255, 255, 255}};
   for (const auto& x : expected) {

@@ -89,8 +89,7 @@ TEST(GdiDib, DamagedRunLengthDataStopsCleanly) {
   for (int round = 0; round < 300; ++round) {
     const size_t n = 1 + next() % 64;
     auto bits = std::make_unique<uint8_t[]>(n);
-    for (size_t i = 0; i < n; ++i)
-      bits[i] = static_cast<uint8_t>(next() % 4 ? next() : next() % 3);
+    for (size_t i = 0; i < n; ++i) bits[i] = static_cast<uint8_t>(next() % 4 ? next() : next() % 3);
     struct {
       BITMAPINFOHEADER h;
       WORD table[256];
@@ -112,8 +111,7 @@ TEST(GdiDib, DamagedRunLengthDataStopsCleanly) {
 TEST(GdiDib, SourceRowsCountFromTheStoredFirstRow) {
   // Rows 0..5 top to bottom, each its own colour; draw h rows starting at row t.
   std::vector<std::vector<uint8_t>> rows;
-  for (int r = 0; r < 6; ++r)
-    rows.push_back({static_cast<uint8_t>(r), static_cast<uint8_t>(r)});
+  for (int r = 0; r < 6; ++r) rows.push_back({static_cast<uint8_t>(r), static_cast<uint8_t>(r)});
   const auto table = Distinct(256);
   struct Case {
     bool BottomUp;
@@ -133,8 +131,7 @@ TEST(GdiDib, SourceRowsCountFromTheStoredFirstRow) {
       EXPECT_EQ(win.At(1, y), Pix(q.rgbRed, q.rgbGreen, q.rgbBlue))
           << (c.BottomUp ? "bottom-up" : "top-down") << " top " << c.Top << " row " << y;
     }
-    for (int y = c.Rows; y < 6; ++y)
-      EXPECT_EQ(win.At(0, y), 0u) << "drew past its rows";
+    for (int y = c.Rows; y < 6; ++y) EXPECT_EQ(win.At(0, y), 0u) << "drew past its rows";
   }
 }
 
@@ -184,8 +181,7 @@ TEST(GdiDib, PaletteIndexTableGoesThroughTheSelectedPaletteOnBothDisplays) {
                   DIB_PAL_COLORS, SRCCOPY);
     EXPECT_EQ(SelectPalette(dc, old, FALSE), pal);
     ReleaseDC(win.Handle(), dc);
-    for (int x = 0; x < 4; ++x)
-      EXPECT_EQ(win.At(x, 0), colours[3 - x]) << "mode " << mode;
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(win.At(x, 0), colours[3 - x]) << "mode " << mode;
   }
   EXPECT_TRUE(DeleteObject(pal));
 }
@@ -225,8 +221,7 @@ TEST(GdiDib, HeadersThatCannotBeReadAreRefused) {
       {"pixel data cut short", std::vector<uint8_t>(good.begin(), good.end() - 1)},
       {"RLE without data", MakeBmp(4, 2, 8, table, {}, BI_RLE8)},
   };
-  for (const auto& [why, file] : bad)
-    EXPECT_THROW(TDib(file.data(), file.size()), TXGdi) << why;
+  for (const auto& [why, file] : bad) EXPECT_THROW(TDib(file.data(), file.size()), TXGdi) << why;
 
   // What the readable ones answer.
   TDib dib(good.data(), good.size());
@@ -391,8 +386,7 @@ TEST(GdiDib, ScreenBitmapOfAPictureHoldsItsOwnColours) {
     HDC mem = CreateCompatibleDC(nullptr);
     HBITMAP old = SelectObject(mem, b);
     for (int y = 0; y < 2; ++y)
-      for (int x = 0; x < 3; ++x)
-        EXPECT_EQ(GetPixel(mem, x, y), colourOf(1 + x + 3 * y));
+      for (int x = 0; x < 3; ++x) EXPECT_EQ(GetPixel(mem, x, y), colourOf(1 + x + 3 * y));
     SelectObject(mem, old);
     DeleteDC(mem);
   };
@@ -423,8 +417,7 @@ TEST(GdiDib, UnstretchedDrawingClipsToThePictureAndTheSurface) {
   // the background where there is none.
   std::vector<std::vector<uint8_t>> rows(3, std::vector<uint8_t>(5));
   for (int y = 0; y < 3; ++y)
-    for (int x = 0; x < 5; ++x)
-      rows[y][x] = static_cast<uint8_t>(1 + y * 5 + x);
+    for (int x = 0; x < 5; ++x) rows[y][x] = static_cast<uint8_t>(1 + y * 5 + x);
   const auto table = Distinct(256);
   auto file = MakeBmp(5, 3, 8, table, PackRows(rows, 8));
   TDib dib(file.data(), file.size());
@@ -480,8 +473,7 @@ TEST(GdiDib, ALargePictureDrawsAsItsTrueColourTwin) {
   for (int y = h - 1; y >= 0; --y) {
     for (int x = 0; x < w;) {
       int n = 1;
-      while (x + n < w && n < 255 && rows[y][x + n] == rows[y][x])
-        ++n;
+      while (x + n < w && n < 255 && rows[y][x + n] == rows[y][x]) ++n;
       rle.insert(rle.end(), {static_cast<uint8_t>(n), rows[y][x]});
       x += n;
     }

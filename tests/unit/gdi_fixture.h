@@ -36,8 +36,8 @@ inline std::vector<uint8_t> MakeBmp(int width, int height, int bpp,
 }
 
 // Uncompressed bits from rows of colour numbers given top row first, stored bottom-up.
-inline std::vector<uint8_t> PackRows(const std::vector<std::vector<uint8_t>>& rowsTopFirst,
-                                     int bpp, bool bottomUp = true) {
+inline std::vector<uint8_t> PackRows(const std::vector<std::vector<uint8_t>>& rowsTopFirst, int bpp,
+                                     bool bottomUp = true) {
   const int width = static_cast<int>(rowsTopFirst[0].size());
   const size_t stride = ((static_cast<size_t>(width) * bpp + 31) / 32) * 4;
   const int height = static_cast<int>(rowsTopFirst.size());
@@ -46,9 +46,12 @@ inline std::vector<uint8_t> PackRows(const std::vector<std::vector<uint8_t>>& ro
     const auto& row = rowsTopFirst[bottomUp ? height - 1 - r : r];
     uint8_t* out = &bits[r * stride];
     for (int x = 0; x < width; ++x) {
-      if (bpp == 8) out[x] = row[x];
-      else if (bpp == 4) out[x / 2] |= x % 2 ? row[x] : row[x] << 4;
-      else if (bpp == 1 && row[x]) out[x / 8] |= 0x80 >> (x % 8);
+      if (bpp == 8)
+        out[x] = row[x];
+      else if (bpp == 4)
+        out[x / 2] |= x % 2 ? row[x] : row[x] << 4;
+      else if (bpp == 1 && row[x])
+        out[x / 8] |= 0x80 >> (x % 8);
     }
   }
   return bits;

@@ -21,20 +21,20 @@ std::vector<std::string> Shape(bool ellipse, int w, int h, int l, int t, int r, 
   HBRUSH br = brush ? CreateSolidBrush(RGB(0, 0, 0xC0)) : nullptr;
   HGDIOBJ oldPen = SelectObject(dc, p ? static_cast<HGDIOBJ>(nullptr) : GetStockObject(NULL_PEN));
   if (p) SelectObject(dc, p);
-  if (br) SelectObject(dc, br);
-  else SelectObject(dc, GetStockObject(NULL_BRUSH));
-  if (ellipse) Ellipse(dc, l, t, r, b);
-  else Rectangle(dc, l, t, r, b);
+  if (br)
+    SelectObject(dc, br);
+  else
+    SelectObject(dc, GetStockObject(NULL_BRUSH));
+  if (ellipse)
+    Ellipse(dc, l, t, r, b);
+  else
+    Rectangle(dc, l, t, r, b);
   SelectObject(dc, GetStockObject(BLACK_PEN));
   SelectObject(dc, GetStockObject(WHITE_BRUSH));
   (void)oldPen;
   ReleaseDC(win.Handle(), dc);
-  if (p) {
-    EXPECT_TRUE(DeleteObject(p));
-  }
-  if (br) {
-    EXPECT_TRUE(DeleteObject(br));
-  }
+  if (p) { EXPECT_TRUE(DeleteObject(p)); }
+  if (br) { EXPECT_TRUE(DeleteObject(br)); }
   std::vector<std::string> rows;
   for (int y = 0; y < h; ++y) {
     std::string row;

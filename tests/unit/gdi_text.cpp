@@ -86,8 +86,12 @@ TEST(GdiText, TheSheetFontHasAThirtyPixelCellAndHintedAdvancesWithoutKerning) {
   const struct {
     const char* Text;
     int Width;
-  } cases[] = {{"Yacht __________", 213}, {"Player 1's Total:", 191}, {"288", 42}, {"0", 14},
-               {"Computer's Total:", 209}, {"", 0}};
+  } cases[] = {{"Yacht __________", 213},
+               {"Player 1's Total:", 191},
+               {"288", 42},
+               {"0", 14},
+               {"Computer's Total:", 209},
+               {"", 0}};
   for (const auto& c : cases) {
     const SIZE s = t.Extent(c.Text);
     EXPECT_EQ(s.cx, c.Width) << c.Text;

@@ -32,9 +32,7 @@ protected:
 
 } // namespace
 
-TEST_F(HelpFacts, TheShippedHelpSaysWhatTheGameDoes) {
-  EXPECT_EQ(Problems(Shipped()), "");
-}
+TEST_F(HelpFacts, TheShippedHelpSaysWhatTheGameDoes) { EXPECT_EQ(Problems(Shipped()), ""); }
 
 TEST_F(HelpFacts, EachContradictionIsCaught) {
   const std::string text = Shipped();
@@ -43,20 +41,41 @@ TEST_F(HelpFacts, EachContradictionIsCaught) {
     std::string From, To; // a change to the shipped text
     const char* Problem;  // part of the message expected
   };
-  const std::string fullHouse = "{figure: \xE2\x9A\x82\xE2\x9A\x82\xE2\x9A\x82\xE2\x9A\x84\xE2\x9A\x84 | 3 3 3 5 5 | Full House: *19* points}";
+  const std::string fullHouse =
+      "{figure: \xE2\x9A\x82\xE2\x9A\x82\xE2\x9A\x82\xE2\x9A\x84\xE2\x9A\x84 | 3 3 3 5 5 | Full "
+      "House: *19* points}";
   const Case cases[] = {
-      {"wrong score", fullHouse, "{figure: \xE2\x9A\x82\xE2\x9A\x82\xE2\x9A\x82\xE2\x9A\x84\xE2\x9A\x84 | 3 3 3 5 5 | Full House: *25* points}", "scores 19 in Full House, not 25"},
-      {"caption not the dice", fullHouse, "{figure: \xE2\x9A\x82\xE2\x9A\x82\xE2\x9A\x82\xE2\x9A\x84\xE2\x9A\x84 | 3 3 3 5 6 | Full House: *19* points}", "caption under the dice"},
-      {"four dice", fullHouse, "{figure: \xE2\x9A\x82\xE2\x9A\x82\xE2\x9A\x82\xE2\x9A\x84 | 3 3 3 5 | Full House: *0* points}", "five die symbols"},
-      {"no such category", fullHouse, "{figure: \xE2\x9A\x82\xE2\x9A\x82\xE2\x9A\x82\xE2\x9A\x84\xE2\x9A\x84 | 3 3 3 5 5 | Full Houses: *19* points}", "no category is called \"Full Houses\""},
-      {"the About text", "Dicemere V3.0 - five dice on marble", "Dicemere by somebody", "quotes the About box"},
-      {"a menu item the game lacks", "- *Help*: this help.", "- *Help*: this help.\n- *Undo*: takes back a roll.", "names \"Undo\""},
-      {"a menu item left out", "- *Current Totals* and *Top Ten Scores*", "- *Current Totals*", "does not name \"Top Ten Scores\""},
-      {"the highest total", "highest possible total is 288", "highest possible total is 300", "total as 300, the game 288"},
-      {"the longest name", "at most eight letters", "at most ten letters", "name as ten, the game 8"},
+      {"wrong score", fullHouse,
+       "{figure: \xE2\x9A\x82\xE2\x9A\x82\xE2\x9A\x82\xE2\x9A\x84\xE2\x9A\x84 | 3 3 3 5 5 | Full "
+       "House: *25* points}",
+       "scores 19 in Full House, not 25"},
+      {"caption not the dice", fullHouse,
+       "{figure: \xE2\x9A\x82\xE2\x9A\x82\xE2\x9A\x82\xE2\x9A\x84\xE2\x9A\x84 | 3 3 3 5 6 | Full "
+       "House: *19* points}",
+       "caption under the dice"},
+      {"four dice", fullHouse,
+       "{figure: \xE2\x9A\x82\xE2\x9A\x82\xE2\x9A\x82\xE2\x9A\x84 | 3 3 3 5 | Full House: *0* "
+       "points}",
+       "five die symbols"},
+      {"no such category", fullHouse,
+       "{figure: \xE2\x9A\x82\xE2\x9A\x82\xE2\x9A\x82\xE2\x9A\x84\xE2\x9A\x84 | 3 3 3 5 5 | Full "
+       "Houses: *19* points}",
+       "no category is called \"Full Houses\""},
+      {"the About text", "Dicemere V3.0 - five dice on marble", "Dicemere by somebody",
+       "quotes the About box"},
+      {"a menu item the game lacks", "- *Help*: this help.",
+       "- *Help*: this help.\n- *Undo*: takes back a roll.", "names \"Undo\""},
+      {"a menu item left out", "- *Current Totals* and *Top Ten Scores*", "- *Current Totals*",
+       "does not name \"Top Ten Scores\""},
+      {"the highest total", "highest possible total is 288", "highest possible total is 300",
+       "total as 300, the game 288"},
+      {"the longest name", "at most eight letters", "at most ten letters",
+       "name as ten, the game 8"},
       {"the most players", "Up to four people", "Up to six people", "table as six, the game 4"},
-      {"a limit no longer stated", "The highest possible total is 288.", "", "no longer states the highest"},
-      {"the top-ten file", "\"dmkel30a.dat\" in the Windows", "\"scores.dat\" in the Windows", "not \"scores.dat\""},
+      {"a limit no longer stated", "The highest possible total is 288.", "",
+       "no longer states the highest"},
+      {"the top-ten file", "\"dmkel30a.dat\" in the Windows", "\"scores.dat\" in the Windows",
+       "not \"scores.dat\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);

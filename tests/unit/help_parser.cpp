@@ -27,20 +27,21 @@ bool HasError(const HelpFile& f, const std::string& part) {
   return false;
 }
 
-const char* const Small = "#dmhelp 1\r\n"
-                          "#title Test Help\r\n"
-                          "#topic contents | Contents | index, start | 7\r\n"
-                          "First line\r\n"
-                          "goes on. See [[rules]] and [[rules|the rules]].\r\n"
-                          "\r\n"
-                          "= A heading\r\n"
-                          "- one *bold* item\r\n"
-                          "- _italic_ and \\*literal\\* and file_name_here in C:\\dicemr\r\n"
-                          "> a note\r\n"
-                          "> on two lines\r\n"
-                          "{figure: \xE2\x9A\x82\xE2\x9A\x82 | 3 3 | Pairs: *2* \\| or [[rules|a|b]] | two}\r\n"
-                          "#topic rules | The Rules | dice\r\n"
-                          "Back to [[contents]].\r\n";
+const char* const Small =
+    "#dmhelp 1\r\n"
+    "#title Test Help\r\n"
+    "#topic contents | Contents | index, start | 7\r\n"
+    "First line\r\n"
+    "goes on. See [[rules]] and [[rules|the rules]].\r\n"
+    "\r\n"
+    "= A heading\r\n"
+    "- one *bold* item\r\n"
+    "- _italic_ and \\*literal\\* and file_name_here in C:\\dicemr\r\n"
+    "> a note\r\n"
+    "> on two lines\r\n"
+    "{figure: \xE2\x9A\x82\xE2\x9A\x82 | 3 3 | Pairs: *2* \\| or [[rules|a|b]] | two}\r\n"
+    "#topic rules | The Rules | dice\r\n"
+    "Back to [[contents]].\r\n";
 
 // The processor time this thread has used: what another process does on the machine does not
 // count here.
@@ -67,13 +68,20 @@ TEST(HelpParser, ShippedHelpHasNoFaultAndCoversTheGame) {
     const char* Text;
   };
   const Need needs[] = {
-      {"starting", "Play new game"},        {"starting", "Play again"},
-      {"turn", "NEXT"},                     {"computer", "hourglass"},
-      {"oops", "Give me back my dice!"},    {"oops", "I clicked the wrong category!"},
-      {"sound", "Sound off"},               {"sound", "Music off"},
-      {"totals", "dmkel30a.dat"},           {"totals", "Windows directory"},
-      {"pointers", "ROLL"},                 {"installing", "C:\\dicemr"},
-      {"surprises", "no bonus"},            {"full-house", "sum of all five dice"},
+      {"starting", "Play new game"},
+      {"starting", "Play again"},
+      {"turn", "NEXT"},
+      {"computer", "hourglass"},
+      {"oops", "Give me back my dice!"},
+      {"oops", "I clicked the wrong category!"},
+      {"sound", "Sound off"},
+      {"sound", "Music off"},
+      {"totals", "dmkel30a.dat"},
+      {"totals", "Windows directory"},
+      {"pointers", "ROLL"},
+      {"installing", "C:\\dicemr"},
+      {"surprises", "no bonus"},
+      {"full-house", "sum of all five dice"},
   };
   for (const Need& n : needs) {
     auto t = f.Find(n.Topic);
@@ -143,7 +151,11 @@ TEST(HelpParser, DamagedInputIsReportedAndShownAround) {
   const Case cases[] = {
       {"empty", "", false, "empty file"},
       {"no signature", "#topic a | A\ntext\n", false, "first line"},
-      {"binary", std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10), false, "first line"},
+      {"binary",
+       std::string("\x7f"
+                   "ELF\x02\x01\x01\0\0\0",
+                   10),
+       false, "first line"},
       {"no topic", "#dmhelp 1\n", false, "no topic"},
       {"text before a topic", "#dmhelp 1\nstray\n#topic a | A\n", true, "before the first topic"},
       {"bad id", "#dmhelp 1\n#topic Bad Id! | X\n#topic a | A\n", true, "topic id"},
@@ -155,12 +167,14 @@ TEST(HelpParser, DamagedInputIsReportedAndShownAround) {
       {"unclosed link", head + "see [[b|there\n", true, "not closed"},
       {"link to a bad id", head + "see [[B A D]]\n", true, "no valid topic id"},
       {"figure without lines", head + "{figure: X | caption}\n", true, "picture | caption | line"},
-      {"figure without picture", head + "{figure:  | c | line}\n", true, "picture | caption | line"},
+      {"figure without picture", head + "{figure:  | c | line}\n", true,
+       "picture | caption | line"},
       {"figure with an empty line", head + "{figure: X | c | one |  }\n", true, "line is empty"},
       {"unclosed figure", head + "{figure: X | c | line\n", true, "closed with }"},
       {"bad colour", "#dmhelp 1\n#colour text red\n#topic a | A\n", true, "#rrggbb"},
       {"unknown colour", "#dmhelp 1\n#colour sky #123456\n#topic a | A\n", true, "no colour"},
-      {"font that is not a name", "#dmhelp 1\n#font text A; } body {\n#topic a | A\n", true, "family"},
+      {"font that is not a name", "#dmhelp 1\n#font text A; } body {\n#topic a | A\n", true,
+       "family"},
       {"late colour", head + "#colour text #123456\n", true, "before the first topic"},
       {"not UTF-8", head + "caf\xe9 \xc0\xaf \xed\xa0\x80\n", true, "UTF-8"},
       {"long line", head + std::string(MaxLineBytes + 10, 'x') + "\n", true, "longer than"},
@@ -193,7 +207,8 @@ TEST(HelpParser, ShippingCheckFindsDanglingLinksAndLostTopics) {
 TEST(HelpParser, LimitsHoldForHugeFiles) {
   // Many topics: the surplus is refused, not kept.
   std::string many = "#dmhelp 1\n";
-  for (std::size_t i = 0; i < MaxTopics + 20; ++i) many += "#topic t" + std::to_string(i) + " | T\n";
+  for (std::size_t i = 0; i < MaxTopics + 20; ++i)
+    many += "#topic t" + std::to_string(i) + " | T\n";
   HelpFile f = Parse(many);
   EXPECT_EQ(f.Topics.size(), MaxTopics);
   EXPECT_TRUE(HasError(f, "too many topics"));
@@ -315,7 +330,8 @@ TEST(HelpParser, RendersEscapedHtmlWithTopicLinks) {
   EXPECT_NE(html.find("plain"), std::string::npos);
   EXPECT_NE(html.find("<ul>\n<li>one</li>\n<li>two</li>\n</ul>\n<p>after</p>"), std::string::npos);
   EXPECT_NE(html.find("<span class=\"picture\">&lt;1&gt;</span>"), std::string::npos);
-  EXPECT_NE(html.find("Large Straight: <b>30</b> points<br><a href=\"topic:rules\">"), std::string::npos);
+  EXPECT_NE(html.find("Large Straight: <b>30</b> points<br><a href=\"topic:rules\">"),
+            std::string::npos);
   EXPECT_EQ(RenderHtml(f, 99), "");
 }
 
@@ -326,7 +342,8 @@ TEST(HelpParser, TheFileGivesTheLookOfItsTopics) {
   EXPECT_TRUE(styled.Errors.empty());
   EXPECT_EQ(styled.Style.Page, "#fbf6e9");
   std::string css = StyleSheet(styled.Style);
-  EXPECT_NE(css.find("font-family: \"Liberation Serif\", \"Times New Roman\", serif;"), std::string::npos);
+  EXPECT_NE(css.find("font-family: \"Liberation Serif\", \"Times New Roman\", serif;"),
+            std::string::npos);
   EXPECT_NE(css.find("h1 { font-size: 19pt; color: #6c2f42;"), std::string::npos);
   // Without look lines, nothing of any program's look: plain defaults.
   EXPECT_NE(StyleSheet(plain.Style).find("font-family: serif;"), std::string::npos);

@@ -49,8 +49,8 @@ public:
   DWORD TickCount() override { return 0; }
   void WaitUntil(DWORD) override {}
   int64_t TimeSeconds() override { return 0; }
-  bool WinHelp(plat::Window*, const std::string& hostPath, const std::string& dosName,
-               UINT command, DWORD data) override {
+  bool WinHelp(plat::Window*, const std::string& hostPath, const std::string& dosName, UINT command,
+               DWORD data) override {
     Calls.push_back({hostPath, dosName, command, data});
     return ViewerAnswer;
   }

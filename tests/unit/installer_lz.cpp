@@ -95,8 +95,8 @@ TEST_F(LzCopyTest, PlainFilesAreCopiedUnchanged) {
   Bytes partialMagic(plat::SzddMagic, plat::SzddMagic + 7); // one byte short of the signature
   partialMagic.push_back('x');
   partialMagic.push_back('y');
-  for (const Bytes& b : {Bytes{}, Bytes{'a', 'b', 'c'}, Sample(15, 1), partialMagic,
-                         Sample(200000, 2)}) {
+  for (const Bytes& b :
+       {Bytes{}, Bytes{'a', 'b', 'c'}, Sample(15, 1), partialMagic, Sample(200000, 2)}) {
     Write("plain.txt", b);
     EXPECT_EQ(Copy("plain.txt", "copy.txt"), static_cast<LONG>(b.size()));
     EXPECT_EQ(Read("copy.txt"), b);
@@ -231,7 +231,7 @@ TEST_F(LzCopyTest, ProgramsStayRunnable) {
   ASSERT_EQ(Copy("game.exe", "copy.exe"), 64);
   ASSERT_EQ(Copy("game.exe", "copy.txt"), 64);
   EXPECT_EQ(access((Root / "copy.exe").c_str(), X_OK), 0);
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(stat((Root / "copy.txt").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0111, 0u);
 }

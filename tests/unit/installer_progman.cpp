@@ -23,10 +23,11 @@ TEST(ProgmanParser, ReadsTheCommandsTheInstallerSends) {
   auto c = ParseCommands(R"([CreateGroup("Dicemere")][AddItem("C:\dicemr\dm.exe","Dicemere",)"
                          R"("C:\dicemr\dm.exe")][DeleteItem("x")][Reload()])");
   ASSERT_TRUE(c);
-  std::vector<Command> want = {{"CreateGroup", {"Dicemere"}},
-                               {"AddItem", {R"(C:\dicemr\dm.exe)", "Dicemere", R"(C:\dicemr\dm.exe)"}},
-                               {"DeleteItem", {"x"}},
-                               {"Reload", {}}};
+  std::vector<Command> want = {
+      {"CreateGroup", {"Dicemere"}},
+      {"AddItem", {R"(C:\dicemr\dm.exe)", "Dicemere", R"(C:\dicemr\dm.exe)"}},
+      {"DeleteItem", {"x"}},
+      {"Reload", {}}};
   EXPECT_EQ(*c, want);
   // Brackets, commas and parentheses inside quotes are part of the argument.
   c = ParseCommands(R"([AddItem("a)],[b","")])");
@@ -87,16 +88,16 @@ std::vector<std::string> ReadExec(const std::string& value) {
 }
 
 TEST(ProgmanExec, QuotingSurvivesEveryCharacterAPathMayHold) {
-  for (const std::string arg : {"/plain/path", "/with space/dm.exe", R"(/q"uote)", "/$HOME/x",
-                                "/`id`/x", R"(/back\slash)", "/100%/x", "/semi;colon&amp|pipe",
-                                "/\xC3\xA9t\xC3\xA9"}) {
+  for (const std::string arg :
+       {"/plain/path", "/with space/dm.exe", R"(/q"uote)", "/$HOME/x", "/`id`/x", R"(/back\slash)",
+        "/100%/x", "/semi;colon&amp|pipe", "/\xC3\xA9t\xC3\xA9"}) {
     SCOPED_TRACE(arg);
     auto q = plat::progman::QuoteExecArgument(arg);
     ASSERT_TRUE(q);
     EXPECT_EQ(ReadExec(plat::progman::EscapeValue(*q)), std::vector<std::string>{arg});
   }
   for (const std::string& bad : {std::string("/a\nb"), std::string("/a\tb"), std::string("/a\x7f"),
-                                std::string("/\xff\xfe"), std::string("/\xC0\xAF")}) {
+                                 std::string("/\xff\xfe"), std::string("/\xC0\xAF")}) {
     EXPECT_FALSE(plat::progman::QuoteExecArgument(bad));
   }
 }
@@ -132,8 +133,10 @@ protected:
   void TearDown() override {
     plat::progman::ForgetRegistrations();
     for (auto& [k, v] : Saved) {
-      if (v) setenv(k.c_str(), v->c_str(), 1);
-      else unsetenv(k.c_str());
+      if (v)
+        setenv(k.c_str(), v->c_str(), 1);
+      else
+        unsetenv(k.c_str());
     }
     std::error_code ec;
     fs::remove_all(Root, ec);
@@ -155,7 +158,8 @@ protected:
     std::map<std::string, std::string> m;
     std::string line;
     while (std::getline(in, line))
-      if (auto eq = line.find('='); eq != std::string::npos) m[line.substr(0, eq)] = line.substr(eq + 1);
+      if (auto eq = line.find('='); eq != std::string::npos)
+        m[line.substr(0, eq)] = line.substr(eq + 1);
     return m;
   }
   static std::vector<std::string> Files(const fs::path& dir) {
@@ -178,8 +182,10 @@ protected:
   }
 
   const std::string Text1 = R"([CreateGroup("Dicemere")][DeleteItem("Dicemere")])";
-  const std::string Text2 = R"([CreateGroup("Dicemere")][AddItem("C:\dicemr\dm.exe","Dicemere","C:\dicemr\dm.exe")])";
-  const std::string Text3 = R"([CreateGroup("Dicemere")][AddItem("C:\dicemr\dm.hlp","Help","C:\dicemr\dm.hlp")])";
+  const std::string Text2 =
+      R"([CreateGroup("Dicemere")][AddItem("C:\dicemr\dm.exe","Dicemere","C:\dicemr\dm.exe")])";
+  const std::string Text3 =
+      R"([CreateGroup("Dicemere")][AddItem("C:\dicemr\dm.hlp","Help","C:\dicemr\dm.hlp")])";
   fs::path Root, Drive;
   std::map<std::string, std::optional<std::string>> Saved;
 };
@@ -197,7 +203,8 @@ TEST_F(ProgmanFolders, TheInstallersTextsMakeAGroupWithTwoWorkingItems) {
   }
   // Installing twice replaces the items.
   EXPECT_EQ(Files(Root / "data/applications"),
-            (std::vector<std::string>{"progman-dicemere-dicemere.desktop", "progman-dicemere-help.desktop"}));
+            (std::vector<std::string>{"progman-dicemere-dicemere.desktop",
+                                      "progman-dicemere-help.desktop"}));
   fs::path game = Root / "data/applications/progman-dicemere-dicemere.desktop";
   fs::path help = Root / "data/applications/progman-dicemere-help.desktop";
   fs::path dir = Root / "data/desktop-directories/progman-dicemere.directory";
@@ -218,8 +225,9 @@ TEST_F(ProgmanFolders, TheInstallersTextsMakeAGroupWithTwoWorkingItems) {
 
   auto h = Keys(help);
   EXPECT_EQ(h["Name"], "Help");
-  EXPECT_EQ(ReadExec(h["Exec"]), (std::vector<std::string>{(Drive / "dicemr/dm.exe").string(), "--winhelp",
-                                                            (Drive / "dicemr/dm.hlp").string()}));
+  EXPECT_EQ(ReadExec(h["Exec"]),
+            (std::vector<std::string>{(Drive / "dicemr/dm.exe").string(), "--winhelp",
+                                      (Drive / "dicemr/dm.hlp").string()}));
   EXPECT_EQ(h["Icon"], "help-browser");
   EXPECT_EQ(h["StartupWMClass"], "io.github.dicemere.Dicemere"); // the viewer is the game's
 }
@@ -229,22 +237,30 @@ TEST_F(ProgmanFolders, FailingCommandsChangeNothingOutsideTheGroup) {
   ASSERT_TRUE(pm.Ready());
   EXPECT_FALSE(pm.Execute(R"([AddItem("C:\dicemr\dm.exe")])")); // no current group
   EXPECT_FALSE(pm.Execute(R"([CreateGroup("Dicemere")][AddItem("C:\dicemr\none.exe","x")])"));
-  EXPECT_FALSE(pm.Execute(R"([CreateGroup("Dicemere")][AddItem("C:\dicemr\dm.hlp","x")])" "x"));
+  EXPECT_FALSE(pm.Execute(R"([CreateGroup("Dicemere")][AddItem("C:\dicemr\dm.hlp","x")])"
+                          "x"));
   EXPECT_FALSE(pm.Execute(R"([CreateGroup("Dicemere")][AddItem("C:\dicemr\readme.txt","x")])"));
   EXPECT_FALSE(pm.Execute(R"([CreateGroup("Dicemere")][FormatDisk("C:")])"));
-  EXPECT_FALSE(pm.Execute(R"([CreateGroup("Bad)" "\n" R"(Name")])"));
-  EXPECT_FALSE(pm.Execute(R"([CreateGroup("Dicemere")][AddItem("C:\dicemr\dm.exe","a)" "\x01" R"(")])"));
+  EXPECT_FALSE(pm.Execute(R"([CreateGroup("Bad)"
+                          "\n"
+                          R"(Name")])"));
+  EXPECT_FALSE(pm.Execute(R"([CreateGroup("Dicemere")][AddItem("C:\dicemr\dm.exe","a)"
+                          "\x01"
+                          R"(")])"));
   EXPECT_EQ(Files(Root / "data/applications"), std::vector<std::string>{});
   // An item named like a path still lands in the group's own file.
   EXPECT_TRUE(pm.Execute(R"([CreateGroup("Dicemere")][AddItem("C:\dicemr\dm.exe","..\..\x")])"));
-  EXPECT_EQ(Files(Root / "data/applications"), std::vector<std::string>{"progman-dicemere-x.desktop"});
+  EXPECT_EQ(Files(Root / "data/applications"),
+            std::vector<std::string>{"progman-dicemere-x.desktop"});
   EXPECT_TRUE(pm.Execute(R"([DeleteGroup("Dicemere")])"));
   EXPECT_EQ(Files(Root / "data/applications"), std::vector<std::string>{});
   EXPECT_EQ(Files(Root / "config/menus/applications-merged"), std::vector<std::string>{});
 }
 
 TEST_F(ProgmanFolders, DdeReachesTheProgramManagerOnlyWhenItCanAnswer) {
-  auto callback = [](UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, DWORD, DWORD) -> HDDEDATA { return nullptr; };
+  auto callback = [](UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, DWORD, DWORD) -> HDDEDATA {
+    return nullptr;
+  };
   DWORD inst = 0;
   ASSERT_EQ(DdeInitialize(&inst, callback, APPCMD_CLIENTONLY, 0), DMLERR_NO_ERROR);
   HSZ progman = DdeCreateStringHandle(inst, "PROGMAN", 0);
@@ -257,7 +273,8 @@ TEST_F(ProgmanFolders, DdeReachesTheProgramManagerOnlyWhenItCanAnswer) {
   EXPECT_NE(DdeClientTransaction(Text2.c_str(), static_cast<DWORD>(Text2.size() + 1), conv, nullptr,
                                  CF_TEXT, XTYP_EXECUTE, 1000, nullptr),
             nullptr);
-  EXPECT_EQ(DdeClientTransaction("[Oops", 6, conv, nullptr, CF_TEXT, XTYP_EXECUTE, 1000, nullptr), nullptr);
+  EXPECT_EQ(DdeClientTransaction("[Oops", 6, conv, nullptr, CF_TEXT, XTYP_EXECUTE, 1000, nullptr),
+            nullptr);
   EXPECT_TRUE(DdeDisconnect(conv));
   EXPECT_TRUE(fs::exists(Root / "data/applications/progman-dicemere-dicemere.desktop"));
 

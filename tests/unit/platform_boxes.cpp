@@ -62,9 +62,7 @@ TEST(MessageBoxLayout, IsWideEnoughForItsCaptionTextAndButtons) {
     for (size_t i = 0; i < box.Buttons.size(); ++i) {
       EXPECT_TRUE(Inside(box.Buttons[i].Rect, box.Width, box.Height));
       EXPECT_GE(box.Buttons[i].Rect.top, box.Text.bottom);
-      if (i) {
-        EXPECT_GT(box.Buttons[i].Rect.left, box.Buttons[i - 1].Rect.right);
-      }
+      if (i) { EXPECT_GT(box.Buttons[i].Rect.left, box.Buttons[i - 1].Rect.right); }
     }
     if (c.Type & 0xF0) {
       EXPECT_TRUE(Inside(box.Icon, box.Width, box.Height));

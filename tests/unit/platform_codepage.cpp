@@ -22,8 +22,8 @@ TEST(CodePage, EveryByteHasItsCharacterAndComesBack) {
     EXPECT_EQ(plat::Utf8ToAnsi(c.Utf8), std::string(c.Ansi));
   }
   // Characters the code page lacks, and what is no UTF-8 at all.
-  for (const char* bad : {"\xE6\x97\xA5", "\xF0\x9F\x8E\xB2", "\xFC", "\xC3", "\xC0\xAF",
-                          "\xED\xA0\x80"})
+  for (const char* bad :
+       {"\xE6\x97\xA5", "\xF0\x9F\x8E\xB2", "\xFC", "\xC3", "\xC0\xAF", "\xED\xA0\x80"})
     EXPECT_FALSE(plat::Utf8ToAnsi(bad)) << bad;
 }
 

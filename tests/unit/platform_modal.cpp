@@ -111,9 +111,11 @@ TEST_F(ModalOrder, TheOwnerGetsNoInputWhileItsBoxIsOpen) {
     std::vector<std::string> Expected;
   };
   const Case cases[] = {
-      {"message box", OpenBox,
+      {"message box",
+       OpenBox,
        {"command 1", "open", "note", "paint", "answered", "box closed", "char w", "click"}},
-      {"dialog", OpenDialog,
+      {"dialog",
+       OpenDialog,
        {"command 2", "open", "note", "paint", "answered", "dialog closed", "char w", "click"}},
   };
   RegisterGameResources();

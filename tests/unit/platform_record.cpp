@@ -36,8 +36,9 @@ TEST(Record, TextsAreWrittenByteForByte) {
 TEST(Record, MembersKeepTheirOrderAndNumbersTheirForm) {
   plat::Json effect{{"sound", nullptr}, {"mode", "sync"}, {"flags", 4294967295u}, {"result", -1}};
   effect["playable"] = false;
-  EXPECT_EQ(plat::DumpJson(effect),
-            "{\"sound\":null,\"mode\":\"sync\",\"flags\":4294967295,\"result\":-1,\"playable\":false}");
+  EXPECT_EQ(
+      plat::DumpJson(effect),
+      "{\"sound\":null,\"mode\":\"sync\",\"flags\":4294967295,\"result\":-1,\"playable\":false}");
 }
 
 TEST(Record, AStrayByteIsReplacedInsteadOfThrowing) {

@@ -56,8 +56,7 @@ std::vector<uint8_t> Record(const char* name, uint16_t score) {
 
 std::vector<uint8_t> FileOf(const std::vector<std::vector<uint8_t>>& records) {
   std::vector<uint8_t> bytes;
-  for (const auto& r : records)
-    bytes.insert(bytes.end(), r.begin(), r.end());
+  for (const auto& r : records) bytes.insert(bytes.end(), r.begin(), r.end());
   return bytes;
 }
 
@@ -339,8 +338,7 @@ TEST(CurrentTotalsReport, SeatsByModeAndSheetText) {
   EXPECT_EQ(CurrentTotalsSeats(4), (std::vector<int>{1, 2, 3, 4}));
 
   ScoreSheet open{};
-  for (int c = 1; c <= NumCategories; ++c)
-    open.Scores[c] = -1;
+  for (int c = 1; c <= NumCategories; ++c) open.Scores[c] = -1;
   open.Total = -1;
   EXPECT_EQ(CurrentTotalsText("Player 1", open),
             "Player 1's Total\n\n0\tYacht\n0\tLarge Straight\n0\tSmall Straight\n"

@@ -109,14 +109,11 @@ TEST_F(Records, AFileThatCannotBeCreatedIsReportedAndTheGameRunsWithAnEmptyTable
   EXPECT_TRUE(SawRecord(nlohmann::json::parse(FailedWriteEffect)));
   ASSERT_TRUE(SawBox("Cannot write to file", "ERROR"));
   for (const ShownBox& b : Boxes()) {
-    if (b.Caption == "ERROR") {
-      EXPECT_EQ(b.Type, static_cast<unsigned>(MB_OK));
-    }
+    if (b.Caption == "ERROR") { EXPECT_EQ(b.Type, static_cast<unsigned>(MB_OK)); }
   }
   EXPECT_FALSE(fs::exists(ScoreFile()));
   EXPECT_STREQ(W->TopScoreTable[0].Name, "TopScore");
-  for (int i = 1; i <= 10; ++i)
-    EXPECT_EQ(W->TopScoreTable[i].Score, 0);
+  for (int i = 1; i <= 10; ++i) EXPECT_EQ(W->TopScoreTable[i].Score, 0);
 }
 
 TEST_F(Records, AFinishedOnePlayerGameShowsTheResultThenSavesAndListsIt) {
@@ -207,8 +204,7 @@ TEST_F(Records, CurrentTotalsShowsOneBoxPerSeatOnlyDuringAGame) {
   EXPECT_NE(boxes[1].Text.find("\tOnes\n" + std::to_string(choice) + "\tChoice\n\n" +
                                std::to_string(choice) + "\tTotal\n"),
             std::string::npos);
-  for (const auto& b : boxes)
-    EXPECT_EQ(b.Caption, "Current Totals");
+  for (const auto& b : boxes) EXPECT_EQ(b.Caption, "Current Totals");
   EXPECT_STREQ(W->ReportNames[0], "Computer");
   EXPECT_STREQ(W->ReportNames[1], "Player 1");
 

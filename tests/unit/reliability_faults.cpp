@@ -28,7 +28,8 @@ std::vector<uint8_t> ReadAll(const fs::path& p) {
 std::vector<std::string> Names(const fs::path& dir) {
   std::vector<std::string> names;
   std::error_code ec;
-  for (const auto& e : fs::directory_iterator(dir, ec)) names.push_back(e.path().filename().string());
+  for (const auto& e : fs::directory_iterator(dir, ec))
+    names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -263,9 +264,7 @@ void ReliabilityFaults::PlayWithoutTheFiles(const std::string& stand) {
   std::vector<nlohmann::ordered_json> sounds = Records("sound");
   EXPECT_FALSE(sounds.empty()) << "no sound was even asked for";
   for (const auto& e : sounds) {
-    if (e.contains("mode")) {
-      EXPECT_EQ(e.value("playable", true), false) << e.dump();
-    }
+    if (e.contains("mode")) { EXPECT_EQ(e.value("playable", true), false) << e.dump(); }
   }
   EXPECT_TRUE(SawCaption("Game Over"));
   // "Music on" tries again and says again what the sequencer answers, and the game goes on.

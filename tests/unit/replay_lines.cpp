@@ -11,20 +11,18 @@ TEST(ReplayLines, NumbersOutOfRangeAreMalformed) {
     const char* Line;
     bool Good;
   };
-  for (const Case& c : {Case{"wait 0", true}, Case{"wait 4294967295", true},
-                        Case{"wait 4294967296", false}, Case{"wait 99999999999", false},
-                        Case{"wait 99999999999999999999999", false}, Case{"wait -1", false},
-                        Case{"wait -99999999999999999999999", false},
-                        Case{"click 99999999999999999999999 1", false},
-                        Case{"move 1 -99999999999999999999999", false},
-                        Case{"menu 99999999999999999999999", false}}) {
+  for (const Case& c :
+       {Case{"wait 0", true}, Case{"wait 4294967295", true}, Case{"wait 4294967296", false},
+        Case{"wait 99999999999", false}, Case{"wait 99999999999999999999999", false},
+        Case{"wait -1", false}, Case{"wait -99999999999999999999999", false},
+        Case{"click 99999999999999999999999 1", false},
+        Case{"move 1 -99999999999999999999999", false},
+        Case{"menu 99999999999999999999999", false}}) {
     SCOPED_TRACE(c.Line);
     plat::HeadlessBackend backend(0);
     DWORD before = backend.TickCount();
     EXPECT_EQ(backend.RunLine(c.Line), c.Good);
     EXPECT_EQ(backend.ScriptError().has_value(), !c.Good);
-    if (!c.Good) {
-      EXPECT_EQ(backend.TickCount(), before) << "a refused wait moved the clock";
-    }
+    if (!c.Good) { EXPECT_EQ(backend.TickCount(), before) << "a refused wait moved the clock"; }
   }
 }

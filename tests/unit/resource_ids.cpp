@@ -58,8 +58,10 @@ TEST_F(ResourceIds, AControlObjectWithoutItsControlStopsTheDialog) {
     SCOPED_TRACE(c.Name);
     char buffer[9] = "Player 1";
     TDialog dialog(W, 104);
-    if (c.Radio) new TRadioButton(&dialog, c.Id);
-    else new TEdit(&dialog, c.Id, 9);
+    if (c.Radio)
+      new TRadioButton(&dialog, c.Id);
+    else
+      new TEdit(&dialog, c.Id, 9);
     dialog.SetTransferBuffer(buffer);
     EXPECT_EQ(dialog.Execute(), -1);
     EXPECT_TRUE(SawRecord({{"dialog", 104}, {"result", -1}, {"unbound", c.Id}}));

@@ -4,11 +4,11 @@
 
 namespace {
 
-const uint8_t Static[20][3] = {
-    {0, 0, 0},       {128, 0, 0},     {0, 128, 0},     {128, 128, 0},   {0, 0, 128},
-    {128, 0, 128},   {0, 128, 128},   {192, 192, 192}, {192, 220, 192}, {166, 202, 240},
-    {255, 251, 240}, {160, 160, 164}, {128, 128, 128}, {255, 0, 0},     {0, 255, 0},
-    {255, 255, 0},   {0, 0, 255},     {255, 0, 255},   {0, 255, 255},   {255, 255, 255}};
+const uint8_t Static[20][3] = {{0, 0, 0},       {128, 0, 0},     {0, 128, 0},     {128, 128, 0},
+                               {0, 0, 128},     {128, 0, 128},   {0, 128, 128},   {192, 192, 192},
+                               {192, 220, 192}, {166, 202, 240}, {255, 251, 240}, {160, 160, 164},
+                               {128, 128, 128}, {255, 0, 0},     {0, 255, 0},     {255, 255, 0},
+                               {0, 0, 255},     {255, 0, 255},   {0, 255, 255},   {255, 255, 255}};
 
 PALETTEENTRY Entry(HPALETTE p, int i) {
   PALETTEENTRY e;
@@ -54,8 +54,8 @@ TEST_F(PaletteDisplay, StaticColoursFramingTheTablesColours) {
 TEST_F(PaletteDisplay, AnUpperStaticColourAmongThePicturesIsReserved) {
   RGBQUAD colours[256] = {};
   for (int i = 0; i < 256; ++i) colours[i] = RGBQUAD{uint8_t(i), uint8_t(i / 2), 7, 0};
-  colours[40] = RGBQUAD{0, 0, 255, 0};   // red, an upper static colour
-  colours[41] = RGBQUAD{0, 128, 0, 0};   // dark green, a lower one
+  colours[40] = RGBQUAD{0, 0, 255, 0}; // red, an upper static colour
+  colours[41] = RGBQUAD{0, 128, 0, 0}; // dark green, a lower one
   HPALETTE p = W->BuildGamePalette(colours, 256);
   EXPECT_EQ(Entry(p, 50).peFlags, PC_RESERVED);
   EXPECT_EQ(Entry(p, 51).peFlags, PC_NOCOLLAPSE);

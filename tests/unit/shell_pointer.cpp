@@ -19,10 +19,9 @@ TEST_F(Pointer, FollowsThePositionAtTheBoundsOfEachArea) {
     int X, Y;
     const char* Name;
   } const cases[] = {
-      {30, 260, "CURSOR_3"},  {120, 424, "CURSOR_3"}, {121, 300, "CURSOR_2"},
-      {60, 259, "CURSOR_2"},  {29, 300, "CURSOR_2"},  {60, 425, "CURSOR_2"},
-      {500, 6, "IDC_ARROW"},  {500, 7, "CURSOR_1"},   {304, 100, "CURSOR_2"},
-      {305, 100, "CURSOR_1"}, {700, 450, "CURSOR_1"}, {10, 0, "IDC_ARROW"},
+      {30, 260, "CURSOR_3"},  {120, 424, "CURSOR_3"}, {121, 300, "CURSOR_2"}, {60, 259, "CURSOR_2"},
+      {29, 300, "CURSOR_2"},  {60, 425, "CURSOR_2"},  {500, 6, "IDC_ARROW"},  {500, 7, "CURSOR_1"},
+      {304, 100, "CURSOR_2"}, {305, 100, "CURSOR_1"}, {700, 450, "CURSOR_1"}, {10, 0, "IDC_ARROW"},
   };
   for (const Case& c : cases) EXPECT_EQ(At(c.X, c.Y), c.Name) << c.X << "," << c.Y;
 }

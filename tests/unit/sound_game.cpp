@@ -27,15 +27,13 @@ protected:
   }
   int Count(const std::string& record) const {
     int n = 0;
-    for (const auto& line : Effects)
-      n += line == record;
+    for (const auto& line : Effects) n += line == record;
     return n;
   }
   // The effects asked for, playable or not: the sound records with a mode.
   int EffectsAsked() const {
     int n = 0;
-    for (const auto& e : Records("sound"))
-      n += e.contains("mode");
+    for (const auto& e : Records("sound")) n += e.contains("mode");
     return n;
   }
   static constexpr const char* PlayFromStart =
@@ -67,8 +65,7 @@ TEST_F(Sound, EachRollRattlesAndLandsWithTheSoundForItsNumberOfDice) {
     if (c.Dice < 5) {
       // Back into the cup for a second roll with that many dice.
       ClickCup();
-      for (int i = 1; i <= c.Dice; ++i)
-        ClickDie(i);
+      for (int i = 1; i <= c.Dice; ++i) ClickDie(i);
     }
     ASSERT_EQ(W->CupCount, c.Dice);
     Effects.clear();
@@ -237,12 +234,10 @@ protected:
     landing.resize(30);
     Write("manydice.wav", landing);
     std::vector<uint8_t> garbage(4000);
-    for (size_t i = 0; i < garbage.size(); ++i)
-      garbage[i] = static_cast<uint8_t>(i * 7919 >> 3);
+    for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<uint8_t>(i * 7919 >> 3);
     Write("dicecup.wav", garbage);
     auto pen = Read("pen.wav");
-    for (int i = 40; i < 44; ++i)
-      pen[i] = 0xFF; // the data chunk's size
+    for (int i = 40; i < 44; ++i) pen[i] = 0xFF; // the data chunk's size
     Write("pen.wav", pen);
   }
 };

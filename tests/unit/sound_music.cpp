@@ -29,8 +29,7 @@ Midi Read(const std::vector<uint8_t>& f) {
   auto need = [&](size_t n) { return pos + n <= f.size(); };
   auto be = [&](int n) {
     uint32_t v = 0;
-    for (int i = 0; i < n; ++i)
-      v = (v << 8) | f[pos++];
+    for (int i = 0; i < n; ++i) v = (v << 8) | f[pos++];
     return v;
   };
   if (!need(14) || std::string(f.begin(), f.begin() + 4) != "MThd") return m.Error = "no header", m;
@@ -105,15 +104,13 @@ TEST(SoundMusic, ThePieceLoopsWithoutGapOrJolt) {
   ASSERT_FALSE(m.Notes.empty());
 
   int end = *std::max_element(m.TrackEnds.begin(), m.TrackEnds.end());
-  for (int e : m.TrackEnds)
-    EXPECT_EQ(e, end); // the tracks end together
+  for (int e : m.TrackEnds) EXPECT_EQ(e, end); // the tracks end together
   double seconds = static_cast<double>(end) / m.Division * m.Tempo / 1e6;
   EXPECT_GE(seconds, 60.0);
   EXPECT_LE(seconds, 120.0);
 
   int first = end, last = 0;
-  for (const auto& n : m.Notes)
-    first = std::min(first, n.On), last = std::max(last, n.Off);
+  for (const auto& n : m.Notes) first = std::min(first, n.On), last = std::max(last, n.Off);
   EXPECT_EQ(first, 0);  // no silence before the first beat
   EXPECT_EQ(last, end); // nor after the last: the final chord is held to the end
 

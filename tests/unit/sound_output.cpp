@@ -48,8 +48,7 @@ protected:
     std::vector<int16_t> s((to - from) / 2);
     in.read(reinterpret_cast<char*>(s.data()), static_cast<std::streamsize>(s.size() * 2));
     int peak = 0;
-    for (int16_t x : s)
-      peak = std::max(peak, std::abs(static_cast<int>(x)));
+    for (int16_t x : s) peak = std::max(peak, std::abs(static_cast<int>(x)));
     return peak;
   }
   // The byte offset of the first sample at least `level` loud at or after `from`; `to` if none.
@@ -65,8 +64,7 @@ protected:
   // Waits (for at most a minute) until the device has taken `frames` more frames.
   static void WaitFrames(uint64_t frames) {
     uint64_t until = plat::audio::FramesOut() + frames;
-    for (int i = 0; i < 6000 && plat::audio::FramesOut() < until; ++i)
-      Sleep(10);
+    for (int i = 0; i < 6000 && plat::audio::FramesOut() < until; ++i) Sleep(10);
   }
   // Where frame 0 of the frame count lies in the file: SDL writes silence while the device is
   // still paused, before its callback first runs. (Read when the file has caught up with the
@@ -135,8 +133,7 @@ TEST_F(Output, TheSequencerPlaysThePieceToItsEndAndSaysSoExactlyThere) {
   ASSERT_EQ(mciSendCommand(open.wDeviceID, MCI_PLAY, MCI_NOTIFY | MCI_FROM, &play), 0u);
   for (int i = 0; i < 30000 && listener.Codes.empty(); ++i) {
     MSG msg;
-    while (plat::PeekMessage(msg))
-      plat::DispatchMessage(msg);
+    while (plat::PeekMessage(msg)) plat::DispatchMessage(msg);
     if (listener.Codes.empty()) Sleep(2);
   }
   ASSERT_EQ(listener.Codes.size(), 1u);
@@ -163,8 +160,7 @@ TEST_F(Output, TheSequencerPlaysThePieceToItsEndAndSaysSoExactlyThere) {
   ASSERT_EQ(mciSendCommand(open.wDeviceID, MCI_PLAY, MCI_NOTIFY | MCI_FROM, &play), 0u);
   EXPECT_EQ(mciSendCommand(MCI_ALL_DEVICE_ID, MCI_CLOSE, MCI_WAIT, nullptr), 0u);
   MSG msg;
-  while (plat::PeekMessage(msg))
-    plat::DispatchMessage(msg);
+  while (plat::PeekMessage(msg)) plat::DispatchMessage(msg);
   ASSERT_EQ(listener.Codes.size(), 2u);
   EXPECT_EQ(listener.Codes[1], MCI_NOTIFY_ABORTED);
 }

@@ -128,8 +128,7 @@ TEST(SoundFontSubset, ThePieceSoundsTheSameFromTheCutDownSoundFont) {
   std::string path = testing::TempDir() + "piece.sf2";
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(cut->data()), static_cast<std::streamsize>(cut->size()));
-  for (int level : {FLUID_ERR, FLUID_WARN})
-    fluid_set_log_function(level, nullptr, nullptr);
+  for (int level : {FLUID_ERR, FLUID_WARN}) fluid_set_log_function(level, nullptr, nullptr);
   std::vector<int16_t> expected = Render(SmallFont, 30), got = Render(path.c_str(), 30);
   ASSERT_FALSE(got.empty());
   EXPECT_TRUE(got == expected) << "the piece renders differently from the cut-down soundfont";
@@ -140,8 +139,7 @@ TEST(SoundFontSubset, ThePieceSoundsTheSameFromTheCutDownSoundFont) {
 // the notes still ringing from its end sound under its first ones.
 TEST(SoundFontSubset, ThePieceSoundsTheSameWithTheVoicesTheGameGivesIt) {
   if (Read(SmallFont).empty()) GTEST_SKIP() << "the small General MIDI soundfont is not installed";
-  for (int level : {FLUID_ERR, FLUID_WARN})
-    fluid_set_log_function(level, nullptr, nullptr);
+  for (int level : {FLUID_ERR, FLUID_WARN}) fluid_set_log_function(level, nullptr, nullptr);
   std::vector<int16_t> expected = Render(SmallFont, 100, 256, true);
   std::vector<int16_t> got = Render(SmallFont, 100, plat::PieceVoices, true);
   ASSERT_FALSE(got.empty());

@@ -36,8 +36,7 @@ std::vector<uint8_t> Wav(uint16_t channels, uint32_t rate, uint16_t bits, size_t
   plat::AppendLe16(v, bits);
   v.insert(v.end(), {'d', 'a', 't', 'a'});
   plat::AppendLe32(v, announced);
-  for (size_t i = 0; i < dataBytes; ++i)
-    v.push_back(static_cast<uint8_t>(128 + (i % 50)));
+  for (size_t i = 0; i < dataBytes; ++i) v.push_back(static_cast<uint8_t>(128 + (i % 50)));
   return v;
 }
 
@@ -107,8 +106,7 @@ TEST(SoundWave, GarbageIsReadWithinItsBytes) {
   for (int round = 0; round < 3000; ++round) {
     auto v = image;
     int flips = 1 + static_cast<int>(next() % 6);
-    for (int f = 0; f < flips; ++f)
-      v[(next() >> 8) % 48] = static_cast<uint8_t>(next() >> 16);
+    for (int f = 0; f < flips; ++f) v[(next() >> 8) % 48] = static_cast<uint8_t>(next() >> 16);
     ParseExact(v, (next() >> 4) % (v.size() + 1));
   }
 }

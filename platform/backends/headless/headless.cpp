@@ -108,7 +108,8 @@ bool HeadlessBackend::RunLine(const std::string& raw) {
     Posted = true;
   } else if (cmd == "key") {
     // The menu bar's keys, pressed and released: F10, or Alt alone.
-    if (args.size() != 1 || (args[0] != "f10" && args[0] != "alt")) return fail("expected f10 or alt");
+    if (args.size() != 1 || (args[0] != "f10" && args[0] != "alt"))
+      return fail("expected f10 or alt");
     WPARAM vk = args[0] == "f10" ? VK_F10 : VK_MENU;
     PostScripted(target, WM_SYSKEYDOWN, vk, MAKELPARAM(1, 0));
     PostScripted(target, WM_SYSKEYUP, vk, MAKELPARAM(1, 0));
@@ -134,11 +135,16 @@ bool HeadlessBackend::RunLine(const std::string& raw) {
   } else if (cmd == "answer") {
     if (args.size() != 1) return fail("expected ok, yes, no or cancel");
     const std::string& a = args[0];
-    if (a == "ok") Answers.push_back(IDOK);
-    else if (a == "yes") Answers.push_back(IDYES);
-    else if (a == "no") Answers.push_back(IDNO);
-    else if (a == "cancel") Answers.push_back(IDCANCEL);
-    else return fail("expected ok, yes, no or cancel");
+    if (a == "ok")
+      Answers.push_back(IDOK);
+    else if (a == "yes")
+      Answers.push_back(IDYES);
+    else if (a == "no")
+      Answers.push_back(IDNO);
+    else if (a == "cancel")
+      Answers.push_back(IDCANCEL);
+    else
+      return fail("expected ok, yes, no or cancel");
   } else if (cmd == "dialog") {
     if (args.empty()) return fail("expected ok or cancel");
     DialogAnswer d;

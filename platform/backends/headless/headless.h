@@ -25,7 +25,8 @@ public:
   void SetTarget(std::function<HWND()> target) { Target = std::move(target); }
   // Names of click targets ("cup", "die 2", "row Choice"): the program answers the point in
   // its window's client area, or sets why and answers nothing.
-  using TargetResolver = std::function<std::optional<POINT>(const std::string& name, std::string& why)>;
+  using TargetResolver =
+      std::function<std::optional<POINT>(const std::string& name, std::string& why)>;
   void SetTargetResolver(TargetResolver resolve) { Resolve = std::move(resolve); }
   // Set when a script line was malformed: the line number and a message.
   const std::optional<std::string>& ScriptError() const { return Error; }
@@ -58,8 +59,8 @@ public:
   }
   int64_t TimeSeconds() override { return StartSeconds + Tick / 1000; }
   bool HasAudioOutput() override { return false; }
-  bool WinHelp(Window* owner, const std::string& hostPath, const std::string& dosName,
-               UINT command, DWORD data) override {
+  bool WinHelp(Window* owner, const std::string& hostPath, const std::string& dosName, UINT command,
+               DWORD data) override {
     return true;
   }
 

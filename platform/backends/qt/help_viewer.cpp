@@ -38,8 +38,9 @@ namespace {
 
 namespace help = plat::help;
 
-QString FromUtf8(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
+QString FromUtf8(const std::string& s) {
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 class HelpWindow : public QWidget {
 public:
@@ -104,15 +105,20 @@ public:
     connect(SearchBox, &QLineEdit::textChanged, this, [this](const QString& t) {
       if (t.trimmed().isEmpty()) ListAllTopics();
     });
-    connect(List, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { OpenItem(item); });
-    connect(List, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { OpenItem(item); });
+    connect(List, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem* item) { OpenItem(item); });
+    connect(List, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { OpenItem(item); });
     connect(View, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) { FollowLink(url); });
     auto* back = new QShortcut(QKeySequence::Back, this);
     connect(back, &QShortcut::activated, this, [this] { Step(-1); });
     auto* forward = new QShortcut(QKeySequence::Forward, this);
     connect(forward, &QShortcut::activated, this, [this] { Step(+1); });
     auto* find = new QShortcut(QKeySequence::Find, this);
-    connect(find, &QShortcut::activated, this, [this] { SearchBox->setFocus(); SearchBox->selectAll(); });
+    connect(find, &QShortcut::activated, this, [this] {
+      SearchBox->setFocus();
+      SearchBox->selectAll();
+    });
 
     SetFile(std::move(file), path);
   }
@@ -168,7 +174,8 @@ private:
     std::size_t index = History[Position];
     View->setHtml(FromUtf8(help::RenderHtml(File, index)));
     const std::string& topic = File.Topics[index].Title;
-    setWindowTitle(topic == File.Title ? FromUtf8(topic) : FromUtf8(File.Title) + " - " + FromUtf8(topic));
+    setWindowTitle(topic == File.Title ? FromUtf8(topic)
+                                       : FromUtf8(File.Title) + " - " + FromUtf8(topic));
     BackButton->setEnabled(Position > 0);
     ForwardButton->setEnabled(Position + 1 < History.size());
     // Keep the topic list's selection on the topic shown, when it is listed.
@@ -182,9 +189,12 @@ private:
 
   void Step(int delta) {
     if (History.empty()) return;
-    if (delta < 0 && Position > 0) --Position;
-    else if (delta > 0 && Position + 1 < History.size()) ++Position;
-    else return;
+    if (delta < 0 && Position > 0)
+      --Position;
+    else if (delta > 0 && Position + 1 < History.size())
+      ++Position;
+    else
+      return;
     Render();
   }
 
@@ -252,8 +262,9 @@ QPointer<HelpWindow>& Viewer() {
 
 void CannotOpen(QWidget* owner, const QString& name) {
   QMessageBox::warning(owner, "Help",
-                       "Cannot open the help file \"" + name + "\".\n\n"
-                       "The file is missing, damaged, or not a help file.");
+                       "Cannot open the help file \"" + name +
+                           "\".\n\n"
+                           "The file is missing, damaged, or not a help file.");
 }
 
 // Beside the owner, narrowed to the room there is on its right or else its left; over the
@@ -265,7 +276,8 @@ void PlaceBeside(QWidget* viewer, QWidget* owner) {
   QScreen* screen = owner->screen();
   QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
   // The frame's size is known once the window is shown; before that, allow for a thin one.
-  QSize frame = viewer->isVisible() ? viewer->frameGeometry().size() - viewer->size() : QSize(12, 36);
+  QSize frame =
+      viewer->isVisible() ? viewer->frameGeometry().size() - viewer->size() : QSize(12, 36);
   int w = viewer->width();
   int h = std::min(viewer->height(), area.height() - frame.height());
   int right = area.right() - o.right() - Gap - frame.width();
@@ -341,8 +353,10 @@ bool WinHelpQt(QWidget* owner, const std::string& hostPath, const std::string& d
   } else {
     v->SetFile(std::move(*file), FromUtf8(hostPath));
   }
-  if (command == HELP_CONTEXT) v->ShowContext(data);
-  else v->ShowTopic(0); // HELP_CONTENTS and every other showing command
+  if (command == HELP_CONTEXT)
+    v->ShowContext(data);
+  else
+    v->ShowTopic(0); // HELP_CONTENTS and every other showing command
   v->show();
   if (fresh) {
     PlaceBeside(v, owner ? owner->window() : nullptr);

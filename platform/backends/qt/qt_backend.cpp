@@ -60,9 +60,7 @@ bool BarItemKey(QMainWindow* frame, QKeyEvent* e) {
     bar->setActiveAction(nullptr);
     if (a->isEnabled()) a->trigger();
     return true;
-  case Qt::Key_Escape:
-    bar->setActiveAction(nullptr);
-    return true;
+  case Qt::Key_Escape: bar->setActiveAction(nullptr); return true;
   case Qt::Key_Left:
   case Qt::Key_Right: {
     qsizetype i = all.indexOf(a), n = all.size();
@@ -70,8 +68,7 @@ bool BarItemKey(QMainWindow* frame, QKeyEvent* e) {
     bar->setActiveAction(all[(i + (e->key() == Qt::Key_Right ? 1 : n - 1)) % n]);
     return true;
   }
-  default:
-    return false;
+  default: return false;
   }
 }
 
@@ -129,16 +126,14 @@ void ClientWidget::paintEvent(QPaintEvent* e) {
       for (int j = 0; j < rows; ++j) {
         const uint32_t* src = fb.Pixels.data() + static_cast<size_t>(y + j) * fb.Width;
         auto* dst = reinterpret_cast<uint32_t*>(Strip.scanLine(j));
-        for (int x = left; x < right; ++x)
-          dst[x] = src[x] | 0xFF000000u;
+        for (int x = left; x < right; ++x) dst[x] = src[x] | 0xFF000000u;
       }
       p.drawImage(QRect(left, y, right - left, rows), Strip, QRect(left, 0, right - left, rows));
     }
   }
   // Beyond the framebuffer (a resize not followed yet): the window background.
   QRegion rest = QRegion(area).subtracted(QRegion(pixels));
-  for (const QRect& r : rest)
-    p.fillRect(r, Qt::white);
+  for (const QRect& r : rest) p.fillRect(r, Qt::white);
   TraceMark("shown");
 }
 
@@ -150,9 +145,7 @@ void ClientWidget::mousePressEvent(QMouseEvent* e) {
 
 // Qt's own double clicks are not the program's: the platform decides from the presses' times
 // and places, for the window classes that ask for double clicks.
-void ClientWidget::mouseDoubleClickEvent(QMouseEvent* e) {
-  mousePressEvent(e);
-}
+void ClientWidget::mouseDoubleClickEvent(QMouseEvent* e) { mousePressEvent(e); }
 
 void ClientWidget::mouseMoveEvent(QMouseEvent* e) {
   WPARAM keys = (e->buttons() & Qt::LeftButton) ? 0x0001 : 0;
@@ -191,9 +184,7 @@ void ClientWidget::keyReleaseEvent(QKeyEvent* e) {
   PostInput(&Win, WM_SYSKEYUP, e->key() == Qt::Key_Alt ? VK_MENU : VK_F10, MAKELPARAM(1, 0));
 }
 
-void ClientWidget::resizeEvent(QResizeEvent*) {
-  ResizePending = true;
-}
+void ClientWidget::resizeEvent(QResizeEvent*) { ResizePending = true; }
 
 // ---- the frame ------------------------------------------------------------------------------
 
@@ -201,8 +192,7 @@ namespace {
 QPixmap PixmapOf(int w, int h, const std::vector<uint32_t>& px) {
   QImage img(w, h, QImage::Format_ARGB32);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      img.setPixel(x, y, px[static_cast<size_t>(y) * w + x]);
+    for (int x = 0; x < w; ++x) img.setPixel(x, y, px[static_cast<size_t>(y) * w + x]);
   return QPixmap::fromImage(img);
 }
 } // namespace
@@ -287,9 +277,7 @@ FrameWidget* QtBackend::FrameOf(const Window* w) {
   return w ? static_cast<FrameWidget*>(w->BackendData) : nullptr;
 }
 
-QWidget* WidgetOf(const Window* w) {
-  return QtBackend::FrameOf(w);
-}
+QWidget* WidgetOf(const Window* w) { return QtBackend::FrameOf(w); }
 
 // ---- the backend ----------------------------------------------------------------------------
 
@@ -425,9 +413,7 @@ void QtBackend::SetCursor(const CursorObject* cursor) {
     if (FrameWidget* f = FrameOf(w)) f->Client->setCursor(Current);
 }
 
-DWORD QtBackend::TickCount() {
-  return static_cast<DWORD>(Clock.elapsed());
-}
+DWORD QtBackend::TickCount() { return static_cast<DWORD>(Clock.elapsed()); }
 
 void QtBackend::WaitUntil(DWORD tick) {
   for (Window* w : AllWindows())
@@ -456,9 +442,7 @@ void QtBackend::WaitUntil(DWORD tick) {
   }
 }
 
-int64_t QtBackend::TimeSeconds() {
-  return static_cast<int64_t>(std::time(nullptr));
-}
+int64_t QtBackend::TimeSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
 
 bool QtBackend::WinHelp(Window* owner, const std::string& hostPath, const std::string& dosName,
                         UINT command, DWORD data) {

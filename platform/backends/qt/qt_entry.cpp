@@ -34,17 +34,20 @@ void NoDisplay(bool tried) {
   const char* x11 = Env("DISPLAY");
   const char* wayland = Env("WAYLAND_DISPLAY");
   if (!tried)
-    std::fprintf(stderr, "%s: there is no display to open a window on: neither DISPLAY (X11) nor "
-                         "WAYLAND_DISPLAY (Wayland) is set.\n",
+    std::fprintf(stderr,
+                 "%s: there is no display to open a window on: neither DISPLAY (X11) nor "
+                 "WAYLAND_DISPLAY (Wayland) is set.\n",
                  Invoked);
   else
-    std::fprintf(stderr, "%s: could not open a window on the display (DISPLAY=%s, WAYLAND_DISPLAY=%s"
-                         "%s%s).\n",
+    std::fprintf(stderr,
+                 "%s: could not open a window on the display (DISPLAY=%s, WAYLAND_DISPLAY=%s"
+                 "%s%s).\n",
                  Invoked, x11 ? x11 : "unset", wayland ? wayland : "unset",
                  Env("QT_QPA_PLATFORM") ? ", QT_QPA_PLATFORM=" : "",
                  Env("QT_QPA_PLATFORM") ? Env("QT_QPA_PLATFORM") : "");
-  std::fprintf(stderr, "Start it from a desktop session, or on a machine without one on a virtual "
-                       "X display:\n  xvfb-run -a %s\n",
+  std::fprintf(stderr,
+               "Start it from a desktop session, or on a machine without one on a virtual "
+               "X display:\n  xvfb-run -a %s\n",
                Invoked);
 }
 

@@ -49,9 +49,7 @@ QPoint ClientOrigin(Window* owner) {
 }
 
 // Qt puts the program's name into an empty title; the box or dialog asked for none.
-QString Caption(const QString& text) {
-  return text.isEmpty() ? QStringLiteral(" ") : text;
-}
+QString Caption(const QString& text) { return text.isEmpty() ? QStringLiteral(" ") : text; }
 
 // The Qt font for a platform font: the face it resolved to, at its pixel size, so that the
 // widgets draw the text the platform measured.
@@ -89,9 +87,7 @@ private:
   int TabStop;
 };
 
-QRect ToQRect(const RECT& r) {
-  return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
-}
+QRect ToQRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
 
 // The title bar a dialog or box asks the window manager for, as Motif hints: a close box and the
 // window menu only with a system menu, minimise and maximise buttons only when the style names
@@ -146,17 +142,10 @@ int QtBackend::MessageBox(Window* owner, const std::string& text, const std::str
   if (layout.IconKind) {
     QStyle::StandardPixmap which = QStyle::SP_MessageBoxInformation;
     switch (layout.IconKind) {
-    case 0x10:
-      which = QStyle::SP_MessageBoxCritical;
-      break;
-    case 0x20:
-      which = QStyle::SP_MessageBoxQuestion;
-      break;
-    case MB_ICONEXCLAMATION:
-      which = QStyle::SP_MessageBoxWarning;
-      break;
-    default:
-      break;
+    case 0x10: which = QStyle::SP_MessageBoxCritical; break;
+    case 0x20: which = QStyle::SP_MessageBoxQuestion; break;
+    case MB_ICONEXCLAMATION: which = QStyle::SP_MessageBoxWarning; break;
+    default: break;
     }
     auto* icon = new QLabel(&box);
     const QRect r = ToQRect(layout.Icon);
@@ -237,20 +226,11 @@ protected:
       return QDialog::eventFilter(watched, e);
     DialogKey key;
     switch (static_cast<QKeyEvent*>(e)->key()) {
-    case Qt::Key_Up:
-      key = DialogKey::Up;
-      break;
-    case Qt::Key_Down:
-      key = DialogKey::Down;
-      break;
-    case Qt::Key_Left:
-      key = DialogKey::Left;
-      break;
-    case Qt::Key_Right:
-      key = DialogKey::Right;
-      break;
-    default:
-      return QDialog::eventFilter(watched, e);
+    case Qt::Key_Up: key = DialogKey::Up; break;
+    case Qt::Key_Down: key = DialogKey::Down; break;
+    case Qt::Key_Left: key = DialogKey::Left; break;
+    case Qt::Key_Right: key = DialogKey::Right; break;
+    default: return QDialog::eventFilter(watched, e);
     }
     const int to = Model.Key(key, FocusId());
     for (auto& [id, w] : Widgets)
@@ -269,8 +249,7 @@ protected:
       Model.Key(DialogKey::Escape);
       Refresh();
       return;
-    default:
-      QDialog::keyPressEvent(e);
+    default: QDialog::keyPressEvent(e);
     }
   }
   void closeEvent(QCloseEvent* e) override {

@@ -87,26 +87,17 @@ std::string MenuJson(const MenuObject& m) {
 
 const char* KindName(ControlKind k) {
   switch (k) {
-  case ControlKind::PushButton:
-    return "button";
-  case ControlKind::DefPushButton:
-    return "button";
-  case ControlKind::AutoRadioButton:
-    return "radio";
-  case ControlKind::Edit:
-    return "edit";
-  case ControlKind::Static:
-    return "static";
+  case ControlKind::PushButton: return "button";
+  case ControlKind::DefPushButton: return "button";
+  case ControlKind::AutoRadioButton: return "radio";
+  case ControlKind::Edit: return "edit";
+  case ControlKind::Static: return "static";
   }
   return "static";
 }
 
-std::string Bool(bool b) {
-  return b ? "true" : "false";
-}
-std::string Num(long v) {
-  return std::to_string(v);
-}
+std::string Bool(bool b) { return b ? "true" : "false"; }
+std::string Num(long v) { return std::to_string(v); }
 std::string Rect(const RECT& r) {
   return "[" + Num(r.left) + "," + Num(r.top) + "," + Num(r.right - r.left) + "," +
          Num(r.bottom - r.top) + "]";
@@ -224,14 +215,9 @@ bool WebBackend::DrainEvents() {
       PostInput(Board, ev[2] ? WM_SYSKEYUP : WM_KEYUP, static_cast<WPARAM>(ev[1]), MAKELPARAM(1, 0),
                 time);
       break;
-    case Command:
-      PostInput(Board, WM_COMMAND, static_cast<WPARAM>(ev[1]), 0, time);
-      break;
-    case Close:
-      PostInput(Board, WM_CLOSE, 0, 0, time);
-      break;
-    default:
-      break; // a box was answered: its loop looks
+    case Command: PostInput(Board, WM_COMMAND, static_cast<WPARAM>(ev[1]), 0, time); break;
+    case Close: PostInput(Board, WM_CLOSE, 0, 0, time); break;
+    default: break; // a box was answered: its loop looks
     }
   }
   return any;
@@ -242,14 +228,11 @@ bool WebBackend::DrainEvents() {
 void WebBackend::PlayPiece(const std::string& dosPath, bool fromStart) {
   std::string name = dosPath.substr(dosPath.find_last_of("\\:/") + 1);
   name = name.substr(0, name.find('.'));
-  for (char& c : name)
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   HostPlayPiece(name.c_str(), fromStart ? 1 : 0);
 }
 
-void WebBackend::StopPiece() {
-  HostStopPiece();
-}
+void WebBackend::StopPiece() { HostStopPiece(); }
 
 void WebBackend::OpenMenuBar(Window& w) {
   if (&w == Board) HostOpenMenuBar();
@@ -298,18 +281,10 @@ void WebBackend::RunDialog(Window*, DialogModel& model) {
 void WebBackend::DialogEvent(int kind, int id, int arg) {
   if (!Dialog || Dialog->Ended()) return;
   switch (kind) {
-  case DialogClick:
-    Dialog->Click(id);
-    break;
-  case DialogEnter:
-    Dialog->Key(DialogKey::Enter, id);
-    break;
-  case DialogEscape:
-    Dialog->Key(DialogKey::Escape, id);
-    break;
-  case DialogCloseBox:
-    Dialog->Close();
-    break;
+  case DialogClick: Dialog->Click(id); break;
+  case DialogEnter: Dialog->Key(DialogKey::Enter, id); break;
+  case DialogEscape: Dialog->Key(DialogKey::Escape, id); break;
+  case DialogCloseBox: Dialog->Close(); break;
   case DialogArrow: {
     constexpr DialogKey arrows[] = {DialogKey::Up, DialogKey::Down, DialogKey::Left,
                                     DialogKey::Right};
@@ -326,8 +301,7 @@ void WebBackend::DialogEvent(int kind, int id, int arg) {
     // Refused or not, the page shows the text the model holds.
     break;
   }
-  default:
-    return;
+  default: return;
   }
   if (!Dialog->Ended()) HostUpdateDialog(ControlsJson(*Dialog).c_str());
 }
@@ -350,9 +324,7 @@ void WebBackend::SetCursor(const CursorObject* c) {
                 c->HotY);
 }
 
-DWORD WebBackend::TickCount() {
-  return static_cast<DWORD>(HostNow() - StartMs);
-}
+DWORD WebBackend::TickCount() { return static_cast<DWORD>(HostNow() - StartMs); }
 
 void WebBackend::WaitUntil(DWORD tick) {
   PresentAllDirty();
