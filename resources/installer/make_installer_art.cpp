@@ -87,15 +87,18 @@ std::function<bool(float, float)> Segment(float ax, float ay, float bx, float by
   };
 }
 
+// Which of a face's 3 x 3 places hold a pip, for the faces 1 to 6.
+const int PipLayout[7][9] = {{},
+                             {0, 0, 0, 0, 1, 0, 0, 0, 0},
+                             {1, 0, 0, 0, 0, 0, 0, 0, 1},
+                             {1, 0, 0, 0, 1, 0, 0, 0, 1},
+                             {1, 0, 1, 0, 0, 0, 1, 0, 1},
+                             {1, 0, 1, 0, 1, 0, 1, 0, 1},
+                             {1, 0, 1, 1, 0, 1, 1, 0, 1}};
+
 // The pips of a face on a die of side s at cx, cy turned by angle.
 void Pips(Indexed& img, float cx, float cy, float s, float angle, int face, uint8_t c) {
-  static const int layout[7][9] = {{},
-                                   {0, 0, 0, 0, 1, 0, 0, 0, 0},
-                                   {1, 0, 0, 0, 0, 0, 0, 0, 1},
-                                   {1, 0, 0, 0, 1, 0, 0, 0, 1},
-                                   {1, 0, 1, 0, 0, 0, 1, 0, 1},
-                                   {1, 0, 1, 0, 1, 0, 1, 0, 1},
-                                   {1, 0, 1, 1, 0, 1, 1, 0, 1}};
+  const auto& layout = PipLayout;
   float ca = std::cos(angle), sa = std::sin(angle), step = s * 0.27f;
   for (int i = 0; i < 9; ++i) {
     if (!layout[face][i]) continue;
@@ -157,15 +160,8 @@ Indexed Title() {
     int y = 33 + row * 14;
     Rect(img, 13, y, 22, y + 9, Black);
     Rect(img, 14, y + 1, 21, y + 8, White);
-    static const int pips[7][9] = {{},
-                                   {0, 0, 0, 0, 1, 0, 0, 0, 0},
-                                   {1, 0, 0, 0, 0, 0, 0, 0, 1},
-                                   {1, 0, 0, 0, 1, 0, 0, 0, 1},
-                                   {1, 0, 1, 0, 0, 0, 1, 0, 1},
-                                   {1, 0, 1, 0, 1, 0, 1, 0, 1},
-                                   {1, 0, 1, 1, 0, 1, 1, 0, 1}};
     for (int i = 0; i < 9; ++i)
-      if (pips[row + 1][i]) Set(img, 15 + (i % 3) * 2, y + 2 + (i / 3) * 2, Black);
+      if (PipLayout[row + 1][i]) Set(img, 15 + (i % 3) * 2, y + 2 + (i / 3) * 2, Black);
     Rect(img, 26, y + 10, 91, y + 11, Silver);
     Rect(img, 62, y - 2, 63, y + 11, Silver);
     Digits(img, 70, y + 3, scores[row], Navy);
