@@ -112,22 +112,22 @@ MessageBoxLayout LayoutMessageBox(const std::string& text, const std::string& ca
 
   MessageBoxLayout box;
   box.TabStop = tabStop;
-  struct Spec {
+  struct Choice {
     int Id;
     const char* Label;
   };
-  std::vector<Spec> specs;
+  std::vector<Choice> choices;
   switch (type & MB_TYPEMASK) {
   case MB_YESNO:
-    specs = {{IDYES, "Yes"}, {IDNO, "No"}};
+    choices = {{IDYES, "Yes"}, {IDNO, "No"}};
     box.EscapeId = IDNO;
     break;
   case MB_OKCANCEL:
-    specs = {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
+    choices = {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
     box.EscapeId = IDCANCEL;
     break;
   default:
-    specs = {{IDOK, "OK"}};
+    choices = {{IDOK, "OK"}};
     box.EscapeId = IDOK;
     break;
   }
@@ -136,9 +136,9 @@ MessageBoxLayout LayoutMessageBox(const std::string& text, const std::string& ca
   const bool icon = (type & 0xF0) != 0;
   const int buttonH = line + 10;
   int buttonW = 64;
-  for (const Spec& s : specs) buttonW = std::max(buttonW, m.Width(s.Label) + 16);
+  for (const Choice& s : choices) buttonW = std::max(buttonW, m.Width(s.Label) + 16);
   const int buttonsW =
-      static_cast<int>(specs.size()) * buttonW + (static_cast<int>(specs.size()) - 1) * Gap;
+      static_cast<int>(choices.size()) * buttonW + (static_cast<int>(choices.size()) - 1) * Gap;
   // The title bar holds the caption beside the window menu's icon and the buttons, each about
   // a line's height, with a margin each side. Room is kept for an icon and three buttons: some
   // window managers draw minimise and maximise whatever the box asks for, and openbox then cut
@@ -155,8 +155,8 @@ MessageBoxLayout LayoutMessageBox(const std::string& text, const std::string& ca
   box.IconKind = type & 0xF0;
   const int buttonsTop = Margin + bodyH + Margin;
   int x = (box.Width - buttonsW) / 2;
-  for (size_t i = 0; i < specs.size(); ++i) {
-    box.Buttons.push_back({specs[i].Id, specs[i].Label,
+  for (size_t i = 0; i < choices.size(); ++i) {
+    box.Buttons.push_back({choices[i].Id, choices[i].Label,
                            RECT{x, buttonsTop, x + buttonW, buttonsTop + buttonH}, i == 0});
     x += buttonW + Gap;
   }
@@ -166,9 +166,9 @@ MessageBoxLayout LayoutMessageBox(const std::string& text, const std::string& ca
 
 // ---- dialogs --------------------------------------------------------------------------------
 
-DialogModel::DialogModel(DialogRun& r) : run(r), FontSpec(DialogFont(*r.Template)) {
+DialogModel::DialogModel(DialogRun& r) : run(r), LogFont(DialogFont(*r.Template)) {
   const DialogTemplate& t = *run.Template;
-  const BaseUnits u = UnitsOf(FontSpec);
+  const BaseUnits u = UnitsOf(LogFont);
   auto rect = [&u](int x, int y, int w, int h) {
     const int left = Px(x, u.X, 4), top = Px(y, u.Y, 8);
     return RECT{left, top, left + Px(w, u.X, 4), top + Px(h, u.Y, 8)};
@@ -244,7 +244,7 @@ bool DialogModel::Accepts(int id, const std::string& text) const {
   const DialogItemTemplate* item = nullptr;
   for (const auto& i : run.Template->Items)
     if (i.Id == id) item = &i;
-  if (item && (item->Style & ES_AUTOHSCROLL) == 0 && TextWidth(FontSpec, text) > EditRoom(id))
+  if (item && (item->Style & ES_AUTOHSCROLL) == 0 && TextWidth(LogFont, text) > EditRoom(id))
     return false;
   return true;
 }

@@ -89,7 +89,7 @@ public:
   const DialogFrameInfo& Frame() const { return FrameInfo; }
   const std::vector<DialogControl>& Controls() const { return Items; }
   const DialogControl* Find(int id) const;
-  const LOGFONT& Font() const { return FontSpec; }
+  const LOGFONT& Font() const { return LogFont; }
   // The control that takes the focus when the dialog opens: the first enabled tab stop.
   int FirstFocus() const;
   uint32_t Version() const { return Changes; }
@@ -130,7 +130,7 @@ private:
   DialogRun& run;
   DialogFrameInfo FrameInfo;
   std::vector<DialogControl> Items;
-  LOGFONT FontSpec;
+  LOGFONT LogFont;
   uint32_t Changes = 0;
   bool Done = false;
 };
