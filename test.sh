@@ -16,6 +16,10 @@ export LSAN_OPTIONS=print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+# No session bus: the toolkit would have the bus library start one, and that library forks while
+# other threads hold the sanitizer's allocator locks, so the child could hang forever and the
+# game with it, waiting for the bus.
+export DBUS_SESSION_BUS_ADDRESS=unix:path=/dev/null
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
 
 # The tests that run the audio and loader threads, once more under ThreadSanitizer. It cannot
