@@ -260,9 +260,7 @@ void WarmUpText();
 // and are loaded by file, so the lettering is the same pixels on every machine; a missing one
 // is reported on the error output and its lettering is not drawn, never drawn in another face.
 const std::vector<std::string>& BundledFontFiles();
-// Where they are looked for: the folder of the running program, the current folder, then the
-// folders added here (the build's medium, for the test and replay tools).
-void AddFontFolder(const std::string& folder);
+// They are looked for where the game's other files are (platform/files/game_files.h).
 
 // The 32-bit pixels (0x00RRGGBB) a window's context draws into; owned by the window.
 struct Framebuffer {

@@ -1,6 +1,7 @@
 // The font rasteriser behind the text layer: the programs' own faces loaded by file, other
 // faces found through fontconfig, glyphs from FreeType with hinted advances. Faces and glyphs
 // are cached for the program's life.
+#include "platform/files/game_files.h"
 #include "platform/files/names.h"
 #include "platform/gdi/glyphs.h"
 
@@ -60,11 +61,6 @@ struct Match {
   bool Oblique = false;
 };
 
-std::vector<std::string>& ExtraFontFolders() {
-  static std::vector<std::string> folders;
-  return folders;
-}
-
 // The file of a face of the Liberation families, by the fonts' own naming
 // ("LiberationSerif-BoldItalic.ttf"); empty for any other family.
 std::string LiberationFile(const std::string& family, bool bold, bool italic) {
@@ -76,22 +72,9 @@ std::string LiberationFile(const std::string& family, bool bold, bool italic) {
 
 // Finds a bundled font file; says once which file is missing and where it was looked for.
 std::string FindFontFile(const std::string& file) {
-  namespace fs = std::filesystem;
-  std::vector<fs::path> folders;
-  std::error_code ec;
-  fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) folders.push_back(self.parent_path());
-  folders.push_back(fs::current_path(ec));
-  for (const auto& f : ExtraFontFolders()) folders.emplace_back(f);
+  if (std::string found = FindGameFile(file); !found.empty()) return found;
   std::string looked;
-  for (size_t i = 0; i < folders.size(); ++i) {
-    const fs::path& dir = folders[i];
-    if (dir.empty() || std::find(folders.begin(), folders.begin() + i, dir) != folders.begin() + i)
-      continue;
-    fs::path p = dir / file;
-    if (fs::is_regular_file(p, ec)) return p.string();
-    looked += (looked.empty() ? "" : ", ") + dir.string();
-  }
+  for (const std::string& dir : GameFileFolders()) looked += (looked.empty() ? "" : ", ") + dir;
   static std::mutex lock;
   static std::set<std::string> told;
   std::lock_guard<std::mutex> hold(lock);
@@ -257,6 +240,4 @@ const std::vector<std::string>& BundledFontFiles() {
       "LiberationSerif-BoldItalic.ttf", "LiberationSans-Bold.ttf", "LiberationSans-Regular.ttf"};
   return files;
 }
-
-void AddFontFolder(const std::string& folder) { ExtraFontFolders().push_back(folder); }
 } // namespace plat

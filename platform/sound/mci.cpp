@@ -1,17 +1,21 @@
-// The MCI with its one device type, the MIDI "sequencer": files opened by name, played with
-// libfluidsynth into the host's audio output, the end of the piece posted as MM_MCINOTIFY to the
-// callback window on the program's thread. Also TMci and its hidden notification window.
+// The MCI with its one device type, the MIDI "sequencer": files opened by name, played into the
+// host's audio output from the build's rendering of the piece when there is one for its very
+// bytes, else with libfluidsynth (loaded when first needed); the end of the piece posted as
+// MM_MCINOTIFY to the callback window on the program's thread. Also TMci and its hidden
+// notification window.
 #include "platform/sound/mci.h"
 
 #include "platform/backend.h"
 #include "platform/files/byte_order.h"
 #include "platform/files/dosfile.h"
 #include "platform/sound/audio.h"
+#include "platform/sound/piece_rendering.h"
+#include "platform/sound/rendering.h"
 #include "platform/sound/sound_record.h"
 #include "platform/sound/soundfont.h"
+#include "platform/sound/synth_library.h"
 
 #include <nlohmann/json.hpp>
-#include <fluidsynth.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -42,9 +46,11 @@ struct Device {
   bool Playing = false;
   bool NotifyPending = false; // a play asked for MM_MCINOTIFY at the end
   HWND Callback = nullptr;
+  std::optional<Rendering> Rendered; // played from this instead of the synthesiser
 };
 
-// Everything the audio thread touches is behind Lock: the devices, the synth and its player.
+// Everything the audio thread touches is behind Lock: the devices, the synth and its player, the
+// rendered piece.
 struct Mci {
   std::mutex Lock;
   std::map<MCIDEVICEID, Device> Devices;
@@ -65,6 +71,12 @@ struct Mci {
   // starts when they are ready.
   std::thread Loader;
   bool Loading = false;
+  // A rendered piece needs only the output, opened on a thread of its own for the same reason.
+  std::unique_ptr<RenderedPiece> Piece;
+  MCIDEVICEID PieceDevice = 0;
+  std::thread Opener;
+  bool OutputTried = false;
+  bool OutputReady = false;
 };
 // Never destroyed: the audio thread may still render while the program's statics go away.
 Mci& M() {
@@ -103,40 +115,53 @@ const char* const SoundFonts[] = {
     "/usr/share/sounds/sf2/FluidR3_GM.sf2",
 };
 
+// The synthesiser's functions, reached only once the library is loaded (a synthesiser exists or
+// is being made).
+const SynthLibrary& Fluid() { return *Synth(); }
+
 // The player's tick callback, inside fluid_synth_write on the audio thread (the lock is held).
 // The player itself calls the piece done only when the last notes and the reverb have died
 // away, seconds later; the end of the piece is when its clock passes the last tick.
 int PlayerTick(void* data, int tick) {
   auto* m = static_cast<Mci*>(data);
-  int total = m->Player ? fluid_player_get_total_ticks(m->Player) : 0;
+  int total = m->Player ? Fluid().fluid_player_get_total_ticks(m->Player) : 0;
   if (total > 0 && tick >= total) m->PieceEnded = true;
   return FLUID_OK;
+}
+
+// The device `id` has played to its piece's end in the block of `count` frames being filled.
+void EndOfPiece(Mci& m, MCIDEVICEID id, int count) {
+  auto it = m.Devices.find(id);
+  if (it == m.Devices.end() || !it->second.Playing) return;
+  Device& d = it->second;
+  d.Playing = false;
+  d.Started = false;
+  m.EndOfPieceFrame = audio::FramesOut() + static_cast<uint64_t>(count);
+  if (d.NotifyPending && d.Callback)
+    PostMessage(d.Callback, MM_MCINOTIFY, MCI_NOTIFY_SUCCESSFUL, static_cast<LPARAM>(it->first));
+  d.NotifyPending = false;
 }
 
 // Called on the audio thread for every block of output.
 void Render(int16_t* frames, int count) {
   Mci& m = M();
   std::lock_guard<std::mutex> lock(m.Lock);
+  if (m.Piece) {
+    // The piece's end is seen in the block where it falls, as the synthesiser's player sees it;
+    // the notes still ringing go on into the next blocks, under the new start.
+    if (m.Piece->Render(frames, count) && m.PieceDevice) EndOfPiece(m, m.PieceDevice, count);
+    return;
+  }
   if (!m.Synth) {
     std::memset(frames, 0, static_cast<size_t>(count) * 4);
     return;
   }
-  fluid_synth_write_s16(m.Synth, count, frames, 0, 2, frames, 1, 2);
+  Fluid().fluid_synth_write_s16(m.Synth, count, frames, 0, 2, frames, 1, 2);
   // The player runs on the samples just written, so the end is seen in the block where it
   // falls; the notes it released ring on into the next blocks, under the new start.
   if (m.Player && m.PlayerDevice && m.PieceEnded) {
-    auto it = m.Devices.find(m.PlayerDevice);
-    if (it != m.Devices.end() && it->second.Playing) {
-      Device& d = it->second;
-      d.Playing = false;
-      d.Started = false;
-      m.EndOfPieceFrame = audio::FramesOut() + static_cast<uint64_t>(count);
-      if (d.NotifyPending && d.Callback)
-        PostMessage(d.Callback, MM_MCINOTIFY, MCI_NOTIFY_SUCCESSFUL,
-                    static_cast<LPARAM>(it->first));
-      d.NotifyPending = false;
-    }
-    fluid_player_stop(m.Player);
+    EndOfPiece(m, m.PlayerDevice, count);
+    Fluid().fluid_player_stop(m.Player);
     m.PieceEnded = false;
   }
 }
@@ -215,45 +240,46 @@ std::optional<std::vector<uint8_t>> CutDown(const std::string& path,
 bool LoadSynth(const std::string& font, const std::optional<std::set<Preset>>& presets,
                fluid_settings_t*& settings, fluid_synth_t*& synth,
                std::optional<std::set<Preset>>& covered) {
+  if (!Synth()) return false;
   for (int level : {FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
-    fluid_set_log_function(level, Quiet, nullptr);
-  fluid_settings_t* s = new_fluid_settings();
-  fluid_settings_setnum(s, "synth.sample-rate", audio::Frequency());
-  fluid_settings_setnum(s, "synth.gain", 0.6);
-  fluid_settings_setstr(s, "player.timing-source", "sample");
+    Fluid().fluid_set_log_function(level, Quiet, nullptr);
+  fluid_settings_t* s = Fluid().new_fluid_settings();
+  Fluid().fluid_settings_setnum(s, "synth.sample-rate", audio::Frequency());
+  Fluid().fluid_settings_setnum(s, "synth.gain", MusicGain);
+  Fluid().fluid_settings_setstr(s, "player.timing-source", "sample");
   // The restart of the loop must not cut off the last notes still ringing.
-  fluid_settings_setint(s, "player.reset-synth", 0);
+  Fluid().fluid_settings_setint(s, "player.reset-synth", 0);
   std::optional<std::vector<uint8_t>> piece;
   if (presets && !presets->empty()) piece = CutDown(font, *presets);
   // From the whole soundfont, only the instruments the piece selects are read, when it selects
   // them: loading all of them made the first paint wait twice as long and cost 5 MB, and the
   // music renders to the same samples either way. The cut-down one is read at once and freed.
-  fluid_settings_setint(s, "synth.dynamic-sample-loading", piece ? 0 : 1);
-  fluid_settings_setint(s, "synth.polyphony", PieceVoices);
-  fluid_synth_t* made = new_fluid_synth(s);
+  Fluid().fluid_settings_setint(s, "synth.dynamic-sample-loading", piece ? 0 : 1);
+  Fluid().fluid_settings_setint(s, "synth.polyphony", PieceVoices);
+  fluid_synth_t* made = Fluid().new_fluid_synth(s);
   if (!made) {
-    delete_fluid_settings(s);
+    Fluid().delete_fluid_settings(s);
     return false;
   }
   bool loaded = false;
   if (piece) {
-    fluid_sfloader_t* loader = new_fluid_defsfloader(s);
+    fluid_sfloader_t* loader = Fluid().new_fluid_defsfloader(s);
     if (loader) {
-      fluid_sfloader_set_callbacks(loader, MemoryOpen, MemoryRead, MemorySeek, MemoryTell,
-                                   MemoryClose);
-      fluid_synth_add_sfloader(made, loader); // the synthesiser owns it from here
+      Fluid().fluid_sfloader_set_callbacks(loader, MemoryOpen, MemoryRead, MemorySeek, MemoryTell,
+                                           MemoryClose);
+      Fluid().fluid_synth_add_sfloader(made, loader); // the synthesiser owns it from here
       PieceFont = &*piece;
-      loaded = fluid_synth_sfload(made, PieceFontName, 1) != FLUID_FAILED;
+      loaded = Fluid().fluid_synth_sfload(made, PieceFontName, 1) != FLUID_FAILED;
       PieceFont = nullptr;
     }
     if (loaded)
       covered = presets;
     else
-      fluid_settings_setint(s, "synth.dynamic-sample-loading", 1);
+      Fluid().fluid_settings_setint(s, "synth.dynamic-sample-loading", 1);
   }
-  if (!loaded && fluid_synth_sfload(made, font.c_str(), 1) == FLUID_FAILED) {
-    delete_fluid_synth(made);
-    delete_fluid_settings(s);
+  if (!loaded && Fluid().fluid_synth_sfload(made, font.c_str(), 1) == FLUID_FAILED) {
+    Fluid().delete_fluid_synth(made);
+    Fluid().delete_fluid_settings(s);
     return false;
   }
   settings = s;
@@ -268,14 +294,34 @@ void Cover(Mci& m, const std::vector<uint8_t>& midi) {
   auto need = PresetsOfPiece(midi);
   if (need && std::includes(m.Covered->begin(), m.Covered->end(), need->begin(), need->end()))
     return;
-  fluid_settings_setint(m.Settings, "synth.dynamic-sample-loading", 1);
-  if (fluid_synth_sfload(m.Synth, m.Font.c_str(), 1) != FLUID_FAILED) m.Covered.reset();
+  Fluid().fluid_settings_setint(m.Settings, "synth.dynamic-sample-loading", 1);
+  if (Fluid().fluid_synth_sfload(m.Synth, m.Font.c_str(), 1) != FLUID_FAILED) m.Covered.reset();
+}
+
+void DropPiece(Mci& m) {
+  m.Piece.reset();
+  m.PieceDevice = 0;
+}
+
+// Starts (or goes on with) device id's rendered piece. Called with the lock held, once the
+// output is open.
+MCIERROR StartPiece(Mci& m, MCIDEVICEID id, Device& d, bool fromStart) {
+  if (!m.Piece || m.PieceDevice != id) {
+    m.Piece = std::make_unique<RenderedPiece>(*d.Rendered, audio::Frequency());
+    m.PieceDevice = id;
+    fromStart = true;
+  }
+  if (!(fromStart ? m.Piece->Start() : m.Piece->Resume())) {
+    DropPiece(m);
+    return MCIERR_FILE_NOT_FOUND; // the rendering has gone since the piece was opened
+  }
+  return 0;
 }
 
 void DropPlayer(Mci& m) {
   if (!m.Player) return;
-  fluid_player_stop(m.Player);
-  delete_fluid_player(m.Player);
+  Fluid().fluid_player_stop(m.Player);
+  Fluid().delete_fluid_player(m.Player);
   m.Player = nullptr;
   m.PlayerDevice = 0;
 }
@@ -292,10 +338,11 @@ void EndPending(MCIDEVICEID id, Device& d, WPARAM code) {
 void StopDevice(Mci& m, MCIDEVICEID id, Device& d) {
   EndPending(id, d, MCI_NOTIFY_ABORTED);
   if (m.PlayerDevice == id) {
-    if (m.Player) fluid_player_stop(m.Player);
-    if (m.Synth) fluid_synth_all_sounds_off(m.Synth, -1);
+    if (m.Player) Fluid().fluid_player_stop(m.Player);
+    if (m.Synth) Fluid().fluid_synth_all_sounds_off(m.Synth, -1);
   }
-  if (d.Playing && !m.Synth && HasBackend()) TheBackend().StopPiece();
+  if (m.PieceDevice == id && m.Piece) m.Piece->Stop();
+  if (d.Playing && !d.Rendered && !m.Synth && HasBackend()) TheBackend().StopPiece();
   d.Playing = false;
 }
 
@@ -304,6 +351,7 @@ void CloseDevice(Mci& m, MCIDEVICEID id) {
   if (it == m.Devices.end()) return;
   StopDevice(m, id, it->second);
   if (m.PlayerDevice == id) DropPlayer(m);
+  if (m.PieceDevice == id) DropPiece(m);
   m.Devices.erase(it);
 }
 
@@ -320,19 +368,31 @@ void NotifyDone(DWORD flags, const void* params, MCIDEVICEID device) {
 MCIERROR StartPlayer(Mci& m, MCIDEVICEID id, Device& d, bool fromStart) {
   if (fromStart || !m.Player) {
     DropPlayer(m);
-    fluid_player_t* player = new_fluid_player(m.Synth);
+    fluid_player_t* player = Fluid().new_fluid_player(m.Synth);
     if (!player) return MCIERR_OUT_OF_MEMORY;
-    if (fluid_player_add_mem(player, d.Midi.data(), d.Midi.size()) != FLUID_OK) {
-      delete_fluid_player(player);
+    if (Fluid().fluid_player_add_mem(player, d.Midi.data(), d.Midi.size()) != FLUID_OK) {
+      Fluid().delete_fluid_player(player);
       return MCIERR_INVALID_FILE;
     }
     m.Player = player;
     m.PlayerDevice = id;
     m.PieceEnded = false;
-    fluid_player_set_tick_callback(player, PlayerTick, &m);
+    Fluid().fluid_player_set_tick_callback(player, PlayerTick, &m);
   }
-  fluid_player_play(m.Player);
+  Fluid().fluid_player_play(m.Player);
   return 0;
+}
+
+// The threads that open the output and load the synthesiser end before the program does.
+void JoinAtExit() {
+  static bool once = [] {
+    std::atexit([] {
+      if (M().Loader.joinable()) M().Loader.join();
+      if (M().Opener.joinable()) M().Opener.join();
+    });
+    return true;
+  }();
+  (void)once;
 }
 
 // Opens the output and loads the synthesiser on the loader thread; when they are ready, the
@@ -355,9 +415,10 @@ void StartLoading(Mci& m, const std::string& font, const std::optional<std::set<
         m.Synth = synth;
         m.Covered = covered;
         // Another piece may have been opened while this one's instruments were loading.
-        for (auto& [id, d] : m.Devices) Cover(m, d.Midi);
         for (auto& [id, d] : m.Devices)
-          if (d.Playing) {
+          if (!d.Rendered) Cover(m, d.Midi);
+        for (auto& [id, d] : m.Devices)
+          if (d.Playing && !d.Rendered) {
             StartPlayer(m, id, d, true);
             break;
           }
@@ -369,13 +430,31 @@ void StartLoading(Mci& m, const std::string& font, const std::optional<std::set<
     if (ready) audio::SetMusicSource(Render);
     audio::ThreadDone();
   });
-  static bool joinAtExit = [] {
-    std::atexit([] {
-      if (M().Loader.joinable()) M().Loader.join();
-    });
-    return true;
-  }();
-  (void)joinAtExit;
+  JoinAtExit();
+}
+
+// Opens the output on the opener thread for a rendered piece; when it is ready, the device that
+// is meant to be playing starts from its beginning. Called with the lock held.
+void StartOutput(Mci& m) {
+  if (m.OutputTried) return;
+  m.OutputTried = true;
+  m.Opener = std::thread([&m] {
+    bool ready = audio::Available();
+    {
+      std::lock_guard<std::mutex> lock(m.Lock);
+      m.OutputReady = ready;
+      if (ready)
+        for (auto& [id, d] : m.Devices)
+          if (d.Playing && d.Rendered) {
+            StartPiece(m, id, d, true);
+            break;
+          }
+    }
+    // As for the synthesiser: installed with the lock released.
+    if (ready) audio::SetMusicSource(Render);
+    audio::ThreadDone();
+  });
+  JoinAtExit();
 }
 
 MCIERROR Open(Mci& m, DWORD flags, MCI_OPEN_PARMS* p, MCIDEVICEID& opened) {
@@ -413,21 +492,28 @@ MCIERROR Open(Mci& m, DWORD flags, MCI_OPEN_PARMS* p, MCIDEVICEID& opened) {
   ::close(fd);
   if (bytes.size() > MaxMidiBytes) return MCIERR_INVALID_FILE;
   if (!LooksLikeMidi(bytes)) return MCIERR_INVALID_FILE;
-  // With speakers, the sequencer needs its instruments; a machine without sound output plays
-  // silently and never asks for them.
-  if (audio::Wanted() && !m.Synth) {
-    std::string font = SoundFont();
-    if (font.empty()) return MCIERR_CANNOT_LOAD_DRIVER;
-    StartLoading(m, font, PresetsOfPiece(bytes));
+  // With speakers, the sequencer needs the build's rendering of the piece or its instruments; a
+  // machine without sound output plays silently and never asks for either.
+  std::optional<Rendering> rendered;
+  if (audio::Wanted()) {
+    rendered = FindRendering(element, bytes);
+    if (rendered) {
+      StartOutput(m);
+    } else if (!m.Synth) {
+      std::string font = SoundFont();
+      if (font.empty()) return MCIERR_CANNOT_LOAD_DRIVER;
+      StartLoading(m, font, PresetsOfPiece(bytes));
+    }
   }
   MCIDEVICEID id = 1;
   while (m.Devices.count(id)) ++id;
   Device d;
   d.Element = element;
   d.Midi = std::move(bytes);
+  d.Rendered = std::move(rendered);
   auto& added = m.Devices.emplace(id, std::move(d)).first->second;
-  Cover(m, added.Midi);
-  if (m.Synth) fluid_synth_system_reset(m.Synth);
+  if (!added.Rendered) Cover(m, added.Midi);
+  if (m.Synth) Fluid().fluid_synth_system_reset(m.Synth);
   opened = id;
   return 0;
 }
@@ -442,8 +528,13 @@ MCIERROR Play(Mci& m, MCIDEVICEID id, DWORD flags, MCI_PLAY_PARMS* p) {
   Device& d = it->second;
   // A new play ends the request of the one before.
   EndPending(id, d, MCI_NOTIFY_ABORTED);
-  bool fromStart = (flags & MCI_FROM) || !d.Started || m.PlayerDevice != id;
-  if (m.Synth) {
+  bool fromStart =
+      (flags & MCI_FROM) || !d.Started || (d.Rendered ? m.PieceDevice : m.PlayerDevice) != id;
+  if (d.Rendered) {
+    // Before the output is open, the opener starts it.
+    if (m.OutputReady)
+      if (MCIERROR e = StartPiece(m, id, d, fromStart)) return e;
+  } else if (m.Synth) {
     if (MCIERROR e = StartPlayer(m, id, d, fromStart)) return e;
   } else if (HasBackend()) {
     TheBackend().PlayPiece(d.Element, (flags & MCI_FROM) || !d.Started);
@@ -503,6 +594,7 @@ void MciDeliverEndOfPiece() {
   for (auto& [id, d] : m.Devices) {
     if (!d.Playing) continue;
     if (m.PlayerDevice == id) DropPlayer(m);
+    if (m.PieceDevice == id) DropPiece(m);
     d.Playing = false;
     d.Started = false;
     EndPending(id, d, MCI_NOTIFY_SUCCESSFUL);

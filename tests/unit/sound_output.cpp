@@ -118,51 +118,94 @@ public:
   std::vector<LPARAM> Devices;
 };
 
+// Whether the synthesiser's library is mapped into this process.
+bool SynthesiserMapped() {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line))
+    if (line.find("libfluidsynth") != std::string::npos) return true;
+  return false;
+}
+
+// The game's piece plays from the build's rendering of it, without the synthesiser; the same
+// piece with one byte changed (its first track's name, which sounds nothing) has no rendering and
+// is synthesised. Both end at the very same frame after they began.
 TEST_F(Output, TheSequencerPlaysThePieceToItsEndAndSaysSoExactlyThere) {
-  Listener listener;
-  MCI_OPEN_PARMS open;
-  open.lpstrDeviceType = "sequencer";
-  open.lpstrElementName = "zelvo.mid";
-  MCIERROR r = mciSendCommand(0, MCI_OPEN, MCI_OPEN_TYPE | MCI_OPEN_ELEMENT | MCI_WAIT, &open);
-  if (r == MCIERR_CANNOT_LOAD_DRIVER) GTEST_SKIP() << "no General MIDI soundfont installed";
-  ASSERT_EQ(r, 0u);
-  MCI_PLAY_PARMS play;
-  play.dwCallback = listener.GetCallback();
-  play.dwFrom = 0;
-  size_t start = Bytes();
-  ASSERT_EQ(mciSendCommand(open.wDeviceID, MCI_PLAY, MCI_NOTIFY | MCI_FROM, &play), 0u);
-  for (int i = 0; i < 30000 && listener.Codes.empty(); ++i) {
+  std::ifstream in("zelvo.mid", std::ios::binary);
+  std::vector<uint8_t> piece((std::istreambuf_iterator<char>(in)), {});
+  const std::string name = "Zelvo";
+  auto at = std::search(piece.begin(), piece.end(), name.begin(), name.end());
+  ASSERT_NE(at, piece.end());
+  at[4] = 'a';
+  fs::path drive = fs::temp_directory_path() / ("dm-audio-c-" + std::to_string(::getpid()));
+  fs::create_directories(drive);
+  std::ofstream(drive / "ZELVO.MID", std::ios::binary)
+      .write(reinterpret_cast<const char*>(piece.data()),
+             static_cast<std::streamsize>(piece.size()));
+  ::setenv("DICEMERE_DRIVE_C", drive.c_str(), 1);
+
+  struct Case {
+    const char* Element;
+    bool Rendered;
+  };
+  std::vector<uint64_t> lengths;
+  for (Case c : {Case{"zelvo.mid", true}, Case{"C:\\ZELVO.MID", false}}) {
+    SCOPED_TRACE(c.Element);
+    Listener listener;
+    MCI_OPEN_PARMS open;
+    open.lpstrDeviceType = "sequencer";
+    open.lpstrElementName = c.Element;
+    MCIERROR r = mciSendCommand(0, MCI_OPEN, MCI_OPEN_TYPE | MCI_OPEN_ELEMENT | MCI_WAIT, &open);
+    if (r == MCIERR_CANNOT_LOAD_DRIVER) GTEST_SKIP() << "no General MIDI soundfont installed";
+    ASSERT_EQ(r, 0u);
+    MCI_PLAY_PARMS play;
+    play.dwCallback = listener.GetCallback();
+    play.dwFrom = 0;
+    size_t start = Bytes();
+    ASSERT_EQ(mciSendCommand(open.wDeviceID, MCI_PLAY, MCI_NOTIFY | MCI_FROM, &play), 0u);
+    for (int i = 0; i < 30000 && listener.Codes.empty(); ++i) {
+      MSG msg;
+      while (plat::PeekMessage(msg)) plat::DispatchMessage(msg);
+      if (listener.Codes.empty()) Sleep(2);
+    }
+    ASSERT_EQ(listener.Codes.size(), 1u);
+    EXPECT_EQ(listener.Codes[0], MCI_NOTIFY_SUCCESSFUL);
+    EXPECT_EQ(listener.Devices[0], static_cast<LPARAM>(open.wDeviceID));
+    EXPECT_EQ(SynthesiserMapped(), !c.Rendered);
+    // The piece is 36 bars of four beats at 96 a minute: 90 seconds from its first note (struck
+    // on the first beat; the output may still have been opening when the play was asked for),
+    // and the notification comes with the block where they end, not when the last notes have
+    // died away (the synthesiser's player itself calls the piece done seconds later). Both
+    // ends are positions in the output, so a busy machine delaying this thread changes nothing.
+    size_t size = Bytes();
+    size_t first = FirstLoud(start, size, 200);
+    ASSERT_LT(first, size) << "no music came out";
+    ASSERT_TRUE(plat::audio::Available());
+    uint64_t onset = first / 4 - static_cast<uint64_t>(Lead());
+    uint64_t end = plat::MciEndOfPieceFrame();
+    ASSERT_GT(end, onset);
+    // The pass begins with a block of the output (1024 frames here), its first note on its
+    // first frame: the block the onset falls in is where it began. (The onset itself is not
+    // exact: the rendering's coding smears a note's attack a little ahead of it.)
+    lengths.push_back(end - onset / 1024 * 1024);
+    double seconds = static_cast<double>(end - onset) / 44100.0;
+    EXPECT_GE(seconds, 89.9);
+    EXPECT_LE(seconds, 90.1);
+    EXPECT_GT(Loudest(first, first + 44100 * 4 * 10), 2000); // the music, not a murmur
+
+    // Played again and closed at once: the pending request is reported as aborted.
+    ASSERT_EQ(mciSendCommand(open.wDeviceID, MCI_PLAY, MCI_NOTIFY | MCI_FROM, &play), 0u);
+    EXPECT_EQ(mciSendCommand(MCI_ALL_DEVICE_ID, MCI_CLOSE, MCI_WAIT, nullptr), 0u);
     MSG msg;
     while (plat::PeekMessage(msg)) plat::DispatchMessage(msg);
-    if (listener.Codes.empty()) Sleep(2);
+    ASSERT_EQ(listener.Codes.size(), 2u);
+    EXPECT_EQ(listener.Codes[1], MCI_NOTIFY_ABORTED);
   }
-  ASSERT_EQ(listener.Codes.size(), 1u);
-  EXPECT_EQ(listener.Codes[0], MCI_NOTIFY_SUCCESSFUL);
-  EXPECT_EQ(listener.Devices[0], static_cast<LPARAM>(open.wDeviceID));
-  // The piece is 36 bars of four beats at 96 a minute: 90 seconds from its first note (struck
-  // on the first beat; the synthesiser may still have been loading when the play was asked
-  // for), and the notification comes with the block where they end, not when the last notes
-  // have died away (the player itself calls the piece done about five seconds later). Both
-  // ends are positions in the output, so a busy machine delaying this thread changes nothing.
-  size_t size = Bytes();
-  size_t first = FirstLoud(start, size, 200);
-  ASSERT_LT(first, size) << "no music came out";
-  ASSERT_TRUE(plat::audio::Available());
-  uint64_t onset = first / 4 - static_cast<uint64_t>(Lead());
-  uint64_t end = plat::MciEndOfPieceFrame();
-  ASSERT_GT(end, onset);
-  double seconds = static_cast<double>(end - onset) / 44100.0;
-  EXPECT_GE(seconds, 89.9);
-  EXPECT_LE(seconds, 90.1);
-  EXPECT_GT(Loudest(first, first + 44100 * 4 * 10), 2000); // the music, not a murmur
-
-  // Played again and closed at once: the pending request is reported as aborted.
-  ASSERT_EQ(mciSendCommand(open.wDeviceID, MCI_PLAY, MCI_NOTIFY | MCI_FROM, &play), 0u);
-  EXPECT_EQ(mciSendCommand(MCI_ALL_DEVICE_ID, MCI_CLOSE, MCI_WAIT, nullptr), 0u);
-  MSG msg;
-  while (plat::PeekMessage(msg)) plat::DispatchMessage(msg);
-  ASSERT_EQ(listener.Codes.size(), 2u);
-  EXPECT_EQ(listener.Codes[1], MCI_NOTIFY_ABORTED);
+  ASSERT_EQ(lengths.size(), 2u);
+  EXPECT_EQ(lengths[0], lengths[1]);
+  ::unsetenv("DICEMERE_DRIVE_C");
+  std::error_code ec;
+  fs::remove_all(drive, ec);
 }
 
 } // namespace

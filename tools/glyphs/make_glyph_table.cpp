@@ -1,6 +1,7 @@
 // Writes the glyph table of the faces the game draws with, as a C++ source, for a host that
 // has no font rasteriser of its own: dm-glyph-table OUT.cpp [FONT_FOLDER]
 // FONT_FOLDER is where the game's own font files are (the distribution medium).
+#include "platform/files/game_files.h"
 #include "platform/gdi/glyphs.h"
 #include "platform/res/resources.h"
 #include "platform/win/dialog_model.h"
@@ -30,7 +31,7 @@ int main(int argc, char** argv) {
     std::cerr << "usage: dm-glyph-table OUT.cpp [FONT_FOLDER]\n";
     return 2;
   }
-  if (argc == 3) plat::AddFontFolder(argv[2]);
+  if (argc == 3) plat::AddGameFileFolder(argv[2]);
   // The score sheet's lettering, the system font every device context starts with (boxes use
   // it too), and the font of every dialog the game has, which the platform measures its
   // layout with.

@@ -2,6 +2,7 @@
 #include "platform/backends/headless/headless.h"
 
 #include "platform/backends/headless_entry.h"
+#include "platform/files/game_files.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/png.h"
 #include "platform/sound/mmsystem.h"
@@ -22,8 +23,8 @@ namespace plat {
 #ifdef DICEMERE_DIST_DIR
 namespace {
 // The headless programs (the replay driver, the tests, the soak and benchmark tools) run from
-// the build folder, not from the medium: they find the medium's fonts there.
-const bool MediumFonts = (AddFontFolder(DICEMERE_DIST_DIR), true);
+// the build folder, not from the medium: they find the medium's fonts and music there.
+const bool MediumFonts = (AddGameFileFolder(DICEMERE_DIST_DIR), true);
 } // namespace
 #endif
 
