@@ -5,6 +5,7 @@
 #include "installer/progress.h"
 #include "platform/files/dosdir.h"
 #include "platform/files/lzexpand.h"
+#include "platform/sound/piece_rendering.h"
 
 #include <cstring>
 #include <string>
@@ -179,6 +180,12 @@ void TInstallWindow::CopyFiles() {
   // line or a step of the bar, which the fifteen have filled.
   for (const std::string& font : plat::BundledFontFiles())
     if (!NotInstalled) CopyOneFile(font.c_str());
+  // So does the build's rendering of its piece, which it plays instead of synthesising it.
+  for (int i = 0; i < FileCount && !NotInstalled; ++i) {
+    const std::string name = FileList[i];
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".mid") == 0)
+      CopyOneFile(plat::RenderingName(name).c_str());
+  }
 }
 
 void TInstallWindow::GiveUp(const char* text, const char* caption) {

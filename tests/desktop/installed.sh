@@ -35,7 +35,9 @@ pid=
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null' EXIT
 # A user's session: the staged prefix on the paths, a real window, nothing of the machine's own.
 export PATH="$stage/bin:$PATH" XDG_DATA_DIRS="$stage/share:/usr/share" QT_QPA_PLATFORM=xcb
-export XDG_DATA_HOME="$work/data" DICEMERE_DRIVE_C="$work/drive_c" DICEMERE_AUDIO=0
+export XDG_DATA_HOME="$work/data" DICEMERE_DRIVE_C="$work/drive_c"
+export DICEMERE_AUDIO=1 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/music.raw"
+rm -f "$work/music.raw"
 cd "$work" || exit 1
 gio launch "$stage/share/applications/$id.desktop" >"$work/launch.log" 2>&1 || fail "gio launch: $(cat "$work/launch.log")"
 
@@ -72,4 +74,18 @@ for _ in $(seq 50); do
   [ "$differ" = 0 ] && break
 done
 [ "$differ" = 0 ] || fail "the installed game's board differs from the headless one in $differ pixels (see $work)"
+
+# The music: a few seconds of it, loud enough to be the piece, from the rendering.
+loud=
+for _ in $(seq 100); do
+  sleep 0.1
+  [ "$(stat -c %s "$work/music.raw" 2>/dev/null || echo 0)" -gt $((44100 * 4 * 3)) ] || continue
+  loud=$(sox -t raw -r 44100 -e signed -b 16 -c 2 "$work/music.raw" -n stat 2>&1 |
+    awk '/Maximum amplitude/ { print ($3 > 0.05) ? "yes" : "no" }')
+  [ "$loud" = yes ] && break
+done
+[ "$loud" = yes ] || fail "no music came out of the installed game"
+ls -l "/proc/$pid/fd/" 2>/dev/null | grep -q "$stage/share/dicemere/zelvo.ogg" ||
+  fail "the installed game does not play its rendering of the piece"
+! grep -q libfluidsynth "/proc/$pid/maps" || fail "the installed game loaded the synthesiser"
 echo ok

@@ -25,12 +25,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const Medium[] = {
-    "install.exe", "dm.exe", "dm.hlp", "zelvo.mid", "cup.wav", "dicecup.wav", "manydice.wav",
-    "moredice.wav", "onedice.wav", "pen.wav", "rattle1.wav", "rattle2.wav", "uninstal.txt",
-    "readme.bat", "readme.txt",
-    // the game's fonts, copied after the fifteen
-    "LiberationSerif-BoldItalic.ttf", "LiberationSans-Bold.ttf", "LiberationSans-Regular.ttf"};
+const char* const Medium[] = {"install.exe", "dm.exe", "dm.hlp", "zelvo.mid", "cup.wav",
+                              "dicecup.wav", "manydice.wav", "moredice.wav", "onedice.wav",
+                              "pen.wav", "rattle1.wav", "rattle2.wav", "uninstal.txt", "readme.bat",
+                              "readme.txt",
+                              // the game's fonts and its rendered piece, copied after the fifteen
+                              "LiberationSerif-BoldItalic.ttf", "LiberationSans-Bold.ttf",
+                              "LiberationSans-Regular.ttf", "zelvo.ogg"};
 
 std::string ReadAll(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
