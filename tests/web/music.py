@@ -2,7 +2,7 @@
 """The page's music: the piece the game plays is held back until the player's first click, then
 sounds through Web Audio; its end reaches the game as the sequencer's notice, and the game's
 own handler plays it again; "Music off" stops it. The piece is ended early through the page's
-hook, as its last note would end it, so the test takes seconds, not the piece's 95.
+hook, as its last note would end it, so the test takes seconds, not the piece's 90.
 
 usage: music.py SITE"""
 import os
@@ -25,6 +25,11 @@ def main():
         page.mouse(*page.board_point(5, 5))
         page.wait_for("dicemere.music()[0] === 1 && dicemere.music()[1]", timeout=30,
                       what="the piece to start after the first click")
+        # The end the game is told of is the piece's last beat, 90 s in, not the end of the
+        # rendering's samples, which go on while the last notes die away.
+        end = page.eval("dicemere.pieceEnd('zelvo')")
+        if end is None or not 89.9 <= end <= 90.1:
+            problems.append(f"the page takes the piece to end at {end} s, not at its last beat")
         for round_ in (2, 3):
             page.eval("dicemere.endPiece()")
             page.wait_for(f"dicemere.music()[0] === {round_} && dicemere.music()[1]", timeout=30,

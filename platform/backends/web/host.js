@@ -784,11 +784,24 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     startMusic();
   }
 
-  // The sequencer's piece, rendered at build time by the desktop's synthesiser. Its end is
-  // posted to the game as the desktop's sequencer does, and the game's own handler plays it
-  // again: no loop of Web Audio's. A piece the game asks for before the first click or key
-  // starts with it.
-  const music = { name: null, wanted: false, source: null, offset: 0, startedAt: 0, starts: 0, bytes: new Map(), buffers: new Map() };
+  // The sequencer's piece, rendered at build time by the desktop's synthesiser. Its end (the
+  // moment its last beat is over, which the rendering's comments tell; its samples go on while
+  // the last notes die away) is posted to the game as the desktop's sequencer does, and the
+  // game's own handler plays it again, over the notes still ringing: no loop of Web Audio's. A
+  // piece the game asks for before the first click or key starts with it.
+  const music = { name: null, wanted: false, source: null, tail: null, offset: 0, startedAt: 0, starts: 0, bytes: new Map(), buffers: new Map(), ends: new Map() };
+  // Seconds from the rendering's start to the piece's end, from its Vorbis comments (plain
+  // text in its first pages); null when it does not say.
+  function pieceEnd(bytes) {
+    const head = new Uint8Array(bytes, 0, Math.min(bytes.byteLength, 16384));
+    let text = '';
+    for (const b of head) text += String.fromCharCode(b);
+    const end = /DICEMERE_PIECE_END=(\d+)/.exec(text);
+    const id = text.indexOf('\x01vorbis');
+    if (!end || id < 0 || id + 16 > head.length) return null;
+    const rate = new DataView(bytes, id + 12, 4).getUint32(0, true);
+    return rate > 0 ? Number(end[1]) / rate : null;
+  }
   function musicBuffer(name) {
     if (music.buffers.has(name)) return music.buffers.get(name);
     if (!music.bytes.has(name)) {
@@ -798,7 +811,10 @@ var Module = typeof Module !== 'undefined' ? Module : {};
       }));
     }
     if (!audio) return null;
-    const decoded = music.bytes.get(name).then((b) => audio.decodeAudioData(b));
+    const decoded = music.bytes.get(name).then((b) => {
+      music.ends.set(name, pieceEnd(b));
+      return audio.decodeAudioData(b);
+    });
     music.buffers.set(name, decoded);
     decoded.catch((err) => console.info(`The music ${name} cannot be played (${err.message || err}).`));
     return decoded;
@@ -816,17 +832,31 @@ var Module = typeof Module !== 'undefined' ? Module : {};
       music.startedAt = audio.currentTime - offset;
       music.source = source;
       ++music.starts;
-      source.onended = () => {
-        if (music.source !== source) return; // stopped by the game
+      const ended = () => {
+        if (music.source !== source) return; // stopped by the game, or its end already told
         music.source = null;
+        music.tail = source; // its last notes ring on under the next start
         music.wanted = false;
         music.offset = 0;
         push(EVENT.pieceEnded);
       };
+      const end = music.ends.get(name);
+      if (end !== null && end !== undefined && offset < end) setTimeout(ended, (end - offset) * 1000);
+      source.onended = () => {
+        if (music.tail === source) music.tail = null;
+        ended();
+      };
     }, () => {});
   }
+  function stopSounding() {
+    const source = music.source;
+    if (!source) return;
+    music.offset = audio.currentTime - music.startedAt;
+    music.source = null;
+    try { source.stop(); } catch (e) { /* it had ended */ }
+  }
   function playPiece(name, fromStart) {
-    if (music.source) stopPiece();
+    stopSounding();
     if (fromStart || music.name !== name) music.offset = 0;
     music.name = name;
     music.wanted = true;
@@ -835,11 +865,10 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   }
   function stopPiece() {
     music.wanted = false;
-    const source = music.source;
-    if (!source) return;
-    music.offset = audio.currentTime - music.startedAt;
-    music.source = null;
-    try { source.stop(); } catch (e) { /* it had ended */ }
+    stopSounding();
+    const tail = music.tail;
+    music.tail = null;
+    if (tail) try { tail.stop(); } catch (e) { /* it had ended */ }
   }
 
   // The samples of a sound the platform has parsed: 8-bit unsigned or 16-bit signed PCM.
@@ -1132,6 +1161,8 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     effects: () => [effectsStarted, audio ? audio.state : 'none'],
     // How often the piece was started through Web Audio, and whether it sounds now.
     music: () => [music.starts, music.source !== null],
+    // Seconds from the start of a piece's rendering to its end, as the page read them.
+    pieceEnd: (name) => (music.ends.has(name) ? music.ends.get(name) : null),
     // Ends the sounding piece now, as its last note would (a test need not wait for it).
     endPiece() {
       if (music.source) music.source.stop();
