@@ -42,6 +42,7 @@ struct Conversion {
   bool Palette; // a palette display
   std::vector<uint8_t> Table;
   std::vector<PALETTEENTRY> Entries; // only where the palette matters
+  uint64_t EntriesSerial;            // the palette they were last found equal to; 0 for none
   std::vector<uint32_t> Pixels;      // Width x Height, rows in stored order
 };
 std::list<Conversion>& Conversions() {
@@ -368,6 +369,29 @@ bool DrawnDirectly(const DibFormat& f) {
   return f.Indexed() && static_cast<long long>(f.Width) * f.Height >= LeastPixelsDrawnDirectly;
 }
 
+// The part of a cached picture's key that stands for its bits: 0 while they are pinned, else a
+// hash of their bytes. An entry keyed 0 is only ever found for bits that are still pinned
+// (unpinning forgets it), so a match on it needs neither the pinned set nor the hash; both are
+// worked out at the first entry that needs them.
+class KeyHash {
+public:
+  KeyHash(const DibFormat& f, const void* bits) : Format(f), Bits(bits) {}
+  uint64_t Hash() {
+    if (!Known) {
+      Value =
+          Pinned().count(Bits) ? 0 : HashBytes(static_cast<const uint8_t*>(Bits), Format.BitsSize);
+      Known = true;
+    }
+    return Value;
+  }
+
+private:
+  const DibFormat& Format;
+  const void* Bits;
+  bool Known = false;
+  uint64_t Value = 0;
+};
+
 // The colour numbers of a picture drawn directly, in stored row order `stride` bytes apart: its
 // own bits when they are plain 8-bit rows, else decoded once and kept.
 const uint8_t* NumberRows(const DibFormat& f, const BITMAPINFOHEADER& header, const void* bits,
@@ -377,17 +401,16 @@ const uint8_t* NumberRows(const DibFormat& f, const BITMAPINFOHEADER& header, co
     return static_cast<const uint8_t*>(bits);
   }
   stride = static_cast<size_t>(f.Width);
-  const uint64_t hash =
-      Pinned().count(bits) ? 0 : HashBytes(static_cast<const uint8_t*>(bits), f.BitsSize);
+  KeyHash key(f, bits);
   auto& all = DecodedPictures();
   for (auto it = all.begin(); it != all.end(); ++it) {
-    if (it->Bits != bits || it->Hash != hash ||
+    if (it->Bits != bits || (it->Hash != 0 && it->Hash != key.Hash()) ||
         std::memcmp(&it->Header, &header, sizeof header) != 0)
       continue;
     if (it != all.begin()) all.splice(all.begin(), all, it);
     return all.front().Numbers.data();
   }
-  all.push_front(Decoded{bits, header, hash, DibIndices(f, bits)});
+  all.push_front(Decoded{bits, header, key.Hash(), DibIndices(f, bits)});
   while (all.size() > MostDecoded) all.pop_back();
   return all.front().Numbers.data();
 }
@@ -396,10 +419,10 @@ const uint8_t* NumberRows(const DibFormat& f, const BITMAPINFOHEADER& header, co
 // matches, or converted now.
 const std::vector<uint32_t>& ConvertedPixels(const BITMAPINFO* info, const DibFormat& f,
                                              const void* bits, UINT usage, bool palette,
-                                             const std::vector<PALETTEENTRY>& entries) {
+                                             const PaletteObject& selected) {
   const BITMAPINFOHEADER& header = info->bmiHeader;
-  const bool pinned = Pinned().count(bits) != 0;
-  const uint64_t hash = pinned ? 0 : HashBytes(static_cast<const uint8_t*>(bits), f.BitsSize);
+  const std::vector<PALETTEENTRY>& entries = selected.Entries;
+  KeyHash key(f, bits);
   const auto* table = reinterpret_cast<const uint8_t*>(info) + header.biSize;
   const size_t tableBytes =
       f.Indexed() ? static_cast<size_t>(f.Colours) * (usage == DIB_PAL_COLORS ? 2 : 4) : 0;
@@ -407,18 +430,22 @@ const std::vector<uint32_t>& ConvertedPixels(const BITMAPINFO* info, const DibFo
   const bool byPalette = palette || (f.Indexed() && usage == DIB_PAL_COLORS);
   static const std::vector<PALETTEENTRY> none;
   const std::vector<PALETTEENTRY>& used = byPalette ? entries : none;
+  const uint64_t serial = byPalette ? selected.Serial : 0;
   auto& all = Conversions();
   for (auto it = all.begin(); it != all.end(); ++it) {
-    if (it->Bits != bits || it->Hash != hash || it->Usage != usage || it->Palette != palette ||
+    if (it->Bits != bits || it->Usage != usage || it->Palette != palette ||
         std::memcmp(&it->Header, &header, sizeof header) != 0 || it->Table.size() != tableBytes ||
         (tableBytes && std::memcmp(it->Table.data(), table, tableBytes) != 0) ||
-        !SameEntries(it->Entries, used))
+        (it->Hash != 0 && it->Hash != key.Hash()) ||
+        (it->EntriesSerial != serial && !SameEntries(it->Entries, used)))
       continue;
+    it->EntriesSerial = serial; // the same entries: the next look needs no comparison
     if (it != all.begin()) all.splice(all.begin(), all, it);
     return all.front().Pixels;
   }
 
-  Conversion c{bits, header, hash, usage, palette, {table, table + tableBytes}, used, {}};
+  Conversion c{bits, header, key.Hash(), usage, palette, {table, table + tableBytes},
+               used, serial, {}};
   const size_t count = static_cast<size_t>(f.Width) * f.Height;
   // What a true colour becomes on this display.
   auto fit = [&](uint32_t p) { return FitColour(palette, entries, p); };
@@ -485,7 +512,8 @@ int DrawDib(HDC dc, int dstX, int dstY, int dstW, int dstH, int srcX, int srcY, 
   if (!fb) return srcH; // the screen context draws nowhere
 
   const bool palette = DisplayStaticColours() > 0;
-  const auto& entries = SelectedPalette(dc).Entries;
+  const PaletteObject& selected = SelectedPalette(dc);
+  const auto& entries = selected.Entries;
 
   // Destination rectangle clipped to the surface; source pixels outside the picture are skipped.
   const int dx0 = std::max(0, -dstX), dx1 = std::min(dstW, fb->Width - dstX);
@@ -496,7 +524,7 @@ int DrawDib(HDC dc, int dstX, int dstY, int dstW, int dstH, int srcX, int srcY, 
   // columns [c0, c1) of one stored row at a time, looked up into `row`.
   const bool direct = needsSource && DrawnDirectly(f);
   const std::vector<uint32_t>* pixels =
-      needsSource && !direct ? &ConvertedPixels(info, f, bits, usage, palette, entries) : nullptr;
+      needsSource && !direct ? &ConvertedPixels(info, f, bits, usage, palette, selected) : nullptr;
   uint32_t lut[256];
   std::vector<uint32_t> row;
   const uint8_t* numbers = nullptr;

@@ -53,7 +53,16 @@ struct FontObject : GdiObject {
 
 struct PaletteObject : GdiObject {
   PaletteObject() : GdiObject(Kind::Palette) {}
-  std::vector<PALETTEENTRY> Entries;
+  std::vector<PALETTEENTRY> Entries; // set when it is made, never changed after
+  // Tells this palette from every other one made in this run, whatever address it is given, so
+  // that what was converted for it is found again without comparing its entries.
+  const uint64_t Serial = NextSerial();
+
+private:
+  static uint64_t NextSerial() {
+    static uint64_t last = 0;
+    return ++last;
+  }
 };
 
 struct DcState {
