@@ -149,6 +149,7 @@ void SetDisplayStaticColours(int count) { StaticColours = count; }
 int DisplayStaticColours() { return StaticColours; }
 
 bool IsLiveDc(HDC dc) {
+  FinishDrawing();
   if (!dc) return false;
   if (RecentDcs.Has(dc)) return true;
   if (LiveDcs().count(dc) == 0) return false;
@@ -156,6 +157,7 @@ bool IsLiveDc(HDC dc) {
   return true;
 }
 bool IsLiveObject(const GdiObject* object) {
+  FinishDrawing();
   Stocks();
   if (!object) return false;
   if (RecentObjects.Has(object)) return true;

@@ -241,40 +241,45 @@ std::vector<uint8_t> DibIndices(const DibFormat& f, const void* bits) {
 namespace {
 
 // Eight pixels at a time, the last eight of a row overlapping the ones before where the width
-// is no multiple of eight: each pixel's result depends on its own two pixels only, so the
-// overlap is written twice with the same values, and rows of a die (50) or the cup (100) have
-// no scalar tail. Rows narrower than eight go one pixel at a time.
+// is no multiple of eight: each pixel's result depends on its own pixels only (the destination's
+// and one from each of the N sources), so the overlap is written twice with the same values, and
+// rows of a die (50) or the cup (100) have no scalar tail. Rows narrower than eight go one pixel
+// at a time.
 using Pixels8 = uint32_t __attribute__((vector_size(32)));
-template <class Op>
-inline void IdempotentRows(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src,
-                           ptrdiff_t srcStride, int w, int h, Op op) {
-  for (int j = 0; j < h; ++j, dst += dstStride, src += srcStride) {
+template <int N, class Op>
+inline void IdempotentRows(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* const (&sources)[N],
+                           const ptrdiff_t (&strides)[N], int w, int h, Op op) {
+  const uint32_t* src[N];
+  for (int k = 0; k < N; ++k) src[k] = sources[k];
+  auto load = [](Pixels8& v, const uint32_t* p) { std::memcpy(&v, p, sizeof v); };
+  for (int j = 0; j < h; ++j, dst += dstStride) {
     if (w < 8) {
       for (int i = 0; i < w; ++i) {
-        Pixels8 d{dst[i]}, s{src[i]};
+        Pixels8 d{dst[i]}, s[N];
+        for (int k = 0; k < N; ++k) s[k] = Pixels8{src[k][i]};
         op(d, s);
         dst[i] = d[0];
       }
-      continue;
+    } else {
+      // The last eight are worked out before anything of the row is stored, so that no load
+      // waits on an overlapping store.
+      const bool tail = w % 8 != 0;
+      Pixels8 last, lastSrc[N];
+      if (tail) {
+        load(last, dst + w - 8);
+        for (int k = 0; k < N; ++k) load(lastSrc[k], src[k] + w - 8);
+        op(last, lastSrc);
+      }
+      for (int i = 0; i + 8 <= w; i += 8) {
+        Pixels8 d, s[N];
+        load(d, dst + i);
+        for (int k = 0; k < N; ++k) load(s[k], src[k] + i);
+        op(d, s);
+        std::memcpy(dst + i, &d, sizeof d);
+      }
+      if (tail) std::memcpy(dst + w - 8, &last, sizeof last);
     }
-    auto load = [](Pixels8& v, const uint32_t* p) { std::memcpy(&v, p, sizeof v); };
-    // The last eight are worked out before anything of the row is stored, so that no load
-    // waits on an overlapping store.
-    const bool tail = w % 8 != 0;
-    Pixels8 last, lastSrc;
-    if (tail) {
-      load(last, dst + w - 8);
-      load(lastSrc, src + w - 8);
-      op(last, lastSrc);
-    }
-    for (int i = 0; i + 8 <= w; i += 8) {
-      Pixels8 d, s;
-      load(d, dst + i);
-      load(s, src + i);
-      op(d, s);
-      std::memcpy(dst + i, &d, sizeof d);
-    }
-    if (tail) std::memcpy(dst + w - 8, &last, sizeof last);
+    for (int k = 0; k < N; ++k) src[k] += strides[k];
   }
 }
 
@@ -301,16 +306,16 @@ void BlendRect(Rop rop, bool mono, uint32_t* dst, ptrdiff_t dstStride, const uin
   }
   switch (rop) {
   case Rop::Copy:
-    IdempotentRows(dst, dstStride, src, srcStride, w, h,
-                   [](Pixels8& d, const Pixels8& s) { d = s; });
+    IdempotentRows<1>(dst, dstStride, {src}, {srcStride}, w, h,
+                      [](Pixels8& d, const Pixels8(&s)[1]) { d = s[0]; });
     break;
   case Rop::And:
-    IdempotentRows(dst, dstStride, src, srcStride, w, h,
-                   [](Pixels8& d, const Pixels8& s) { d &= s; });
+    IdempotentRows<1>(dst, dstStride, {src}, {srcStride}, w, h,
+                      [](Pixels8& d, const Pixels8(&s)[1]) { d &= s[0]; });
     break;
   case Rop::Paint:
-    IdempotentRows(dst, dstStride, src, srcStride, w, h,
-                   [](Pixels8& d, const Pixels8& s) { d |= s; });
+    IdempotentRows<1>(dst, dstStride, {src}, {srcStride}, w, h,
+                      [](Pixels8& d, const Pixels8(&s)[1]) { d |= s[0]; });
     break;
   case Rop::Invert:
     rows([&](uint32_t* d, const uint32_t* s) {
@@ -325,12 +330,53 @@ void BlendRect(Rop rop, bool mono, uint32_t* dst, ptrdiff_t dstStride, const uin
   }
 }
 
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__) &&                  \
+    !defined(__SANITIZE_THREAD__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void MaskThenPaintRect(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* mask,
+                       ptrdiff_t maskStride, const uint32_t* picture, ptrdiff_t pictureStride,
+                       int w, int h) {
+  IdempotentRows<2>(dst, dstStride, {mask, picture}, {maskStride, pictureStride}, w, h,
+                    [](Pixels8& d, const Pixels8(&s)[2]) { d = (d & s[0]) | s[1]; });
+}
+
+// The mask held back (see FinishPendingMask): where it goes and what it is and-ed with.
+namespace {
+struct HeldMask {
+  bool Deciding = false; // a drawing of a picture is finding out whether it pairs with the mask
+  uint32_t* Dst = nullptr;
+  ptrdiff_t DstStride = 0;
+  const uint32_t* Src = nullptr; // the mask's conversion, which stays until the mask is done
+  ptrdiff_t SrcStride = 0;
+  int W = 0, H = 0;
+};
+HeldMask& Held() {
+  static HeldMask held;
+  return held;
+}
+// Ands the mask held back into place now, whoever holds it.
+void ApplyHeldMask() {
+  if (!MaskPending) return;
+  MaskPending = false;
+  const HeldMask& m = Held();
+  BlendRect(Rop::And, false, m.Dst, m.DstStride, m.Src, m.SrcStride, m.W, m.H);
+}
+} // namespace
+
+bool MaskPending = false;
+
+void FinishPendingMask() {
+  if (!Held().Deciding) ApplyHeldMask();
+}
+
 void PinDibBits(const void* bits) {
   if (bits) Pinned().insert(bits);
 }
 
 void UnpinDibBits(const void* bits) {
   if (!bits || !Pinned().erase(bits)) return;
+  ApplyHeldMask(); // it may be and-ing with a conversion about to go
   Conversions().remove_if([bits](const Conversion& c) { return c.Bits == bits; });
   DecodedPictures().remove_if([bits](const Decoded& d) { return d.Bits == bits; });
 }
@@ -444,6 +490,7 @@ const std::vector<uint32_t>& ConvertedPixels(const BITMAPINFO* info, const DibFo
     return all.front().Pixels;
   }
 
+  ApplyHeldMask(); // making room may let the held mask's conversion go
   Conversion c{bits, header, key.Hash(), usage, palette, {table, table + tableBytes},
                used, serial, {}};
   const size_t count = static_cast<size_t>(f.Width) * f.Height;
@@ -500,6 +547,12 @@ namespace {
 
 int DrawDib(HDC dc, int dstX, int dstY, int dstW, int dstH, int srcX, int srcY, int srcW, int srcH,
             const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop) {
+  // A mask held back stays so until this drawing knows whether it is the picture that pairs
+  // with it; it draws nothing before the mask is done.
+  struct Hold {
+    Hold() { Held().Deciding = true; }
+    ~Hold() { Held().Deciding = false; }
+  } hold;
   if (!IsLiveDc(dc) || !info) return 0;
   DibFormat f;
   if (!DibFormatOf(info->bmiHeader, f)) return 0;
@@ -575,24 +628,41 @@ int DrawDib(HDC dc, int dstX, int dstY, int dstW, int dstH, int srcX, int srcY, 
     const int n = static_cast<int>(run1 - run0);
     if (lo < hi && n > 0) {
       uint32_t* out = fb->Pixels.data() + static_cast<size_t>(dstY + lo) * fb->Width + dstX + run0;
+      const int rows = static_cast<int>(hi - lo);
+      HeldMask& held = Held();
       if (pixels) {
         const uint32_t* in =
             pixels->data() + static_cast<size_t>(base + step * lo) * f.Width + srcX + run0;
-        BlendRect(r, mono, out, fb->Width, in, step * static_cast<ptrdiff_t>(f.Width), n,
-                  static_cast<int>(hi - lo));
-      } else if (direct && r == Rop::Copy && !mono) {
-        // The common case, the table copied onto the board: looked up straight into place.
-        for (long long dy = lo; dy < hi; ++dy, out += fb->Width) {
-          const uint8_t* in =
-              numbers + static_cast<size_t>(base + step * dy) * numberStride + srcX + run0;
-          for (int i = 0; i < n; ++i) out[i] = lut[in[i]];
+        const ptrdiff_t inStride = step * static_cast<ptrdiff_t>(f.Width);
+        if (MaskPending && r == Rop::Paint && !mono && held.Dst == out &&
+            held.DstStride == fb->Width && held.W == n && held.H == rows) {
+          MaskPending = false;
+          MaskThenPaintRect(out, fb->Width, held.Src, held.SrcStride, in, inStride, n, rows);
+        } else {
+          ApplyHeldMask();
+          if (r == Rop::And && !mono) {
+            held = HeldMask{true, out, fb->Width, in, inStride, n, rows}; // still deciding
+            MaskPending = true;
+          } else {
+            BlendRect(r, mono, out, fb->Width, in, inStride, n, rows);
+          }
         }
-      } else if (direct) {
-        for (long long dy = lo; dy < hi; ++dy, out += fb->Width)
-          BlendRow(r, mono, out, source(base + step * dy, srcX + run0, srcX + run1) + srcX + run0,
-                   n);
       } else {
-        for (long long dy = lo; dy < hi; ++dy, out += fb->Width) FillRow(r, out, n);
+        ApplyHeldMask();
+        if (direct && r == Rop::Copy && !mono) {
+          // The common case, the table copied onto the board: looked up straight into place.
+          for (long long dy = lo; dy < hi; ++dy, out += fb->Width) {
+            const uint8_t* in =
+                numbers + static_cast<size_t>(base + step * dy) * numberStride + srcX + run0;
+            for (int i = 0; i < n; ++i) out[i] = lut[in[i]];
+          }
+        } else if (direct) {
+          for (long long dy = lo; dy < hi; ++dy, out += fb->Width)
+            BlendRow(r, mono, out, source(base + step * dy, srcX + run0, srcX + run1) + srcX + run0,
+                     n);
+        } else {
+          for (long long dy = lo; dy < hi; ++dy, out += fb->Width) FillRow(r, out, n);
+        }
       }
     }
     if (lo < hi)
@@ -600,6 +670,7 @@ int DrawDib(HDC dc, int dstX, int dstY, int dstW, int dstH, int srcX, int srcY, 
                   dstY + static_cast<int>(hi));
     return srcH;
   }
+  ApplyHeldMask();
   for (int dy = dy0; dy < dy1; ++dy) {
     const long long sr = srcH == dstH ? dy : static_cast<long long>(dy) * srcH / dstH;
     const long long stored = f.BottomUp ? srcY + srcH - 1 - sr : srcY + sr;

@@ -142,6 +142,21 @@ inline void FillRow(Rop rop, uint32_t* dst, int n) {
   if (rop == Rop::Black || rop == Rop::White) std::fill(dst, dst + n, ApplyRop(rop, 0, 0));
 }
 
+// A transparent picture is drawn as a pair, its mask and-ed onto a surface and then the picture
+// or-ed onto the same place: the mask waits for the picture, so that both go in one pass, and
+// comes out on its own as soon as anything else draws, reads or frees pixels. Every context and
+// object check finishes it, and so does each call to the host, which is where the pixels are
+// presented (dib.cpp).
+extern bool MaskPending;
+void FinishPendingMask();
+inline void FinishDrawing() {
+  if (MaskPending) FinishPendingMask();
+}
+// Both passes at once: dst = (dst & mask) | picture.
+void MaskThenPaintRect(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* mask,
+                       ptrdiff_t maskStride, const uint32_t* picture, ptrdiff_t pictureStride,
+                       int w, int h);
+
 // Device-independent pictures (dib.cpp).
 struct DibFormat {
   int Width = 0;

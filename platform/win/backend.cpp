@@ -1,5 +1,6 @@
 // The installed backend.
 #include "platform/backend.h"
+#include "platform/gdi/gdi_internal.h"
 
 #include <stdexcept>
 
@@ -12,6 +13,8 @@ std::unique_ptr<Backend>& Installed() {
 } // namespace
 
 Backend& TheBackend() {
+  // The host may present or copy pixels: the drawing layer's held-back work is done first.
+  FinishDrawing();
   if (!Installed()) throw std::logic_error("no platform backend installed");
   return *Installed();
 }

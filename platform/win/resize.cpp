@@ -1,11 +1,14 @@
 // A client area that the host resized: the framebuffer follows between handlers.
 #include "platform/win/window.h"
 
+#include "platform/gdi/gdi_internal.h"
+
 #include <algorithm>
 
 namespace plat {
 
 bool ResizeClient(Window& w, int width, int height) {
+  FinishDrawing(); // nothing held back may still point into the old pixels
   const int nw = std::max(1, width), nh = std::max(1, height);
   Framebuffer& fb = w.Client;
   const int ow = fb.Width, oh = fb.Height;

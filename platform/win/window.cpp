@@ -2,6 +2,7 @@
 #include "platform/win/window.h"
 
 #include "platform/backend.h"
+#include "platform/gdi/gdi_internal.h"
 #include "platform/res/resources.h"
 #include "platform/win/dialog.h"
 
@@ -61,6 +62,7 @@ TWindow::TWindow(TWindow* parent, const char* title, TModule* module)
 
 TWindow::~TWindow() {
   if (!Handle) return;
+  plat::FinishDrawing(); // before its pixels go
   // Already without a handle while the platform lets go of it; the menu and icon go with it.
   std::unique_ptr<plat::Window> h = std::move(Handle);
   plat::UnregisterWindow(h.get());

@@ -596,3 +596,91 @@ TEST(GdiDib, ARedrawShowsWhatChangedSinceTheLastDraw) {
   EXPECT_TRUE(DeleteObject(first));
   EXPECT_TRUE(DeleteObject(second));
 }
+
+TEST(GdiDib, AMaskAndThePictureOnItComeOutAsTheTwoPassesWhateverFollows) {
+  // A transparent picture is drawn as its mask and-ed and then the picture or-ed onto the same
+  // place. Whatever is done between the two or after the mask alone, from a copy of the surface
+  // to letting go of the mask's picture, sees the pixels the two passes leave one by one.
+  const int w = 21, h = 9; // no multiple of eight: each row ends in an overlapping group
+  const auto table = Distinct(256);
+  std::vector<std::vector<uint8_t>> maskRows(h, std::vector<uint8_t>(w)), pictureRows = maskRows;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      maskRows[y][x] = static_cast<uint8_t>((x * 7 + y * 13) % 256);
+      pictureRows[y][x] = static_cast<uint8_t>((x * 29 + y * 3 + 5) % 256);
+    }
+  auto colour = [&](const std::vector<std::vector<uint8_t>>& rows, int x, int y) {
+    const RGBQUAD& q = table[rows[y][x]];
+    return Pix(q.rgbRed, q.rgbGreen, q.rgbBlue);
+  };
+  const auto maskFile = MakeBmp(w, h, 8, table, PackRows(maskRows, 8));
+  const auto pictureFile = MakeBmp(w, h, 8, table, PackRows(pictureRows, 8));
+
+  enum What { Mask, Picture, CopyOut, ReadPixel, Release, FreeMask };
+  struct Step {
+    What Do;
+    int X = 0, Y = 0;
+  };
+  const struct {
+    const char* Name;
+    std::vector<Step> Steps;
+  } cases[] = {
+      {"the picture on the mask", {{Mask, 3, 2}, {Picture, 3, 2}}},
+      {"the picture beside the mask", {{Mask, 3, 2}, {Picture, 4, 2}}},
+      {"a copy of the surface between", {{Mask, 3, 2}, {CopyOut}, {Picture, 3, 2}}},
+      {"a pixel read between", {{Mask, 3, 2}, {ReadPixel, 5, 4}, {Picture, 3, 2}}},
+      {"the mask alone, then the context let go", {{Mask, 3, 2}, {Release}}},
+      {"the mask's picture freed after it", {{Mask, 3, 2}, {FreeMask}, {Release}}},
+      {"a second mask before the picture", {{Mask, 3, 2}, {Mask, 6, 5}, {Picture, 6, 5}}},
+  };
+  for (const auto& c : cases) {
+    TestWindow win(40, 20);
+    for (size_t i = 0; i < win.W.Client.Pixels.size(); ++i)
+      win.W.Client.Pixels[i] = static_cast<uint32_t>(i * 2654435761u) & 0xFFFFFF;
+    std::vector<uint32_t> expected = win.W.Client.Pixels;
+    auto mask = std::make_unique<TDib>(maskFile.data(), maskFile.size());
+    const TDib picture(pictureFile.data(), pictureFile.size());
+    HDC dc = GetDC(win.Handle());
+    for (const Step& s : c.Steps) {
+      switch (s.Do) {
+      case Mask:
+      case Picture: {
+        const TDib& dib = s.Do == Mask ? *mask : picture;
+        StretchDIBits(dc, s.X, s.Y, w, h, 0, 0, w, h, dib.GetBits(), dib.GetInfo(), DIB_RGB_COLORS,
+                      s.Do == Mask ? SRCAND : SRCPAINT);
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x) {
+            uint32_t& e = expected[static_cast<size_t>(s.Y + y) * 40 + s.X + x];
+            e = s.Do == Mask ? e & colour(maskRows, x, y) : e | colour(pictureRows, x, y);
+          }
+        break;
+      }
+      case CopyOut: {
+        HDC mem = CreateCompatibleDC(dc);
+        HBITMAP bitmap = CreateCompatibleBitmap(dc, 40, 20);
+        HBITMAP old = SelectObject(mem, bitmap);
+        BitBlt(mem, 0, 0, 40, 20, dc, 0, 0, SRCCOPY);
+        for (int y = 0; y < 20; ++y)
+          for (int x = 0; x < 40; ++x)
+            ASSERT_EQ(GetPixel(mem, x, y), plat::ColourOf(expected[y * 40 + x]))
+                << c.Name << " at " << x << "," << y;
+        SelectObject(mem, old);
+        DeleteDC(mem);
+        DeleteObject(bitmap);
+        break;
+      }
+      case ReadPixel:
+        EXPECT_EQ(GetPixel(dc, s.X, s.Y), plat::ColourOf(expected[s.Y * 40 + s.X])) << c.Name;
+        break;
+      case Release:
+        ReleaseDC(win.Handle(), dc);
+        EXPECT_TRUE(win.W.Client.Pixels == expected) << c.Name << ", before anything else";
+        dc = GetDC(win.Handle());
+        break;
+      case FreeMask: mask.reset(); break;
+      }
+    }
+    ReleaseDC(win.Handle(), dc);
+    EXPECT_TRUE(win.W.Client.Pixels == expected) << c.Name;
+  }
+}
