@@ -3,6 +3,8 @@
 // rendering the build made of it.
 #pragma once
 
+#include <cstddef>
+
 #define FLUID_OK 0
 #define FLUID_FAILED (-1)
 enum { FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG };
