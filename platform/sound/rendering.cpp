@@ -1,5 +1,6 @@
 #include "platform/sound/rendering.h"
 
+#include "platform/files/dosfile.h"
 #include "platform/files/game_files.h"
 #include "platform/sound/piece_rendering.h"
 
@@ -11,9 +12,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace plat {
 namespace {
+
+// The rendering's file, only when it is a regular one: a FIFO under its name would hold the
+// program's thread when the piece is opened, and the audio thread when a pass starts.
+FILE* OpenFile(const std::string& path) {
+  int fd = OpenRegularFile(path, O_RDONLY);
+  if (fd < 0) return nullptr;
+  FILE* f = ::fdopen(fd, "rb");
+  if (!f) ::close(fd);
+  return f;
+}
 
 // A comment's value as a whole decimal or hexadecimal number.
 std::optional<uint64_t> Number(vorbis_comment* vc, const char* tag, int base) {
@@ -28,7 +41,7 @@ std::optional<uint64_t> Number(vorbis_comment* vc, const char* tag, int base) {
 
 // The stream of a rendering, its identity and its end checked against the piece.
 std::optional<Rendering> Check(const std::string& path, const std::vector<uint8_t>& midi) {
-  FILE* f = std::fopen(path.c_str(), "rb");
+  FILE* f = OpenFile(path);
   if (!f) return std::nullopt;
   OggVorbis_File vf;
   // Only the headers are read: the decoder is set up when a pass plays.
@@ -62,9 +75,14 @@ struct Pass {
 };
 
 std::unique_ptr<Pass> OpenPass(const std::string& path) {
+  FILE* f = OpenFile(path);
+  if (!f) return nullptr;
   auto p = std::make_unique<Pass>();
-  p->Opened = ov_fopen(path.c_str(), &p->File) == 0;
-  if (!p->Opened) return nullptr;
+  p->Opened = ov_open(f, &p->File, nullptr, 0) == 0; // from here the decoder closes the file
+  if (!p->Opened) {
+    std::fclose(f);
+    return nullptr;
+  }
   return p;
 }
 

@@ -5,6 +5,8 @@
 #include "platform/backends/headless_entry.h"
 #include "platform/sound/audio.h"
 #include "platform/sound/mci.h"
+#include "platform/sound/rendering.h"
+#include "platform/files/game_files.h"
 #include "platform/win/window.h"
 
 #include <gtest/gtest.h>
@@ -13,9 +15,12 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <future>
 #include <fstream>
 #include <thread>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -206,6 +211,25 @@ TEST_F(Output, TheSequencerPlaysThePieceToItsEndAndSaysSoExactlyThere) {
   ::unsetenv("DICEMERE_DRIVE_C");
   std::error_code ec;
   fs::remove_all(drive, ec);
+}
+
+// What lies under a rendering's name is read only when it is a regular file: a FIFO there
+// would hold the program's thread when the piece is opened (the first paint). The piece is
+// then the synthesiser's, as when there is no rendering.
+TEST(Rendering, AFifoUnderItsNameIsNoRendering) {
+  const fs::path folder = fs::temp_directory_path() / ("dm-fifo-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  ASSERT_EQ(::mkfifo((folder / "fifo.ogg").c_str(), 0666), 0);
+  plat::AddGameFileFolder(folder.string());
+  auto found = std::async(std::launch::async, [] {
+    return plat::FindRendering("FIFO.MID", std::vector<uint8_t>(100, 1)).has_value();
+  });
+  bool answered = found.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  if (!answered) ::close(::open((folder / "fifo.ogg").c_str(), O_WRONLY)); // let it go
+  EXPECT_TRUE(answered) << "looking for the rendering waited on the FIFO";
+  EXPECT_FALSE(found.get());
+  std::error_code ec;
+  fs::remove_all(folder, ec);
 }
 
 } // namespace
