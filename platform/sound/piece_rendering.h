@@ -10,6 +10,8 @@
 // The samples go on after that frame until the last notes and the reverb have died away.
 #pragma once
 
+#include "platform/files/fnv1a.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -23,11 +25,7 @@ constexpr int RenderingRate = 44100;
 // The synthesiser's block: the player's clock advances once a block.
 constexpr int SynthBlockFrames = 64;
 
-inline uint64_t PieceHash(const uint8_t* bytes, size_t size) {
-  uint64_t hash = 14695981039346656037ull;
-  for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
-  return hash;
-}
+inline uint64_t PieceHash(const uint8_t* bytes, size_t size) { return Fnv1a(bytes, size); }
 
 inline std::string PieceHashText(uint64_t hash) {
   static const char digits[] = "0123456789abcdef";

@@ -2,6 +2,7 @@
 #include "platform/backends/headless/headless.h"
 
 #include "platform/backends/headless_entry.h"
+#include "platform/files/fnv1a.h"
 #include "platform/files/game_files.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/png.h"
@@ -175,9 +176,9 @@ bool HeadlessBackend::RunLine(const std::string& raw) {
     if (!WriteShot(args[0])) return fail("cannot write the screenshot");
     // The picture's checksum goes into the output, so that a replay test compares it.
     const Framebuffer& fb = TargetWindow()->Client;
-    uint64_t hash = 14695981039346656037ull; // FNV-1a over the pixels, 0x00RRGGBB each
+    uint64_t hash = Fnv1aStart; // over the pixels, 0x00RRGGBB each, low byte first
     for (uint32_t px : fb.Pixels)
-      for (int b = 0; b < 4; ++b) hash = (hash ^ ((px >> (8 * b)) & 0xFF)) * 1099511628211ull;
+      for (int b = 0; b < 4; ++b) hash = Fnv1aAdd(hash, static_cast<uint8_t>(px >> (8 * b)));
     char hex[17];
     std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
     Record(Json{{"shot", args[0]}, {"width", fb.Width}, {"height", fb.Height}, {"pixels", hex}});
