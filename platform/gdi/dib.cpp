@@ -122,11 +122,14 @@ bool DibFormatOf(const BITMAPINFOHEADER& h, DibFormat& f) {
 namespace {
 
 // Walks run-length data of 8-bit colour numbers: run(at, value, k) sets k pixels from offset
-// at (row-major, rows in stored order) to one value, literal(at, values, k) copies k of them.
+// at (row-major, rows in stored order) to one value, literal(at, values, k) copies k of them,
+// and stop(at) says that the pixels written in a row end at offset at and the data moves on
+// without writing them (a line's end, a move, the picture's end or the end of the data).
 // x and y only ever grow and each step starts on a row of the picture, so a run or a literal
 // comes in one piece: its part left of the picture's right edge.
-template <class Run, class Literal>
-void WalkRle8(const uint8_t* d, size_t n, int width, int height, Run run, Literal literal) {
+template <class Run, class Literal, class Stop>
+void WalkRle8(const uint8_t* d, size_t n, int width, int height, Run run, Literal literal,
+              Stop stop) {
   int x = 0, y = 0;
   size_t p = 0;
   while (p + 1 < n && y < height) {
@@ -141,38 +144,65 @@ void WalkRle8(const uint8_t* d, size_t n, int width, int height, Run run, Litera
       }
       continue;
     }
-    switch (value) {
-    case 0: // end of line
+    if (value > 2) { // literal colours, padded to a whole word
+      const size_t k = value;
+      if (p + k > n) break; // cut short: stop rather than read what is not there
+      if (x < width) literal(row + x, d + p, std::min(k, static_cast<size_t>(width - x)));
+      x += static_cast<int>(k);
+      p += (k + 1) & ~size_t(1);
+      continue;
+    }
+    stop(row + static_cast<size_t>(std::min(x, width)));
+    if (value == 0) { // end of line
       x = 0;
       ++y;
-      break;
-    case 1: // end of picture
+    } else if (value == 1) { // end of picture
       return;
-    case 2: // move right and up
+    } else { // move right and up
       if (p + 1 >= n) return;
       x += d[p];
       y += d[p + 1];
       p += 2;
-      break;
-    default: { // literal colours, padded to a whole word
-      const size_t k = value;
-      if (p + k > n) return; // cut short: stop rather than read what is not there
-      if (x < width) literal(row + x, d + p, std::min(k, static_cast<size_t>(width - x)));
-      x += static_cast<int>(k);
-      p += (k + 1) & ~size_t(1);
-      break;
-    }
     }
   }
+  if (y < height) stop(static_cast<size_t>(y) * width + static_cast<size_t>(std::min(x, width)));
 }
 
 } // namespace
 
+// The board's table is decoded at each start, and most of its runs and literals are a few
+// pixels long: a call to set or copy each costs more than the pixels. Those of up to 16 are
+// stored as 16 bytes at once where the picture has room; the bytes stored past one's end are
+// written again by what follows it, or put back to 0 where the data moves on without them.
 void DecodeRle8(const uint8_t* d, size_t n, int width, int height, uint8_t* out) {
+  constexpr size_t Wide = 16;
+  const size_t size = static_cast<size_t>(width) * height;
+  const uint8_t* end = d + n;
+  size_t ahead = 0; // stored up to here, past where the pixels are written
   WalkRle8(
       d, n, width, height,
-      [out](size_t at, uint8_t value, size_t k) { std::memset(out + at, value, k); },
-      [out](size_t at, const uint8_t* values, size_t k) { std::memcpy(out + at, values, k); });
+      [&](size_t at, uint8_t value, size_t k) {
+        if (k <= Wide && at + Wide <= size) {
+          uint8_t v[Wide];
+          std::memset(v, value, Wide);
+          std::memcpy(out + at, v, Wide);
+          ahead = std::max(ahead, at + Wide);
+        } else {
+          std::memset(out + at, value, k);
+        }
+      },
+      [&](size_t at, const uint8_t* values, size_t k) {
+        if (k <= Wide && at + Wide <= size && static_cast<size_t>(end - values) >= Wide) {
+          std::memcpy(out + at, values, Wide);
+          ahead = std::max(ahead, at + Wide);
+        } else {
+          std::memcpy(out + at, values, k);
+        }
+      },
+      [&](size_t at) {
+        if (ahead > at) std::memset(out + at, 0, ahead - at);
+        ahead = 0;
+      });
 }
 
 void DecodeRle4(const uint8_t* d, size_t n, int width, int height, uint8_t* out) {
@@ -509,7 +539,8 @@ const std::vector<uint32_t>& ConvertedPixels(const BITMAPINFO* info, const DibFo
           [&](size_t at, uint8_t value, size_t k) { std::fill_n(out + at, k, lut[value]); },
           [&](size_t at, const uint8_t* values, size_t k) {
             for (size_t i = 0; i < k; ++i) out[at + i] = lut[values[i]];
-          });
+          },
+          [](size_t) {});
     } else {
       const std::vector<uint8_t> indices = DibIndices(f, bits);
       c.Pixels.resize(count);

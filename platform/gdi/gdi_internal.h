@@ -178,7 +178,8 @@ std::vector<uint8_t> DibIndices(const DibFormat& format, const void* bits);
 // check that they changed. Unpinning forgets what was converted from them.
 void PinDibBits(const void* bits);
 void UnpinDibBits(const void* bits);
-// Decoders that never read past n bytes nor write outside width x height.
+// Decoders that never read past n bytes nor write outside width x height, into width x height
+// zeros: the pixels the data does not reach stay 0.
 void DecodeRle8(const uint8_t* data, size_t n, int width, int height, uint8_t* out);
 void DecodeRle4(const uint8_t* data, size_t n, int width, int height, uint8_t* out);
 // The pixel at (x, stored row) of a 24- or 32-bit picture.

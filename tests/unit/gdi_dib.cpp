@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace gditest;
@@ -105,6 +106,68 @@ TEST(GdiDib, DamagedRunLengthDataStopsCleanly) {
     StretchDIBits(dc, 2, 2, info.h.biWidth, info.h.biHeight, 0, 0, info.h.biWidth, info.h.biHeight,
                   bits.get(), reinterpret_cast<const BITMAPINFO*>(&info), DIB_PAL_COLORS, SRCCOPY);
     ReleaseDC(win.Handle(), dc);
+  }
+}
+
+// The codes read one pixel at a time, as they are defined: what the decoder must give.
+std::vector<uint8_t> ReadRle8(const std::vector<uint8_t>& d, int w, int h) {
+  std::vector<uint8_t> out(static_cast<size_t>(w) * h, 0);
+  int x = 0, y = 0;
+  for (size_t p = 0; p + 1 < d.size() && y < h;) {
+    const int count = d[p], value = d[p + 1];
+    p += 2;
+    if (count) {
+      for (int i = 0; i < count && x < w; ++i) out[static_cast<size_t>(y) * w + x++] = value;
+    } else if (value == 0) {
+      x = 0, ++y;
+    } else if (value == 1) {
+      break;
+    } else if (value == 2) {
+      if (p + 1 >= d.size()) break;
+      x += d[p], y += d[p + 1], p += 2;
+    } else {
+      if (p + value > d.size()) break;
+      for (int i = 0; i < value; ++i, ++x)
+        if (x < w) out[static_cast<size_t>(y) * w + x] = d[p + i];
+      p += (value + 1) & ~1;
+    }
+  }
+  return out;
+}
+
+TEST(GdiDib, RunLengthDecodingGivesWhatTheCodesSayPixelForPixel) {
+  // Short runs and literals next to line ends, moves, the picture's end and its last bytes,
+  // where the decoder's wide stores reach past what a code writes.
+  uint32_t seed = 99;
+  auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  for (int round = 0; round < 5000; ++round) {
+    const int w = 1 + next() % 40, h = 1 + next() % 10;
+    std::vector<uint8_t> s;
+    for (int i = 0, ops = next() % 30; i < ops; ++i) {
+      const unsigned kind = next() % 10, k = next() % 4 ? 1 + next() % 20 : 3 + next() % 250;
+      if (kind < 4) {
+        s.insert(s.end(), {static_cast<uint8_t>(k), static_cast<uint8_t>(next())});
+      } else if (kind < 7) {
+        const unsigned n = std::max(3u, k);
+        s.insert(s.end(), {0, static_cast<uint8_t>(n)});
+        for (unsigned j = 0; j < n + n % 2; ++j)
+          s.push_back(static_cast<uint8_t>(1 + next() % 255));
+      } else if (kind < 8) {
+        s.insert(s.end(), {0, 0});
+      } else if (kind < 9) {
+        s.insert(s.end(),
+                 {0, 2, static_cast<uint8_t>(next() % 8), static_cast<uint8_t>(next() % 3)});
+      } else {
+        s.insert(s.end(), {0, 1});
+      }
+    }
+    if (next() % 3 == 0 && !s.empty()) s.resize(next() % s.size());
+    // Exactly its own bytes, so that a read past them is caught.
+    auto bits = std::make_unique<uint8_t[]>(s.size());
+    std::copy(s.begin(), s.end(), bits.get());
+    std::vector<uint8_t> decoded(static_cast<size_t>(w) * h, 0);
+    plat::DecodeRle8(bits.get(), s.size(), w, h, decoded.data());
+    ASSERT_EQ(decoded, ReadRle8(s, w, h)) << "round " << round << ", " << w << " x " << h;
   }
 }
 
