@@ -7,6 +7,9 @@ set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/packages.sh
 ensure_packages
+# The drawing the games row is compared with (bench/baseline.py) still played its sounds through
+# SDL2_mixer.
+install_missing -- libsdl2-mixer-dev
 for tool in Xvfb xdotool python3 valgrind /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "bench.sh: $tool is missing" >&2; exit 1; }
 done

@@ -18,13 +18,17 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+import baseline  # noqa: E402
 import qt_driver  # noqa: E402
 from table import Row, at_least, at_most, render, report, summary  # noqa: E402
 
 # One headless game against the computer before the drawing was reworked: 1.70 billion
-# instructions (callgrind, seed 3) and 12.8 games per second. The targets are a tenth of the
-# one and ten times the other.
+# instructions (callgrind, seed 3) and 12.8 games per second on the machine it was measured on.
+# The targets are a tenth of the one and ten times the other. Games per second depend on the
+# machine, so the old drawing is built and timed in the same run (baseline.py) and the target is
+# the ratio; the absolute figure is the target only when the old drawing cannot be built.
 INSTRUCTIONS_TARGET = 170e6
+GAMES_RATIO_TARGET = 10
 GAMES_PER_S_TARGET = 128
 
 
@@ -134,6 +138,8 @@ def main():
     with tempfile.TemporaryDirectory(prefix="dm-bench-") as work:
         print("headless benchmarks ...", file=sys.stderr)
         h = headless(build, dist, a.reps)
+        print("headless games beside the old drawing ...", file=sys.stderr)
+        side = baseline.side_by_side(build, a.reps)
         print("start-up pairs ...", file=sys.stderr)
         st = qt_driver.startup(dist, os.path.join(build, "bench"), a.pairs)
         print("%d whole games on the desktop backend (a few minutes) ..." % a.games, file=sys.stderr)
@@ -171,8 +177,14 @@ def main():
             summary(st["ratio"]), at_most(1.5), digits=2),
         Row("memory", "peak RSS of dm after a full game / minimal Qt window (%.1f MB)"
             % (min_rss / 1024), mem, at_most(1.6), digits=2),
-        Row("headless games", "whole games vs the computer per second, in-process, virtual clock",
-            summary(h["games_per_s"]), at_least(GAMES_PER_S_TARGET), digits=1),
+        Row("headless games", "whole games vs the computer per second, in-process, virtual clock,"
+            " / the same with the drawing of 52aa60f, in turn", summary(side),
+            at_least(GAMES_RATIO_TARGET), digits=1) if side is not None else
+        Row("headless games", "whole games vs the computer per second (the drawing of 52aa60f"
+            " could not be built)", summary(h["games_per_s"]), at_least(GAMES_PER_S_TARGET),
+            digits=1),
+        Row("  (absolute)", "games per second, in-process, virtual clock",
+            summary(h["games_per_s"]), report(), digits=1),
         Row("  (finished)", "share of those games that filled both sheets",
             summary(h["ended"]), at_least(1.0), digits=2),
         Row("game instructions", "one headless game in dm-replay, callgrind (seed 3), millions",

@@ -1,0 +1,81 @@
+"""The game as it drew before its pictures were converted once (commit 52aa60f), built beside the
+bench's own build, and whole headless games of the two taken in turn: how many times faster the
+drawing is now, with both sides slowed alike by whatever else the machine is doing.
+
+Both sides play the same game: the old tree is built with today's bench_headless.cpp. Without the
+commit (a shallow clone) or when it does not build, there is no figure and the caller says so."""
+
+import io
+import json
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tarfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+
+COMMIT = "52aa60f78644b9091c6b3fe2aea397aef5fabced"
+
+
+def build(build_dir):
+    """The old tree's build folder (made once, kept in build_dir/baseline), or None."""
+    top = os.path.join(build_dir, "baseline")
+    out = os.path.join(top, "build")
+    stamp = os.path.join(top, "built-" + COMMIT)
+    if os.path.exists(stamp):
+        return out
+    have = subprocess.run(["git", "cat-file", "-e", COMMIT + "^{commit}"], cwd=ROOT,
+                          capture_output=True)
+    if have.returncode != 0:
+        sys.stderr.write("baseline: commit %s is not in this clone\n" % COMMIT[:7])
+        return None
+    shutil.rmtree(top, ignore_errors=True)
+    src = os.path.join(top, "src")
+    os.makedirs(src)
+    tree = subprocess.run(["git", "archive", COMMIT], cwd=ROOT, capture_output=True,
+                          check=True).stdout
+    with tarfile.open(fileobj=io.BytesIO(tree)) as t:
+        t.extractall(src)
+    shutil.copy(os.path.join(HERE, "bench_headless.cpp"), os.path.join(src, "bench"))
+    steps = [["cmake", "-S", src, "-B", out, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
+              "-DDICEMERE_BENCH=ON", "-DDICEMERE_TESTS=OFF", "-DDICEMERE_SANITIZE=OFF"],
+             ["cmake", "--build", out, "--target", "bench_headless", "dmdist"]]
+    for step in steps:
+        r = subprocess.run(step, capture_output=True, text=True)
+        if r.returncode != 0:
+            sys.stderr.write("baseline: %s failed:\n%s\n" % (step[1], (r.stdout + r.stderr)[-2000:]))
+            return None
+    open(stamp, "w").close()
+    return out
+
+
+def games_per_second(build_dir):
+    """One BM_WholeGame run of the build in build_dir."""
+    out = subprocess.run([os.path.join(build_dir, "bench", "bench_headless"),
+                          "--benchmark_filter=BM_WholeGame", "--benchmark_format=json"],
+                         cwd=os.path.join(build_dir, "dist"), capture_output=True, text=True,
+                         check=True).stdout
+    runs = [b for b in json.loads(out)["benchmarks"] if b.get("run_type") == "iteration"]
+    return runs[0]["games_per_s"]
+
+
+def side_by_side(build_dir, rounds):
+    """The ratios of today's games per second to the old drawing's, one per round (each round
+    runs the old build, then today's), or None when the old build cannot be had."""
+    old = build(build_dir)
+    if not old:
+        return None
+    ratios = []
+    for _ in range(rounds):
+        before = games_per_second(old)
+        ratios.append(games_per_second(build_dir) / before)
+    return ratios
+
+
+if __name__ == "__main__":
+    r = side_by_side(os.path.abspath(sys.argv[1]), int(sys.argv[2]) if len(sys.argv) > 2 else 5)
+    print("n/a" if r is None else "median %.1f, %s" % (statistics.median(r),
+                                                         " ".join("%.1f" % x for x in r)))
