@@ -11,12 +11,6 @@ constexpr COLORREF LabelColour = PALETTERGB(58, 25, 47);
 constexpr COLORREF ScoreColour = PALETTERGB(108, 47, 66);
 constexpr COLORREF ParchmentColour = PALETTERGB(243, 218, 201);
 
-// Draws the rectangle (x, y, w, h) of the table picture at the same place.
-void DrawTablePart(HDC dc, const TDib& table, int x, int y, int w, int h) {
-  StretchDIBits(dc, x, y, w, h, x, table.Height() - y - h, w, h, table.GetBits(), table.GetInfo(),
-                DIB_PAL_COLORS, SRCCOPY);
-}
-
 } // namespace
 
 HPALETTE TYachtWindow::BuildGamePalette(const RGBQUAD* colours, int count) {
@@ -144,36 +138,44 @@ constexpr int RowsTop = 75, RowsBottom = 372;    // "Choice"'s rule, above the t
 constexpr int TotalTop = 375, TotalBottom = 412;
 } // namespace
 
-void TYachtWindow::DrawBlankSheet(HDC dc) {
-  // The rectangle 550, 75, 45 x 289 the scores stand in lies within this, and so do the first
-  // strokes of two-digit scores, which start a little left of it over the labels' rules.
-  constexpr int w = SheetRight - SheetLeft, h = RowsBottom - RowsTop;
+// Copies the table's rectangle (left, top, w, h) as it is kept in `blank`, made at the first
+// call: drawn where nothing clips it (the window may be smaller just now), with the window's
+// palette, so that it holds exactly the pixels the table shows there, with the sheet's labels
+// written on it when `labels` says so.
+void TYachtWindow::DrawBlankPart(HDC dc, std::unique_ptr<TBitmap>& blank, int left, int top, int w,
+                                 int h, bool labels) {
   HDC mem = CreateCompatibleDC(dc);
   HPALETTE oldPalette = SelectPalette(mem, GamePalette, FALSE);
   RealizePalette(mem);
   HBITMAP oldBitmap = nullptr;
-  if (!BlankSheet) {
-    // Drawn where nothing clips it (the window may be smaller just now), with the window's
-    // palette, so that it holds exactly the pixels the sheet shows when drawn in place.
-    BlankSheet = std::make_unique<TBitmap>(dc, w, h);
-    oldBitmap = SelectObject(mem, BlankSheet->GetHandle());
-    StretchDIBits(mem, 0, 0, w, h, SheetLeft, TablePicture->Height() - RowsTop - h, w, h,
+  if (!blank) {
+    blank = std::make_unique<TBitmap>(dc, w, h);
+    oldBitmap = SelectObject(mem, blank->GetHandle());
+    StretchDIBits(mem, 0, 0, w, h, left, TablePicture->Height() - top - h, w, h,
                   TablePicture->GetBits(), TablePicture->GetInfo(), DIB_PAL_COLORS, SRCCOPY);
-    HFONT oldFont = SelectObject(mem, SheetFont);
-    int oldMode = SetBkMode(mem, TRANSPARENT);
-    SetTextColor(mem, LabelColour);
-    for (int c = 1; c <= NumCategories; ++c)
-      TextOut(mem, 335 - SheetLeft, RowTop(c) - RowsTop, SheetLabels[c].Text,
-              SheetLabels[c].Length);
-    SelectObject(mem, oldFont);
-    SetBkMode(mem, oldMode);
+    if (labels) {
+      HFONT oldFont = SelectObject(mem, SheetFont);
+      int oldMode = SetBkMode(mem, TRANSPARENT);
+      SetTextColor(mem, LabelColour);
+      for (int c = 1; c <= NumCategories; ++c)
+        TextOut(mem, 335 - left, RowTop(c) - top, SheetLabels[c].Text, SheetLabels[c].Length);
+      SelectObject(mem, oldFont);
+      SetBkMode(mem, oldMode);
+    }
   } else {
-    oldBitmap = SelectObject(mem, BlankSheet->GetHandle());
+    oldBitmap = SelectObject(mem, blank->GetHandle());
   }
-  BitBlt(dc, SheetLeft, RowsTop, w, h, mem, 0, 0, SRCCOPY);
+  BitBlt(dc, left, top, w, h, mem, 0, 0, SRCCOPY);
   SelectObject(mem, oldBitmap);
   SelectPalette(mem, oldPalette, FALSE);
   DeleteDC(mem);
+}
+
+void TYachtWindow::DrawBlankSheet(HDC dc) {
+  // The rectangle 550, 75, 45 x 289 the scores stand in lies within this, and so do the first
+  // strokes of two-digit scores, which start a little left of it over the labels' rules.
+  DrawBlankPart(dc, BlankSheet, SheetLeft, RowsTop, SheetRight - SheetLeft, RowsBottom - RowsTop,
+                true);
 }
 
 void TYachtWindow::DrawSheetValues(Flag erase) {
@@ -191,7 +193,8 @@ void TYachtWindow::DrawSheetValues(Flag erase) {
 void TYachtWindow::DrawTotalLine(Flag erase) {
   SheetDC s(*this);
   // The whole line, to the sheet's right edge: a long name moves the total past 593.
-  DrawTablePart(s.Dc, *TablePicture, SheetLeft, TotalTop, 632 - SheetLeft, TotalBottom - TotalTop);
+  DrawBlankPart(s.Dc, BlankTotalLine, SheetLeft, TotalTop, 632 - SheetLeft, TotalBottom - TotalTop,
+                false);
   if (erase) return;
   int seat = CurrentPlayer;
   std::string label =

@@ -163,6 +163,7 @@ void TYachtWindow::ReleaseResources() {
   for (auto& b : PlaceBackgrounds) b.reset();
   TablePicture.reset();
   BlankSheet.reset();
+  BlankTotalLine.reset();
   if (PipPen) DeleteObject(PipPen);
   if (PipBrush) DeleteObject(PipBrush);
   PipPen = nullptr;

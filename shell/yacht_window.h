@@ -115,8 +115,10 @@ public:
   GameRandom Random;
   bool ResourcesReleased = false;
   // The score column as it is without scores (the table's patch with the labels written on
-  // it), drawn on first use: every redraw of the sheet starts from a copy of it.
+  // it), and the total line without its writing, drawn on first use: every redraw of either
+  // starts from a copy.
   std::unique_ptr<TBitmap> BlankSheet;
+  std::unique_ptr<TBitmap> BlankTotalLine;
   HPEN PipPen = nullptr;
   HBRUSH PipBrush = nullptr;
 
@@ -205,6 +207,8 @@ public:
   void LoadPictures();
   HFONT CreateSheetFont();
   void DrawSheetValues(Flag erase);
+  void DrawBlankPart(HDC dc, std::unique_ptr<TBitmap>& blank, int left, int top, int w, int h,
+                     bool labels);
   void DrawBlankSheet(HDC dc);
   void DrawTotalLine(Flag erase);
   void DrawHandOverPicture();
