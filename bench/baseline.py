@@ -27,9 +27,12 @@ def build(build_dir):
     stamp = os.path.join(top, "built-" + COMMIT)
     if os.path.exists(stamp):
         return out
-    have = subprocess.run(["git", "cat-file", "-e", COMMIT + "^{commit}"], cwd=ROOT,
-                          capture_output=True)
-    if have.returncode != 0:
+    try:
+        have = subprocess.run(["git", "cat-file", "-e", COMMIT + "^{commit}"], cwd=ROOT,
+                              capture_output=True).returncode == 0
+    except OSError:  # no git: a tree unpacked from an archive
+        have = False
+    if not have:
         sys.stderr.write("baseline: commit %s is not in this clone\n" % COMMIT[:7])
         return None
     shutil.rmtree(top, ignore_errors=True)
