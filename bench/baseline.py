@@ -55,30 +55,35 @@ def build(build_dir):
     return out
 
 
-def games_per_second(build_dir):
-    """One BM_WholeGame run of the build in build_dir."""
+def benchmark_runs(build_dir, *args):
+    """The iterations Google Benchmark reports for bench_headless of build_dir with args."""
     out = subprocess.run([os.path.join(build_dir, "bench", "bench_headless"),
-                          "--benchmark_filter=BM_WholeGame", "--benchmark_format=json"],
+                          "--benchmark_format=json", *args],
                          cwd=os.path.join(build_dir, "dist"), capture_output=True, text=True,
                          check=True).stdout
-    runs = [b for b in json.loads(out)["benchmarks"] if b.get("run_type") == "iteration"]
-    return runs[0]["games_per_s"]
+    return [b for b in json.loads(out)["benchmarks"] if b.get("run_type") == "iteration"]
+
+
+def whole_game(build_dir):
+    """One BM_WholeGame run of the build in build_dir: games_per_s, ended and the rest."""
+    return benchmark_runs(build_dir, "--benchmark_filter=BM_WholeGame")[0]
 
 
 def side_by_side(build_dir, rounds):
-    """The ratios of today's games per second to the old drawing's, one per round (each round
-    runs the old build, then today's), or None when the old build cannot be had."""
+    """Each round runs the old build, then today's: the ratios of today's games per second to
+    the old drawing's and today's runs, or None when the old build cannot be had."""
     old = build(build_dir)
     if not old:
         return None
-    ratios = []
+    ratios, today = [], []
     for _ in range(rounds):
-        before = games_per_second(old)
-        ratios.append(games_per_second(build_dir) / before)
-    return ratios
+        before = whole_game(old)["games_per_s"]
+        today.append(whole_game(build_dir))
+        ratios.append(today[-1]["games_per_s"] / before)
+    return ratios, today
 
 
 if __name__ == "__main__":
     r = side_by_side(os.path.abspath(sys.argv[1]), int(sys.argv[2]) if len(sys.argv) > 2 else 5)
-    print("n/a" if r is None else "median %.1f, %s" % (statistics.median(r),
-                                                         " ".join("%.1f" % x for x in r)))
+    print("n/a" if r is None else "median %.1f, %s" % (statistics.median(r[0]),
+                                                         " ".join("%.1f" % x for x in r[0])))

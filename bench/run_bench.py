@@ -41,17 +41,17 @@ def game_script(turns=12):
     return s
 
 
-def headless(build, dist, reps):
-    out = subprocess.run([os.path.join(build, "bench", "bench_headless"),
-                          "--benchmark_repetitions=%d" % reps, "--benchmark_format=json"],
-                         cwd=dist, capture_output=True, text=True, check=True).stdout
-    runs = [b for b in json.loads(out)["benchmarks"] if b.get("run_type") == "iteration"]
-    paint = [b for b in runs if b["name"].startswith("BM_PaintVsCopy")]
-    games = [b for b in runs if b["name"].startswith("BM_WholeGame")]
+def headless(build, reps):
+    """The paint figures; whole games are timed beside the old drawing (baseline.py), or on
+    their own when it cannot be built. side: the ratios of those games, or None."""
+    paint = baseline.benchmark_runs(build, "--benchmark_filter=BM_PaintVsCopy",
+                                    "--benchmark_repetitions=%d" % reps)
+    side = baseline.side_by_side(build, reps)
+    games = side[1] if side else [baseline.whole_game(build) for _ in range(reps)]
     return {"ratio": [b["ratio"] for b in paint], "paint_ms": [b["paint_ms"] for b in paint],
             "copy_ms": [b["copy_ms"] for b in paint],
             "games_per_s": [b["games_per_s"] for b in games],
-            "ended": [b["ended"] for b in games]}
+            "ended": [b["ended"] for b in games], "side": side[0] if side else None}
 
 
 def function_name(signature):
@@ -136,10 +136,8 @@ def main():
     dist = os.path.join(build, "dist")
 
     with tempfile.TemporaryDirectory(prefix="dm-bench-") as work:
-        print("headless benchmarks ...", file=sys.stderr)
-        h = headless(build, dist, a.reps)
-        print("headless games beside the old drawing ...", file=sys.stderr)
-        side = baseline.side_by_side(build, a.reps)
+        print("headless benchmarks, beside the old drawing ...", file=sys.stderr)
+        h = headless(build, a.reps)
         print("start-up pairs ...", file=sys.stderr)
         st = qt_driver.startup(dist, os.path.join(build, "bench"), a.pairs)
         print("%d whole games on the desktop backend (a few minutes) ..." % a.games, file=sys.stderr)
@@ -178,8 +176,8 @@ def main():
         Row("memory", "peak RSS of dm after a full game / minimal Qt window (%.1f MB)"
             % (min_rss / 1024), mem, at_most(1.6), digits=2),
         Row("headless games", "whole games vs the computer per second, in-process, virtual clock,"
-            " / the same with the drawing of 52aa60f, in turn", summary(side),
-            at_least(GAMES_RATIO_TARGET), digits=1) if side is not None else
+            " / the same with the drawing of 52aa60f, in turn", summary(h["side"]),
+            at_least(GAMES_RATIO_TARGET), digits=1) if h["side"] is not None else
         Row("headless games", "whole games vs the computer per second (the drawing of 52aa60f"
             " could not be built)", summary(h["games_per_s"]), at_least(GAMES_PER_S_TARGET),
             digits=1),
