@@ -22,11 +22,12 @@ export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 export DBUS_SESSION_BUS_ADDRESS=unix:path=/dev/null
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
 
-# The tests that run the audio and loader threads, once more under ThreadSanitizer. It cannot
-# share a build with AddressSanitizer, so it has a folder of its own and builds only what they
-# need.
+# The tests that run the audio and loader threads, once more under ThreadSanitizer: the output
+# and the sequencer, the piece ending during a roll and during a box, and the desktop program
+# with its music ending and starting again. It cannot share a build with AddressSanitizer, so
+# it has a folder of its own and builds only what they need.
 tsan=build-tsan
 cmake -S . -B "$tsan" -G Ninja -DDICEMERE_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$tsan" -j "$(nproc)" --target dmdist test_sound_output
+cmake --build "$tsan" -j "$(nproc)" --target dmdist dm test_sound_output test_sound_threads
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan.supp" \
-  ctest --test-dir "$tsan" --output-on-failure -R '^Output\.'
+  ctest --test-dir "$tsan" --output-on-failure -j 3 -R '^(Output|PieceEnds)\.|^desktop_threads$'

@@ -69,8 +69,12 @@ public:
   virtual void StopPiece() {}
 };
 
+// The program's thread only: it finishes the drawing held back before the host sees pixels.
 Backend& TheBackend();
 void SetBackend(std::unique_ptr<Backend> backend);
 bool HasBackend();
+// From any thread (the audio and loader threads): these touch neither the drawing nor the queue.
+void WakeBackend();
+bool BackendHasAudioOutput();
 
 } // namespace plat

@@ -122,7 +122,7 @@ std::vector<uint8_t> Convert(const WaveSound& w) {
 bool Wanted() {
   if (const char* env = std::getenv("DICEMERE_AUDIO"); env && *env)
     return std::strcmp(env, "0") != 0;
-  return HasBackend() && TheBackend().HasAudioOutput();
+  return BackendHasAudioOutput(); // the loader threads ask too
 }
 
 bool Available() {

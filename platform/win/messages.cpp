@@ -169,7 +169,9 @@ void plat::QueueMessage(const MSG& msg) {
     std::lock_guard<std::mutex> lock(Q().Lock);
     Q().Messages.push_back(msg);
   }
-  if (HasBackend()) TheBackend().Wake();
+  // Only queued and the loop woken: the audio thread posts too, and whatever drawing is held
+  // back is finished by the program's thread when its loop shows the pixels.
+  WakeBackend();
 }
 
 BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
