@@ -1,13 +1,16 @@
-// The web page's backend. The page's script (host.js) owns the elements; this file hands it
+// The web page's backend. The page's modules (page/*.js) own the elements; this file hands them
 // what the platform decided (pixels, the menu's marks, a box's buttons, a dialog's controls)
 // and takes back raw input, which goes into the platform's queue like the desktop's.
 #include "platform/backends/web/web_backend.h"
 
+#include "platform/backends/web/page_events.h"
 #include "platform/gdi/gdi.h"
 #include "platform/sound/mmsystem.h"
 #include "platform/win/dialog_model.h"
+#include "platform/win/record.h"
 
 #include <emscripten.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cctype>
@@ -50,39 +53,15 @@ EM_JS(void, HostStopPiece, (), { Module.host.stopPiece(); });
 EM_JS(double, HostWallSeconds, (), { return Date.now() / 1000; });
 // clang-format on
 
-enum EventKind {
-  None,
-  ButtonDown,
-  MouseMove,
-  Char,
-  Command,
-  Close,
-  Wake,
-  KeyDown,
-  KeyUp, // a key's press and release: a = the Windows key code, b = 1 with Alt held
-  // What the player did in the open dialog; the dialog's model decides what it means.
-  DialogClick,
-  DialogEdit,
-  DialogEnter,
-  DialogEscape,
-  DialogCloseBox,
-  HelpSearch, // the help viewer's search box asks
-  PieceEnded, // the page's music reached the end of the piece
-  DialogArrow // an arrow key in the open dialog: b = 0 up, 1 down, 2 left, 3 right
-};
-
-std::string MenuJson(const MenuObject& m) {
-  std::string out = "[";
-  for (size_t i = 0; i < m.Items.size(); ++i) {
-    const MenuItem& it = m.Items[i];
-    if (i) out += ",";
-    out += "{\"id\":" + std::to_string(it.Id) + ",\"text\":" + JsonString(it.Text) +
-           ",\"checked\":" + (it.Checked ? "true" : "false") +
-           ",\"grayed\":" + (it.Grayed ? "true" : "false");
-    if (it.Popup) out += ",\"items\":" + MenuJson(*it.Popup);
-    out += "}";
+Json MenuJson(const MenuObject& m) {
+  Json items = Json::array();
+  for (const MenuItem& it : m.Items) {
+    Json item = {
+        {"id", it.Id}, {"text", JsonText(it.Text)}, {"checked", it.Checked}, {"grayed", it.Grayed}};
+    if (it.Popup) item["items"] = MenuJson(*it.Popup);
+    items.push_back(std::move(item));
   }
-  return out + "]";
+  return items;
 }
 
 const char* KindName(ControlKind k) {
@@ -96,34 +75,46 @@ const char* KindName(ControlKind k) {
   return "static";
 }
 
-std::string Bool(bool b) { return b ? "true" : "false"; }
-std::string Num(long v) { return std::to_string(v); }
-std::string Rect(const RECT& r) {
-  return "[" + Num(r.left) + "," + Num(r.top) + "," + Num(r.right - r.left) + "," +
-         Num(r.bottom - r.top) + "]";
-}
-// The font as the page asks for it: its face, its height in pixels (negative: the letters'
-// size, positive: the whole cell), its weight.
-std::string FontJson(const LOGFONT& lf) {
-  char face[sizeof lf.lfFaceName + 1] = {};
-  std::memcpy(face, lf.lfFaceName, sizeof lf.lfFaceName);
-  return "{\"face\":" + JsonString(face) + ",\"height\":" + Num(lf.lfHeight) +
-         ",\"weight\":" + Num(lf.lfWeight) + "}";
+// A rectangle as the page places it: [left, top, width, height].
+Json RectJson(const RECT& r) {
+  return Json::array({r.left, r.top, r.right - r.left, r.bottom - r.top});
 }
 
-std::string ControlsJson(const DialogModel& model) {
-  std::string json = "[";
-  bool first = true;
-  for (const DialogControl& c : model.Controls()) {
-    if (!first) json += ",";
-    first = false;
-    json += "{\"id\":" + Num(c.Id) + ",\"kind\":\"" + KindName(c.Kind) +
-            "\",\"text\":" + JsonString(c.Text) + ",\"rect\":" + Rect(c.Rect) +
-            ",\"enabled\":" + Bool(c.Enabled) + ",\"checked\":" + Bool(c.Checked) +
-            ",\"tabStop\":" + Bool(c.TabStop) + ",\"default\":" + Bool(c.Default) +
-            ",\"border\":" + Bool(c.Border) + ",\"align\":" + Num(c.Align) + "}";
+// The font as the page asks for it: its face, its height in pixels (negative: the letters'
+// size, positive: the whole cell), its weight.
+Json FontJson(const LOGFONT& lf) {
+  char face[sizeof lf.lfFaceName + 1] = {};
+  std::memcpy(face, lf.lfFaceName, sizeof lf.lfFaceName);
+  return {{"face", JsonText(face)}, {"height", lf.lfHeight}, {"weight", lf.lfWeight}};
+}
+
+Json ControlsJson(const DialogModel& model) {
+  Json controls = Json::array();
+  for (const DialogControl& c : model.Controls())
+    controls.push_back({{"id", c.Id},
+                        {"kind", KindName(c.Kind)},
+                        {"text", JsonText(c.Text)},
+                        {"rect", RectJson(c.Rect)},
+                        {"enabled", c.Enabled},
+                        {"checked", c.Checked},
+                        {"tabStop", c.TabStop},
+                        {"default", c.Default},
+                        {"border", c.Border},
+                        {"align", c.Align}});
+  return controls;
+}
+
+// The events that the open dialog's model answers; the others are not the dialog's.
+bool IsDialogEvent(PageEvent kind) {
+  switch (kind) {
+  case PageEvent::DialogClick:
+  case PageEvent::DialogEdit:
+  case PageEvent::DialogEnter:
+  case PageEvent::DialogEscape:
+  case PageEvent::DialogCloseBox:
+  case PageEvent::DialogArrow: return true;
+  default: return false;
   }
-  return json + "]";
 }
 
 } // namespace
@@ -159,7 +150,7 @@ void WebBackend::PresentAllDirty() {
 
 void WebBackend::MenuChanged(Window& w) {
   if (&w != Board) return;
-  HostSetMenu(w.Menu ? MenuJson(*w.Menu).c_str() : "[]");
+  HostSetMenu(w.Menu ? DumpJson(MenuJson(*w.Menu)).c_str() : "[]");
 }
 
 void WebBackend::TitleChanged(Window& w) {
@@ -180,44 +171,48 @@ bool WebBackend::DrainEvents() {
   int ev[4];
   double at = 0;
   bool any = false;
-  for (int kind = HostNextEvent(ev, &at); kind != None; kind = HostNextEvent(ev, &at)) {
+  for (int next = HostNextEvent(ev, &at); next != static_cast<int>(PageEvent::None);
+       next = HostNextEvent(ev, &at)) {
     any = true;
-    if (kind == HelpSearch) {
+    const auto kind = static_cast<PageEvent>(next);
+    if (kind == PageEvent::HelpSearch) {
       SearchHelp();
       continue;
     }
-    if (kind == PieceEnded) {
+    if (kind == PageEvent::PieceEnded) {
       MciDeliverEndOfPiece();
       continue;
     }
-    if (kind >= DialogClick) {
+    if (IsDialogEvent(kind)) {
       DialogEvent(kind, ev[1], ev[2]);
       continue;
     }
     if (!Board) continue;
     const DWORD time = static_cast<DWORD>(at - StartMs);
     switch (kind) {
-    case ButtonDown:
+    case PageEvent::ButtonDown:
       PostInput(Board, WM_LBUTTONDOWN, 0x0001, MAKELPARAM(ev[1], ev[2]), time);
       break;
-    case MouseMove:
+    case PageEvent::MouseMove:
       PostInput(Board, WM_MOUSEMOVE, static_cast<WPARAM>(ev[3]), MAKELPARAM(ev[1], ev[2]), time);
       break;
-    case Char:
+    case PageEvent::Char:
       PostInput(Board, ev[2] ? WM_SYSCHAR : WM_CHAR, static_cast<WPARAM>(ev[1]), MAKELPARAM(1, 0),
                 time);
       break;
-    case KeyDown:
+    case PageEvent::KeyDown:
       PostInput(Board, ev[2] ? WM_SYSKEYDOWN : WM_KEYDOWN, static_cast<WPARAM>(ev[1]),
                 MAKELPARAM(1, 0), time);
       break;
-    case KeyUp:
+    case PageEvent::KeyUp:
       PostInput(Board, ev[2] ? WM_SYSKEYUP : WM_KEYUP, static_cast<WPARAM>(ev[1]), MAKELPARAM(1, 0),
                 time);
       break;
-    case Command: PostInput(Board, WM_COMMAND, static_cast<WPARAM>(ev[1]), 0, time); break;
-    case Close: PostInput(Board, WM_CLOSE, 0, 0, time); break;
-    default: break; // a box was answered: its loop looks
+    case PageEvent::Command:
+      PostInput(Board, WM_COMMAND, static_cast<WPARAM>(ev[1]), 0, time);
+      break;
+    case PageEvent::Close: PostInput(Board, WM_CLOSE, 0, 0, time); break;
+    default: break; // Wake: a box was answered, its loop looks; an unknown number is dropped
     }
   }
   return any;
@@ -243,20 +238,24 @@ int WebBackend::MessageBox(Window*, const std::string& text, const std::string& 
   PresentAllDirty();
   // The platform lays the box out with its own metrics; the page puts the parts there.
   const MessageBoxLayout layout = LayoutMessageBox(text, caption, type);
-  std::string json = "{\"text\":" + JsonString(text) + ",\"caption\":" + JsonString(caption) +
-                     ",\"font\":" + FontJson(SystemFont()) + ",\"width\":" + Num(layout.Width) +
-                     ",\"height\":" + Num(layout.Height) + ",\"textRect\":" + Rect(layout.Text) +
-                     ",\"iconRect\":" + Rect(layout.Icon) + ",\"icon\":" + Num(layout.IconKind) +
-                     ",\"escape\":" + Num(layout.EscapeId) +
-                     ",\"closeBox\":" + Bool(layout.CloseBox) + ",\"buttons\":[";
-  for (size_t i = 0; i < layout.Buttons.size(); ++i) {
-    const auto& b = layout.Buttons[i];
-    if (i) json += ",";
-    json += "{\"id\":" + Num(b.Id) + ",\"label\":" + JsonString(b.Label) +
-            ",\"rect\":" + Rect(b.Rect) + ",\"default\":" + Bool(b.Default) + "}";
-  }
-  json += "]}";
-  HostShowBox(json.c_str());
+  Json buttons = Json::array();
+  for (const auto& b : layout.Buttons)
+    buttons.push_back({{"id", b.Id},
+                       {"label", JsonText(b.Label)},
+                       {"rect", RectJson(b.Rect)},
+                       {"default", b.Default}});
+  const Json box = {{"text", JsonText(text)},
+                    {"caption", JsonText(caption)},
+                    {"font", FontJson(SystemFont())},
+                    {"width", layout.Width},
+                    {"height", layout.Height},
+                    {"textRect", RectJson(layout.Text)},
+                    {"iconRect", RectJson(layout.Icon)},
+                    {"icon", layout.IconKind},
+                    {"escape", layout.EscapeId},
+                    {"closeBox", layout.CloseBox},
+                    {"buttons", std::move(buttons)}};
+  HostShowBox(DumpJson(box).c_str());
   RunModalLoop([] { return HostBoxAnswer() != 0; });
   const int answer = HostBoxAnswer();
   return answer ? answer : layout.EscapeId;
@@ -265,27 +264,31 @@ int WebBackend::MessageBox(Window*, const std::string& text, const std::string& 
 void WebBackend::RunDialog(Window*, DialogModel& model) {
   PresentAllDirty();
   const DialogFrameInfo& f = model.Frame();
-  const std::string json =
-      "{\"caption\":" + JsonString(f.Caption) + ",\"x\":" + Num(f.X) + ",\"y\":" + Num(f.Y) +
-      ",\"width\":" + Num(f.Width) + ",\"height\":" + Num(f.Height) +
-      ",\"closeBox\":" + Bool(f.CloseBox) + ",\"font\":" + FontJson(model.Font()) +
-      ",\"focus\":" + Num(model.FirstFocus()) + ",\"controls\":" + ControlsJson(model) + "}";
+  const Json dialog = {{"caption", JsonText(f.Caption)},
+                       {"x", f.X},
+                       {"y", f.Y},
+                       {"width", f.Width},
+                       {"height", f.Height},
+                       {"closeBox", f.CloseBox},
+                       {"font", FontJson(model.Font())},
+                       {"focus", model.FirstFocus()},
+                       {"controls", ControlsJson(model)}};
   Dialog = &model;
-  HostShowDialog(json.c_str());
+  HostShowDialog(DumpJson(dialog).c_str());
   RunModalLoop([&model] { return model.Ended(); });
   if (!model.Ended()) model.Abandon();
   HostCloseDialog();
   Dialog = nullptr;
 }
 
-void WebBackend::DialogEvent(int kind, int id, int arg) {
+void WebBackend::DialogEvent(PageEvent kind, int id, int arg) {
   if (!Dialog || Dialog->Ended()) return;
   switch (kind) {
-  case DialogClick: Dialog->Click(id); break;
-  case DialogEnter: Dialog->Key(DialogKey::Enter, id); break;
-  case DialogEscape: Dialog->Key(DialogKey::Escape, id); break;
-  case DialogCloseBox: Dialog->Close(); break;
-  case DialogArrow: {
+  case PageEvent::DialogClick: Dialog->Click(id); break;
+  case PageEvent::DialogEnter: Dialog->Key(DialogKey::Enter, id); break;
+  case PageEvent::DialogEscape: Dialog->Key(DialogKey::Escape, id); break;
+  case PageEvent::DialogCloseBox: Dialog->Close(); break;
+  case PageEvent::DialogArrow: {
     constexpr DialogKey arrows[] = {DialogKey::Up, DialogKey::Down, DialogKey::Left,
                                     DialogKey::Right};
     if (arg < 0 || arg > 3) return;
@@ -293,7 +296,7 @@ void WebBackend::DialogEvent(int kind, int id, int arg) {
     if (to != id) HostFocusControl(to);
     break;
   }
-  case DialogEdit: {
+  case PageEvent::DialogEdit: {
     char buffer[1024];
     const int n =
         std::clamp(HostEditText(id, buffer, sizeof buffer), 0, static_cast<int>(sizeof buffer));
@@ -303,7 +306,7 @@ void WebBackend::DialogEvent(int kind, int id, int arg) {
   }
   default: return;
   }
-  if (!Dialog->Ended()) HostUpdateDialog(ControlsJson(*Dialog).c_str());
+  if (!Dialog->Ended()) HostUpdateDialog(DumpJson(ControlsJson(*Dialog)).c_str());
 }
 
 void WebBackend::SetCursor(const CursorObject* c) {

@@ -11,6 +11,8 @@
 
 namespace plat::web {
 
+enum class PageEvent : int; // the page's events (page_events.h, written from events.list)
+
 class WebBackend : public Backend {
 public:
   // seed >= 0: the clock's seconds start there, as dm-replay's --seed does (the page's ?seed=N).
@@ -37,7 +39,7 @@ public:
 
 private:
   void PresentAllDirty();
-  void DialogEvent(int kind, int id, int arg);
+  void DialogEvent(PageEvent kind, int id, int arg);
   bool DrainEvents();
   void SearchHelp();
   DialogModel* Dialog = nullptr; // the dialog that is open

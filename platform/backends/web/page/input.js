@@ -1,0 +1,67 @@
+// The player's raw input: the mouse on the board, the keys. The open box or dialog takes the
+// keys first, then the open menu, then the board; the platform decides what they mean.
+import { EVENT } from './events.js';
+import { typedByte } from './codepage.js';
+import { boardPoint } from './layout.js';
+import { closeMenu, leaveBar, menuKey, pointerDown } from './menus.js';
+import { modal } from './modal.js';
+import { push } from './queue.js';
+import { unlockAudio } from './sound.js';
+
+const VK_MENU = 0x12, VK_F10 = 0x79;
+let board = null; // the canvas, once the game's window shows
+
+function pointOf(e) {
+  return boardPoint(e.clientX, e.clientY, board.getBoundingClientRect(), board.width, board.height);
+}
+
+export function listenToBoard(canvas) {
+  board = canvas;
+  canvas.addEventListener('mousedown', (e) => {
+    if (e.button !== 0) return;
+    closeMenu();
+    const [x, y] = pointOf(e);
+    push(EVENT.ButtonDown, x, y);
+  });
+  canvas.addEventListener('mousemove', (e) => {
+    const [x, y] = pointOf(e);
+    push(EVENT.MouseMove, x, y, e.buttons & 1);
+  });
+}
+
+export function listenToKeys() {
+  document.addEventListener('keydown', (e) => {
+    unlockAudio();
+    if (modal) {
+      if (modal.key(e)) e.preventDefault();
+      return;
+    }
+    if (menuKey(e)) {
+      e.preventDefault();
+      return;
+    }
+    if (!board) return;
+    // The keys the platform reads for the menu bar; whether they open it is its rule.
+    if (e.key === 'Alt' || e.key === 'F10') {
+      e.preventDefault();
+      push(EVENT.KeyDown, e.key === 'Alt' ? VK_MENU : VK_F10, 1);
+      return;
+    }
+    push(EVENT.KeyDown, 0, e.altKey ? 1 : 0);
+    const code = typedByte(e);
+    if (code < 0) return;
+    e.preventDefault();
+    // With Alt held a letter is a menu mnemonic, not typing.
+    push(EVENT.Char, code, e.altKey ? 1 : 0);
+  });
+  document.addEventListener('keyup', (e) => {
+    if (modal || !board || (e.key !== 'Alt' && e.key !== 'F10')) return;
+    e.preventDefault();
+    push(EVENT.KeyUp, e.key === 'Alt' ? VK_MENU : VK_F10, 1);
+  });
+  document.addEventListener('mousedown', (e) => {
+    unlockAudio();
+    leaveBar();
+    pointerDown(e.target);
+  });
+}
