@@ -11,6 +11,9 @@ cmake -S . -B "$build" -G Ninja -DDICEMERE_SANITIZE=ON -DDICEMERE_WERROR=ON -DCM
 cmake --build "$build" -j "$(nproc)"
 # The web page, from this build's generated files; its test below plays it in Chromium.
 DICEMERE_WEB_HOST="$build" ./web.sh --build
+# The page's linter, pinned by its lock file (npm ci); without npm or the registry its test is
+# skipped and the modules are still parsed by node.
+./scripts/page_tools.sh
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
