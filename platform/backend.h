@@ -30,6 +30,9 @@ public:
   // The platform decided that the keyboard opens the menu bar: the first title is highlighted,
   // the arrows walk the bar and its popups, Enter chooses and Escape leaves.
   virtual void OpenMenuBar(Window& w) {}
+  // A press on the menu bar made while the program was busy has reached it: the popup of the
+  // bar's title at place `index` opens, as if pressed now.
+  virtual void OpenMenuPopup(Window& w, int index) {}
 
   // Waits for host events (when wait is true) and turns them into posted input with PostInput,
   // stamped with the time each happened.

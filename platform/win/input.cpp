@@ -76,6 +76,7 @@ void PostInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD ti
     }
     break;
   case WM_COMMAND:
+  case WM_SYSCOMMAND:
   case WM_CLOSE:
     // Chosen in a menu or the frame: the mouse went elsewhere in between.
     ForgetPress();
@@ -96,6 +97,11 @@ void PostInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD ti
   default: break;
   }
   Post(window, message, wParam, lParam, time);
+}
+
+void MenuBarPressed(HWND window, int index) {
+  if (index < 0) return;
+  PostInput(window, WM_SYSCOMMAND, SC_MOUSEMENU, static_cast<LPARAM>(index));
 }
 
 } // namespace plat

@@ -119,6 +119,11 @@ int& DispatchLevel() {
   static int level = 0;
   return level;
 }
+// Modal loops under way: each runs inside the handler that opened its box or dialog.
+int& ModalLevel() {
+  static int level = 0;
+  return level;
+}
 } // namespace
 
 void SetAfterDispatchHook(std::function<void(const MSG&)> hook) {
@@ -145,7 +150,15 @@ void DispatchMessage(const MSG& msg) {
 
 int DispatchDepth() { return DispatchLevel(); }
 
+// Waiting in the message loop, or in a box's loop, is being ready; a handler that pauses, or a
+// paint that the box's loop dispatched, is not.
+bool ProgramBusy() { return DispatchLevel() > ModalLevel(); }
+
 void RunModalLoop(const std::function<bool()>& done) {
+  struct Level {
+    Level() { ++ModalLevel(); }
+    ~Level() { --ModalLevel(); }
+  } level;
   // The box or dialog took the user's clicks: the next press on the owner starts afresh.
   ForgetPress();
   for (;;) {

@@ -122,6 +122,8 @@ struct MSG {
 
 // System commands (WM_SYSCOMMAND) and the virtual keys of the menu bar.
 constexpr WPARAM SC_KEYMENU = 0xF100;
+// A press on the menu bar that the program was too busy to take: lParam is the title's place.
+constexpr WPARAM SC_MOUSEMENU = 0xF090;
 constexpr WPARAM VK_MENU = 0x12; // Alt
 constexpr WPARAM VK_F10 = 0x79;
 

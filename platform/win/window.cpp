@@ -176,12 +176,22 @@ LRESULT TWindow::DefaultProcessing(const MSG& msg) {
     if (Handle && !Handle->Destroyed) EvPaintDefault();
     return 0;
   case WM_CLOSE: CloseWindow(0); return 0;
-  case WM_SYSCOMMAND:
+  case WM_SYSCOMMAND: {
+    if (!Handle || Handle->Destroyed || !Handle->Menu || !plat::HasBackend()) return 0;
     // F10 or Alt alone (decided as the keys arrived): the menu bar takes the keyboard.
-    if ((msg.wParam & 0xFFF0) == SC_KEYMENU && Handle && !Handle->Destroyed && Handle->Menu &&
-        plat::HasBackend())
-      plat::TheBackend().OpenMenuBar(*Handle);
+    if ((msg.wParam & 0xFFF0) == SC_KEYMENU) plat::TheBackend().OpenMenuBar(*Handle);
+    // The bar pressed while the program was busy: now that it is ready, the press opens the
+    // title's popup, or chooses the title's own command.
+    const auto& bar = Handle->Menu->Items;
+    const auto index = static_cast<size_t>(msg.lParam);
+    if ((msg.wParam & 0xFFF0) == SC_MOUSEMENU && msg.lParam >= 0 && index < bar.size()) {
+      if (bar[index].Popup)
+        plat::TheBackend().OpenMenuPopup(*Handle, static_cast<int>(index));
+      else if (!bar[index].Grayed)
+        return HandleMessage(MSG{Handle.get(), WM_COMMAND, bar[index].Id, 0, msg.time});
+    }
     return 0;
+  }
   default: return 0;
   }
 }

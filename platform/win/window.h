@@ -227,6 +227,14 @@ void SetAfterDispatchHook(std::function<void(const MSG&)> hook);
 // How many handlers are running: 0 in the hook after a message of the outermost loop, more for
 // a message that a modal box or dialog dispatched in the middle of its owner's handler.
 int DispatchDepth();
+// The program is running a handler of its own (a pause, an animation, the computer's turn), not
+// waiting for input in its message loop or a box's: the classic desktop could not open a busy
+// window's menu then. A backend asks this when the menu bar is pressed and, while it answers
+// true, posts the press (MenuBarPressed) instead of opening the menu.
+bool ProgramBusy();
+// A press on the menu bar's title at place `index`, queued like any input: when the program
+// takes it, the title's popup opens (Backend::OpenMenuPopup) or its command is chosen.
+void MenuBarPressed(HWND window, int index);
 // Delivers input from a backend as it arrives: queued with the time it happened (default: now),
 // and dropped while the window is disabled. A left press may become a double click, the menu
 // keys (F10, Alt pressed and released alone) add a WM_SYSCOMMAND SC_KEYMENU.

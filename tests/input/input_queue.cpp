@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QTest>
 #include <QTimer>
 #endif
 
@@ -33,6 +34,7 @@ struct Seen {
   UINT Message;
   DWORD Time;      // the message's own time
   DWORD HandledAt; // the tick when it was dispatched
+  WPARAM Command;  // a command's number
 };
 
 // A window that records what reaches it; its class asks for double clicks or not.
@@ -41,8 +43,8 @@ public:
   TestWindow(bool doubleClicks) : TFrameWindow(nullptr, "Input"), DoubleClicks(doubleClicks) {
     Attr.X = 0;
     Attr.Y = 0;
-    Attr.W = 200;
-    Attr.H = 150;
+    Attr.W = 640; // the whole menu bar on one line
+    Attr.H = 200;
     AssignMenu(300);
   }
   void GetWindowClass(WNDCLASS& wc) override {
@@ -56,10 +58,11 @@ public:
       PauseStart = GetTickCount();
       if (DuringPause) DuringPause();
       plat::TheBackend().WaitUntil(PauseStart + PauseLength);
+      if (AfterPause) AfterPause();
       PauseEnd = GetTickCount();
       HandledInPause = Log.size() != before; // nothing may be dispatched meanwhile
     }
-    Log.push_back({msg.message, msg.time, GetTickCount()});
+    Log.push_back({msg.message, msg.time, GetTickCount(), msg.wParam});
     // The default processing still runs for these: the menu bar opens, the close asks CanClose.
     return msg.message != WM_SYSCOMMAND && msg.message != WM_CLOSE;
   }
@@ -67,7 +70,7 @@ public:
 
   bool DoubleClicks;
   std::vector<Seen> Log;
-  std::function<void()> DuringPause;
+  std::function<void()> DuringPause, AfterPause;
   DWORD PauseStart = 0, PauseEnd = 0;
   bool HandledInPause = false;
 };
@@ -88,6 +91,10 @@ public:
     while (plat::PeekMessage(msg)) plat::DispatchMessage(msg);
   }
   virtual bool MenuBarOpen() = 0;
+  // The menu bar's title at place `index` pressed with the mouse while a command pauses.
+  virtual void PauseWithMenuPress(int index) = 0;
+  // The title whose popup is open, or -1.
+  virtual int OpenPopup() = 0;
   TestWindow* W = nullptr;
 };
 
@@ -97,8 +104,13 @@ public:
   class Backend : public plat::HeadlessBackend {
   public:
     Backend() : HeadlessBackend(0) {}
-    void OpenMenuBar(plat::Window& w) override { ++Opened; }
+    void OpenMenuBar(plat::Window& w) override {
+      ++Opened;
+      HeadlessBackend::OpenMenuBar(w);
+    }
+    void OpenMenuPopup(plat::Window& w, int index) override { Popup = index; }
     int Opened = 0;
+    int Popup = -1;
   };
   HeadlessHost() {
     auto b = std::make_unique<Backend>();
@@ -125,6 +137,17 @@ public:
     B->SetScript(nullptr);
   }
   bool MenuBarOpen() override { return B->Opened > 0; }
+  void PauseWithMenuPress(int index) override {
+    // A script's input arrives only while the program waits; what a host does with a press
+    // on its bar while the program is busy is what the desktop and the page do.
+    B->Popup = -1;
+    W->DuringPause = [this, index] {
+      if (plat::ProgramBusy()) plat::MenuBarPressed(W->GetHandle(), index);
+    };
+    PostMessage(W->GetHandle(), WM_COMMAND, CmPause, 0);
+    Drain();
+  }
+  int OpenPopup() override { return B->Popup; }
   Backend* B;
 };
 
@@ -185,6 +208,28 @@ public:
     return B->Opened > 0 && bar->activeAction() == bar->actions().value(0) &&
            !QApplication::activePopupWidget();
   }
+  QMenuBar* Bar() { return plat::qt::QtBackend::FrameOf(W->GetHandle())->menuBar(); }
+  void PauseWithMenuPress(int index) override {
+    W->DuringPause = [this, index] {
+      QTimer::singleShot(PauseLength / 3, [this, index] {
+        QMenuBar* bar = Bar();
+        const QPoint at = bar->actionGeometry(bar->actions().value(index)).center();
+        QTest::mouseClick(bar->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          bar->mapTo(bar->window(), at));
+      });
+    };
+    W->AfterPause = [this] { PopupInPause = OpenPopup(); };
+    PostMessage(W->GetHandle(), WM_COMMAND, CmPause, 0);
+    Drain();
+  }
+  int OpenPopup() override {
+    QWidget* popup = QApplication::activePopupWidget();
+    const QList<QAction*> titles = Bar()->actions();
+    for (qsizetype i = 0; popup && i < titles.size(); ++i)
+      if (titles[i]->menu() == popup) return static_cast<int>(i);
+    return -1;
+  }
+  int PopupInPause = -1;
   Backend* B;
 };
 #endif
@@ -325,6 +370,90 @@ TEST_P(InputTest, AltWithAnotherKeyOrAClickBetweenOpensNothing) {
   EXPECT_FALSE(H->MenuBarOpen());
   for (const Seen& s : w.Log) EXPECT_NE(s.Message, WM_SYSCOMMAND);
 }
+
+TEST_P(InputTest, ABarPressedWhileTheProgramIsBusyOpensWhenItIsReady) {
+  struct Case {
+    const char* Name;
+    int Title;
+    int Popup;   // the popup open afterwards
+    UINT Chosen; // the command chosen afterwards, 0 for none
+  } cases[] = {{"a title with a popup", 1, 1, 0}, {"a title that is a command", 5, -1, 126}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TestWindow& w = Open();
+    EXPECT_FALSE(plat::ProgramBusy()); // waiting for input
+    H->PauseWithMenuPress(c.Title);
+    EXPECT_EQ(H->OpenPopup(), c.Popup);
+    // The pausing command itself, then the bar's command once the pause was over.
+    std::vector<WPARAM> commands;
+    for (const Seen& s : w.Log)
+      if (s.Message == WM_COMMAND) commands.push_back(s.Command);
+    std::vector<WPARAM> want{CmPause};
+    if (c.Chosen) want.push_back(c.Chosen);
+    EXPECT_EQ(commands, want);
+#ifdef DM_WITH_QT
+    if (auto* qt = dynamic_cast<QtHost*>(H.get())) {
+      EXPECT_EQ(qt->PopupInPause, -1); // nothing opened while the program was busy
+      if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    }
+#endif
+    Window.reset();
+    plat::ResetMessageQueue();
+  }
+}
+
+TEST_P(InputTest, AClickThatClosesTheMenuBarOnlyClosesIt) {
+  TestWindow& w = Open();
+  H->MenuKey(false);
+  H->Drain();
+  ASSERT_TRUE(H->MenuBarOpen());
+  H->Press(50, 50); // closes the bar
+  H->Drain();
+  EXPECT_EQ(Presses(), std::vector<UINT>{});
+  H->Wait(600);
+  H->Press(50, 50); // reaches the window
+  H->Drain();
+  EXPECT_EQ(Presses(), std::vector<UINT>{WM_LBUTTONDOWN});
+  (void)w;
+}
+
+#ifdef DM_WITH_QT
+// Qt hands the press that closes a popup on to the widget under it; the classic menus take it.
+TEST(QtMenus, AClickThatClosesAPopupOnlyClosesIt) {
+  plat::ResetMessageQueue();
+  RegisterGameResources();
+  QtHost host;
+  auto w = std::make_unique<TestWindow>(true);
+  w->Create();
+  host.W = w.get();
+  host.Drain();
+  w->Log.clear();
+  QMenuBar* bar = host.Bar();
+  QWindow* window = bar->window()->windowHandle();
+  // Well away from the popup under the second title.
+  const QPoint board = host.Client()->mapTo(bar->window(), QPoint(400, 100));
+  for (int round = 0; round < 2; ++round) {
+    bar->setActiveAction(bar->actions().value(1));
+    ASSERT_EQ(host.OpenPopup(), 1);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, board);
+    QCoreApplication::processEvents();
+    host.Drain();
+    EXPECT_EQ(host.OpenPopup(), -1);
+    QTest::qWait(600); // the next click is no double click
+  }
+  for (const Seen& s : w->Log) {
+    EXPECT_NE(s.Message, static_cast<UINT>(WM_LBUTTONDOWN));
+    EXPECT_NE(s.Message, static_cast<UINT>(WM_COMMAND)); // nor in the popup
+  }
+  QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, board); // with no menu: the board's
+  host.Drain();
+  ASSERT_FALSE(w->Log.empty());
+  EXPECT_EQ(w->Log.back().Message, static_cast<UINT>(WM_LBUTTONDOWN));
+  w.reset();
+  plat::ResetMessageQueue();
+  plat::SetBackend(nullptr);
+}
+#endif
 
 std::vector<std::string> Backends() {
   std::vector<std::string> b{"headless"};

@@ -93,6 +93,13 @@ bool HeadlessBackend::RunLine(const std::string& raw) {
     } else if (!ints(2, v) || v[0] < -32768 || v[0] > 32767 || v[1] < -32768 || v[1] > 32767) {
       return fail("expected two coordinates or a target");
     }
+    if (cmd == "click" && BarOpen) {
+      // A click while the menu bar has the keyboard only leaves the bar, as a click outside
+      // an open menu only closes it.
+      BarOpen = false;
+      Record(Json{{"menubar", "closed"}});
+      return true;
+    }
     PostScripted(target, cmd == "click" ? WM_LBUTTONDOWN : WM_MOUSEMOVE, cmd == "click" ? 1 : 0,
                  MAKELPARAM(static_cast<int>(v[0]), static_cast<int>(v[1])));
     Posted = true;
@@ -189,6 +196,8 @@ bool HeadlessBackend::RunLine(const std::string& raw) {
 }
 
 void HeadlessBackend::PostScripted(HWND target, UINT message, WPARAM wParam, LPARAM lParam) {
+  // Whatever else the script does next leaves the bar: a command chosen, keys typed.
+  if (message != WM_MOUSEMOVE) BarOpen = false;
   // Input lines one after another happen at one moment, however long the handling of the first
   // takes: the second arrived while the first was being handled. After a wait, the next comes
   // that long after the program was ready for it.
@@ -197,7 +206,10 @@ void HeadlessBackend::PostScripted(HWND target, UINT message, WPARAM wParam, LPA
   PostInput(target, message, wParam, lParam, InputTime);
 }
 
-void HeadlessBackend::OpenMenuBar(Window& w) { Record(Json{{"menubar", "keyboard"}}); }
+void HeadlessBackend::OpenMenuBar(Window& w) {
+  BarOpen = true;
+  Record(Json{{"menubar", "keyboard"}});
+}
 
 bool HeadlessBackend::WriteShot(const std::string& file) {
   HWND target = TargetWindow();

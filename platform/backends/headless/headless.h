@@ -86,6 +86,7 @@ private:
   std::function<HWND()> Target;
   TargetResolver Resolve;
   std::optional<std::string> Error;
+  bool BarOpen = false; // F10 or Alt opened the menu bar, and nothing has left it since
 };
 
 } // namespace plat

@@ -138,7 +138,14 @@ void ClientWidget::paintEvent(QPaintEvent* e) {
 }
 
 void ClientWidget::mousePressEvent(QMouseEvent* e) {
+  // The bar that F10 or Alt opened is a menu too: the click that leaves it goes no further.
+  auto* frame = static_cast<QMainWindow*>(window());
+  const bool barOpen = frame->menuWidget() && frame->menuBar()->activeAction();
   setFocus(Qt::MouseFocusReason);
+  if (barOpen) {
+    frame->menuBar()->setActiveAction(nullptr);
+    return;
+  }
   if (e->button() == Qt::LeftButton)
     PostInput(&Win, WM_LBUTTONDOWN, 0x0001, PointParam(e->position()));
 }
@@ -230,11 +237,16 @@ FrameWidget::FrameWidget(Window& w) : Win(w) {
 void FrameWidget::BuildMenu() {
   QMenuBar* bar = menuBar();
   bar->setStyle(BarStyle());
+  bar->removeEventFilter(this);
+  bar->installEventFilter(this);
   bar->clear();
   Actions.clear();
   for (MenuItem& item : Win.Menu->Items) {
     if (item.Popup) {
       QMenu* menu = bar->addMenu(HostText(item.Text));
+      // A click outside an open menu only closes it, as the classic desktop's menus do: Qt
+      // would hand the same press on to the board under it (a score entered, the dice rolled).
+      menu->setAttribute(Qt::WA_NoMouseReplay);
       for (MenuItem& sub : item.Popup->Items) {
         if (sub.Popup) continue; // nested popups: none in this program's menus
         QAction* a = menu->addAction(HostText(sub.Text));
@@ -264,6 +276,27 @@ void FrameWidget::RefreshMenu() {
     action->setChecked(item->Checked);
     action->setEnabled(!item->Grayed);
     action->setText(HostText(item->Text));
+  }
+}
+
+bool FrameWidget::eventFilter(QObject* watched, QEvent* e) {
+  // A busy program's bar does not open: the press waits in the queue with the other input and
+  // opens the popup when the program takes it (Qt would open it at once, and a command chosen
+  // there would wait until the program is ready).
+  QMenuBar* bar = menuWidget() ? menuBar() : nullptr;
+  if (watched != bar || !ProgramBusy()) return QMainWindow::eventFilter(watched, e);
+  switch (e->type()) {
+  case QEvent::MouseButtonPress:
+  case QEvent::MouseButtonDblClick: {
+    auto* m = static_cast<QMouseEvent*>(e);
+    if (m->button() == Qt::LeftButton)
+      if (QAction* a = bar->actionAt(m->position().toPoint()))
+        MenuBarPressed(&Win, static_cast<int>(bar->actions().indexOf(a)));
+    return true;
+  }
+  case QEvent::MouseButtonRelease:
+  case QEvent::MouseMove: return true;
+  default: return QMainWindow::eventFilter(watched, e);
   }
 }
 
@@ -347,6 +380,15 @@ void QtBackend::OpenMenuBar(Window& w) {
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(popup, &escape);
   }
+}
+
+void QtBackend::OpenMenuPopup(Window& w, int index) {
+  FrameWidget* f = FrameOf(&w);
+  if (!f || !f->menuWidget()) return;
+  QMenuBar* bar = f->menuBar();
+  const QList<QAction*> all = bar->actions();
+  if (index < 0 || index >= all.size() || !all[index]->menu()) return;
+  bar->setActiveAction(all[index]); // a title with a popup: the popup opens
 }
 
 void QtBackend::ApplyPendingResizes() {

@@ -61,6 +61,7 @@ public:
 
 protected:
   void closeEvent(QCloseEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 };
 
 class QtBackend : public Backend {
@@ -74,6 +75,7 @@ public:
   void MenuChanged(Window& w) override;
   void TitleChanged(Window& w) override;
   void OpenMenuBar(Window& w) override;
+  void OpenMenuPopup(Window& w, int index) override;
   bool PumpEvents(bool wait) override;
   void Wake() override;
   int MessageBox(Window* owner, const std::string& text, const std::string& caption,
