@@ -6,7 +6,7 @@
 #include "platform/files/dosfile.h"
 #include "platform/gdi/gdi.h"
 #include "platform/win/window.h"
-#include "shell/yacht_window.h"
+#include "core/yacht_window.h"
 
 #include <benchmark/benchmark.h>
 

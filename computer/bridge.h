@@ -2,7 +2,7 @@
 #pragma once
 
 #include "computer/rules.h"
-#include "shell/yacht_window.h"
+#include "core/yacht_window.h"
 
 namespace computer {
 

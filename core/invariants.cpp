@@ -2,7 +2,7 @@
 // on after every message.
 #include "core/invariants.h"
 
-#include "shell/yacht_window.h"
+#include "core/yacht_window.h"
 
 std::string CheckInvariants(const TYachtWindow& w) {
   if (!w.GameInProgress) return {};

@@ -1,9 +1,6 @@
 // The twelve categories: their values from the dice, and the entering of a score.
 #include "core/faces.h"
-#include "shell/board_dc.h"
-#include "shell/yacht_window.h"
-
-#include <string>
+#include "core/yacht_window.h"
 
 int CategoryValue(int category, const int16_t faces[5]) {
   const FaceCounts counts(faces, 5);
@@ -82,13 +79,7 @@ void TYachtWindow::CommitScore(int16_t value, int16_t rowTop) {
   PreviousTotals[CurrentPlayer] = sheet.Total;
   sheet.Total = static_cast<int16_t>(sheet.Total + value);
 
-  {
-    SheetDC sheetDc(*this);
-    std::string text = std::to_string(value);
-    int width = sheetDc.Width(text);
-    if (SoundOn) PlaySoundEffect(SoundPen, SoundMode::Async);
-    sheetDc.Write(575 - width, rowTop, text, PALETTERGB(0x6C, 0x2F, 0x42));
-  }
+  WriteScore(value, rowTop);
   if (SoundOn) PauseMs(1000);
 
   MayScore = 0;

@@ -80,10 +80,14 @@ constexpr SheetLabel SheetLabels[NumCategories + 1] = {
     {"Choice ________", 15},
 };
 
-// Where a click takes the cup (bounds included).
+// Where a click takes the cup (bounds included), and where its picture stands at rest: the
+// picture is Width() x Height() from the top-left corner, so the column and row on the far
+// edges take the click without showing the cup.
 struct BoardArea {
   int Left, Top, Right, Bottom;
   bool Contains(int x, int y) const { return x >= Left && x <= Right && y >= Top && y <= Bottom; }
+  constexpr int Width() const { return Right - Left; }
+  constexpr int Height() const { return Bottom - Top; }
 };
 constexpr BoardArea CupArea{30, 274, 130, 424};
 // A die takes clicks on the DieSize x DieSize pixels from its table place's corner.

@@ -1,5 +1,5 @@
 // Setting up a game: the variant, the seating and the names, through the modal dialogs.
-#include "shell/yacht_window.h"
+#include "core/yacht_window.h"
 
 #include <cstring>
 

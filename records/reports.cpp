@@ -1,7 +1,7 @@
 // The score reports of the main window: the result at the end of a game, the top-ten list and
 // the players' current score sheets, each a plain text in a message box.
 #include "records/topten.h"
-#include "shell/yacht_window.h"
+#include "core/yacht_window.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // The top-score file of the main window: its path in the Windows directory, loading it at
 // start-up (or creating it), entering a finished game's totals, and writing it back.
 #include "records/topten.h"
-#include "shell/yacht_window.h"
+#include "core/yacht_window.h"
 
 #include "platform/files/atomic_write.h"
 #include "platform/files/dosfile.h"

@@ -3,7 +3,7 @@
 // window's context set up for writing on the score sheet.
 #pragma once
 
-#include "shell/yacht_window.h"
+#include "core/yacht_window.h"
 
 #include <string>
 

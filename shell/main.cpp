@@ -1,6 +1,6 @@
 // The game's entry on the desktop.
 #include "platform/backends/qt_entry.h"
-#include "shell/yacht_window.h"
+#include "core/yacht_window.h"
 
 int OwlMain(int, char**) {
   RegisterGameResources();

@@ -1,6 +1,6 @@
 // The palette, the pictures and the painting of the board.
+#include "core/yacht_window.h"
 #include "shell/board_dc.h"
-#include "shell/yacht_window.h"
 
 #include <cstring>
 #include <string>
@@ -111,8 +111,8 @@ void TYachtWindow::Paint(HDC dc, bool, RECT&) {
     }
     // The labels on the table just drawn: the blank column holds exactly those pixels.
     DrawBlankSheet(dc);
-    b.Save(CupBackground.get(), 30, 274, 100, 150);
-    DrawCup(dc, 30, 274);
+    b.Save(CupBackground.get(), CupArea.Left, CupArea.Top, CupArea.Width(), CupArea.Height());
+    DrawCup(dc, CupArea.Left, CupArea.Top);
   }
   Initialising = 0;
   SetCursor(LoadCursor(nullptr, IDC_ARROW));

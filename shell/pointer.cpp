@@ -1,5 +1,5 @@
 // The pointer follows the mouse: pen over the sheet, hand over the table, the cards over the cup.
-#include "shell/yacht_window.h"
+#include "core/yacht_window.h"
 
 void TYachtWindow::EvMouseMove(UINT, POINT& point) {
   int x = point.x, y = point.y;

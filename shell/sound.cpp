@@ -1,7 +1,7 @@
 // Sound effects and music: the eight sounds read into fixed buffers and played from memory, the
 // MIDI piece on the sequencer started again from its beginning each time it ends, and the menu
 // switches of both.
-#include "shell/yacht_window.h"
+#include "core/yacht_window.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The application and the main window: creation, the response table, the simple commands,
 // the hidden message, and the orderly release of everything at the end.
 #include "computer/trace.h"
-#include "shell/yacht_window.h"
+#include "core/yacht_window.h"
 
 #include <cstring>
 

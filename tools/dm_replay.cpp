@@ -12,7 +12,7 @@
 #include "core/invariants.h"
 #include "platform/backends/headless/headless.h"
 #include "platform/backends/headless_entry.h"
-#include "shell/yacht_window.h"
+#include "core/yacht_window.h"
 #include "tools/replay_json.h"
 
 #ifdef DM_HAVE_INSTALLER

@@ -1,7 +1,7 @@
 // JSON lines of the replay driver.
 #include "tools/replay_json.h"
 
-#include "shell/yacht_window.h"
+#include "core/yacht_window.h"
 
 #include <nlohmann/json.hpp>
 

@@ -6,7 +6,18 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
+
+// The exception the picture classes raise when a picture or bitmap cannot be made.
+class TXGdi {
+public:
+  explicit TXGdi(std::string what) : What(std::move(what)) {}
+  const std::string& why() const { return What; }
+
+private:
+  std::string What;
+};
 
 // ---- colours ------------------------------------------------------------------------------
 // COLORREF is 0x00bbggrr; the high byte says how a palette device interprets it:

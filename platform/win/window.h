@@ -207,16 +207,6 @@ template <class T, size_t N> bool Search(T& w, const TResponseEntry<T> (&table)[
 #define DM_EV_CHAR(T, fn)                                                                          \
   TResponseEntry<T> { WM_CHAR, 0, &plat::rt::Char<T, &T::fn> }
 
-// The exception the picture classes raise when a picture or bitmap cannot be made.
-class TXGdi {
-public:
-  explicit TXGdi(std::string what) : What(std::move(what)) {}
-  const std::string& why() const { return What; }
-
-private:
-  std::string What;
-};
-
 namespace plat {
 // The message loop's pieces, shared by TApplication::Run and the modal loops.
 bool GetMessage(MSG& msg);  // false on WM_QUIT

@@ -4,7 +4,7 @@
 #include "core/state.h"
 #include "platform/res/resources.h"
 #include "records/topten.h"
-#include "shell/yacht_window.h"
+#include "core/yacht_window.h"
 
 #include <algorithm>
 #include <cctype>

@@ -3,7 +3,7 @@
 // and writes the checked text, byte for byte, as dm.hlp.
 #include "platform/help/helpfile.h"
 #include "resources/help/game_facts.h"
-#include "shell/yacht_window.h"
+#include "core/yacht_window.h"
 
 #include <cstdio>
 #include <fstream>

@@ -2,7 +2,7 @@
 // happened decides a double click, input made during a handler waits in the queue and comes
 // first when the handler returns, and F10 or Alt alone open the menu bar.
 #include "platform/backends/headless/headless.h"
-#include "shell/yacht_window.h"
+#include "core/yacht_window.h"
 
 #ifdef DM_WITH_QT
 #include "platform/backends/qt/qt_backend.h"

@@ -16,10 +16,10 @@ fail() {
   status=1
 }
 
-# shell/main.cpp is the program's entry, not game code: it is the one file that picks the host
-# (through the entry header, which exposes no toolkit).
+# shell/main.cpp and shell/web_main.cpp are the programs' entries, not game code: they pick the
+# host (through the entry header, which exposes no toolkit).
 mapfile -t files < <(find core computer shell records -name '*.cpp' -o -name '*.h' | sort |
-                     grep -v '^shell/main\.cpp$')
+                     grep -vE '^shell/(main|web_main)\.cpp$')
 [ ${#files[@]} -gt 0 ] || fail "no game sources found under $src"
 
 forbidden_header='(^|/)platform/backend\.h$|(^|/)platform/backends/|/(qt6|Qt[A-Za-z]*)/|/SDL2?/'

@@ -13,7 +13,7 @@
 #include "platform/files/byte_order.h"
 #include "platform/files/dosfile.h"
 #include "records/topten.h"
-#include "shell/yacht_window.h"
+#include "core/yacht_window.h"
 
 #include <sys/wait.h>
 #include <unistd.h>

@@ -4,7 +4,7 @@
 
 #include "platform/backends/headless/headless.h"
 #include "platform/backends/headless_entry.h"
-#include "shell/yacht_window.h"
+#include "core/yacht_window.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -2,7 +2,7 @@
 // kind of statement that the game contradicts is caught.
 #include "platform/help/helpfile.h"
 #include "resources/help/game_facts.h"
-#include "shell/yacht_window.h"
+#include "core/yacht_window.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Every picture linked into the game decodes to the same pixels with an independent decoder
 // (ImageMagick) as with the platform's own.
 #include "platform/platform.h"
-#include "shell/yacht_window.h"
+#include "core/yacht_window.h"
 
 #include <gtest/gtest.h>
 

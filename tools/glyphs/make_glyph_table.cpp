@@ -5,7 +5,7 @@
 #include "platform/gdi/glyphs.h"
 #include "platform/res/resources.h"
 #include "platform/win/dialog_model.h"
-#include "shell/yacht_window.h"
+#include "core/yacht_window.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -2,7 +2,7 @@
 // the browser's storage, the web backend, then the game as on the desktop.
 #include "platform/backends/web/web_backend.h"
 #include "platform/files/dosfile.h"
-#include "shell/yacht_window.h"
+#include "core/yacht_window.h"
 
 #include <emscripten.h>
 

@@ -1,6 +1,7 @@
 // The game: one main window that holds every piece of a game's state and handles every
 // command, click, key and paint. Its member functions live in the file of the subsystem that
-// owns them (core/, computer/, shell/, records/).
+// owns them (core/, computer/, shell/, records/). It sits in core/, the lowest of them, so that
+// each can include it without reaching above itself.
 #pragma once
 
 #include "core/state.h"
@@ -170,14 +171,25 @@ public:
   // ---- turn flow (core/turn.cpp) ----------------------------------------------------------
   void MoveDieToCup();
   void RollDice();
-  void DrawRollsLeft();
   void ShowDiceOnTable(Flag restore);
   void EndTurn();
   void PassTurn();
   void ResetForNewGame();
   void PauseMs(int16_t ms);
+
+  // ---- the dice and the cup drawn (shell/dice_drawing.cpp) --------------------------------
+  // What lies under the cup when it is drawn at rest: left as it is, the table put back from
+  // the saved patch first, or the table there saved first.
+  enum class UnderCup { AsIs, Restore, Save };
   void DrawDie(HDC dc, HDC mem, int die, int x, int y, bool pips);
   void DrawCup(HDC dc, int x, int y);
+  void DrawCupAtRest(UnderCup under);
+  void AnimateDieToCup(int die);                           // from its place into the cup
+  void AnimateCupShake();                                  // the cup shaken before a throw
+  void AnimateLanding(const Flag (&thrown)[DiceRoom + 1]); // the thrown dice onto their places
+  void DrawDiceAtPlaces(const Flag (&shown)[DiceRoom + 1]);
+  void DrawRollsLeft();
+  void WriteScore(int16_t value, int16_t rowTop); // with the pen's sound
 
   // ---- computer player (computer/) ---------------------------------------------------------
   bool FindYacht();

@@ -1,0 +1,193 @@
+// The dice and the cup on the table: their pictures, the flight of a die into the cup, the
+// cup's shake, the dice landing on their places, the dots of the rolls left and the writing of
+// a score. The turn flow (core/turn.cpp) changes the state first and then has it drawn here.
+#include "core/yacht_window.h"
+#include "shell/board_dc.h"
+
+#include <cstdlib>
+
+namespace {
+
+// Pip positions on a die, from its top-left corner.
+constexpr int PipTL[2] = {13, 7}, PipTR[2] = {33, 7}, PipML[2] = {13, 16}, PipC[2] = {24, 16},
+              PipMR[2] = {33, 16}, PipBL[2] = {13, 25}, PipBR[2] = {33, 25};
+
+void DrawPicture(HDC dc, const TDib* dib, int x, int y, DWORD rop) {
+  if (!dib) return;
+  StretchDIBits(dc, x, y, dib->Width(), dib->Height(), 0, 0, dib->Width(), dib->Height(),
+                dib->GetBits(), dib->GetInfo(), DIB_PAL_COLORS, rop);
+}
+
+void DrawPips(HDC dc, HPEN pen, HBRUSH brush, int x, int y, int face) {
+  HPEN oldPen = SelectObject(dc, pen);
+  HBRUSH oldBrush = SelectObject(dc, brush);
+  auto pip = [&](const int p[2]) { Ellipse(dc, x + p[0], y + p[1], x + p[0] + 8, y + p[1] + 8); };
+  switch (face) {
+  case 1: pip(PipC); break;
+  case 2:
+    pip(PipTL);
+    pip(PipBR);
+    break;
+  case 3:
+    pip(PipTL);
+    pip(PipBR);
+    pip(PipC);
+    break;
+  case 4:
+    pip(PipTL);
+    pip(PipTR);
+    pip(PipBL);
+    pip(PipBR);
+    break;
+  case 5:
+    pip(PipTL);
+    pip(PipTR);
+    pip(PipBL);
+    pip(PipBR);
+    pip(PipC);
+    break;
+  case 6:
+    pip(PipTL);
+    pip(PipTR);
+    pip(PipBL);
+    pip(PipBR);
+    pip(PipML);
+    pip(PipMR);
+    break;
+  default: break;
+  }
+  SelectObject(dc, oldPen);
+  SelectObject(dc, oldBrush);
+}
+
+// A moving die's patch of table, and where the flight into the cup ends.
+constexpr int PatchSize = 50;
+constexpr int CupMouthX = 55, CupMouthY = 249;
+// The board's bottom edge, where a thrown die comes in from.
+constexpr int BoardBottom = 434;
+
+} // namespace
+
+void TYachtWindow::DrawDie(HDC dc, HDC, int die, int x, int y, bool pips) {
+  DrawPicture(dc, DieMask.get(), x, y, SRCAND);
+  DrawPicture(dc, DiePicture.get(), x, y, SRCPAINT);
+  if (!pips) return;
+  // The pips' pen and brush are the same every time: made at the first die drawn, kept until
+  // the window lets go of its resources.
+  if (!PipPen) PipPen = CreatePen(PS_SOLID, 1, PALETTERGB(0x67, 0x25, 0x21));
+  if (!PipBrush) PipBrush = CreateSolidBrush(PALETTERGB(0x67, 0x25, 0x21));
+  DrawPips(dc, PipPen, PipBrush, x, y, Dice[die].Face);
+}
+
+void TYachtWindow::DrawCup(HDC dc, int x, int y) {
+  DrawPicture(dc, CupMask.get(), x, y, SRCAND);
+  DrawPicture(dc, CupPicture.get(), x, y, SRCPAINT);
+}
+
+void TYachtWindow::DrawCupAtRest(UnderCup under) {
+  BoardDC b(*this);
+  if (under == UnderCup::Restore)
+    b.Restore(CupBackground.get(), CupArea.Left, CupArea.Top, CupArea.Width(), CupArea.Height());
+  else if (under == UnderCup::Save)
+    b.Save(CupBackground.get(), CupArea.Left, CupArea.Top, CupArea.Width(), CupArea.Height());
+  DrawCup(b.Dc, CupArea.Left, CupArea.Top);
+}
+
+void TYachtWindow::AnimateDieToCup(int d) {
+  const TablePlace& place = TablePlaces[Dice[d].Place];
+  int x = place.X, y = place.Y;
+  int dx = std::abs(CupMouthX - x) / 10, dy = std::abs(CupMouthY - y) / 10;
+  BoardDC b(*this);
+  TBitmap* under = DieBackgrounds[d].get();
+  for (int step = 1; step <= 10; ++step) {
+    b.Restore(under, x, y, PatchSize, PatchSize);
+    y = y > CupMouthY ? y - dy : y + dy;
+    x = x > CupMouthX ? x - dx : x + dx;
+    b.Save(under, x, y, PatchSize, PatchSize);
+    DrawDie(b.Dc, b.Mem, d, x, y, false);
+    if (step == 2 || step == 5 || step == 8) PauseMs(StepDelay);
+  }
+  b.Restore(under, x, y, PatchSize, PatchSize);
+}
+
+void TYachtWindow::AnimateCupShake() {
+  BoardDC b(*this);
+  TBitmap* under = CupBackground.get();
+  const int y = CupArea.Top, w = CupArea.Width(), h = CupArea.Height();
+  b.Restore(under, CupArea.Left, y, w, h);
+  static constexpr int ShakeX[4] = {40, 30, 10, 30};
+  for (int round = 0; round < 2; ++round) {
+    for (int x : ShakeX) {
+      b.Save(under, x, y, w, h);
+      DrawCup(b.Dc, x, y);
+      PauseMs(StepDelay);
+      b.Restore(under, x, y, w, h);
+    }
+  }
+}
+
+void TYachtWindow::AnimateLanding(const Flag (&thrown)[DiceRoom + 1]) {
+  BoardDC b(*this);
+  for (int i = 1; i <= NumDice; ++i) {
+    if (!thrown[i]) continue;
+    const TablePlace& place = TablePlaces[Dice[i].Place];
+    int X = place.X, Y = place.Y;
+    int step = (BoardBottom - Y) / 10;
+    int y = BoardBottom;
+    TBitmap* under = DieBackgrounds[i].get();
+    b.Save(under, X, BoardBottom, PatchSize, PatchSize);
+    for (int s = 1; s <= 10; ++s) {
+      b.Restore(under, X, y, PatchSize, PatchSize);
+      y -= step;
+      b.Save(under, X, y, PatchSize, PatchSize);
+      DrawDie(b.Dc, b.Mem, i, X, y, true);
+      if (s == 2 || s == 5 || s == 8) PauseMs(StepDelay);
+    }
+    b.Restore(under, X, y, PatchSize, PatchSize);
+    b.Save(under, X, Y, PatchSize, PatchSize);
+    DrawDie(b.Dc, b.Mem, i, X, Y, true);
+  }
+}
+
+void TYachtWindow::DrawDiceAtPlaces(const Flag (&shown)[DiceRoom + 1]) {
+  BoardDC b(*this);
+  for (int i = 1; i <= NumDice; ++i) {
+    if (!shown[i]) continue;
+    const Die& die = Dice[i];
+    int X = TablePlaces[die.Place].X, Y = TablePlaces[die.Place].Y;
+    b.Restore(PlaceBackgrounds[die.Place].get(), X, Y, PatchSize, PatchSize);
+    b.Save(DieBackgrounds[i].get(), X, Y, PatchSize, PatchSize);
+    DrawDie(b.Dc, b.Mem, i, X, Y, true);
+  }
+}
+
+void TYachtWindow::DrawRollsLeft() {
+  HDC dc = GetDC(GetHandle());
+  HPALETTE oldPalette = SelectPalette(dc, GamePalette, FALSE);
+  RealizePalette(dc);
+  static constexpr int DotX[3] = {70, 78, 86};
+  auto dots = [&](COLORREF colour, int count) {
+    HPEN pen = CreatePen(PS_SOLID, 1, colour);
+    HBRUSH brush = CreateSolidBrush(colour);
+    HPEN oldPen = SelectObject(dc, pen);
+    HBRUSH oldBrush = SelectObject(dc, brush);
+    for (int i = 0; i < count && i < 3; ++i) Ellipse(dc, DotX[i], 425, DotX[i] + 4, 429);
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    DeleteObject(pen);
+    DeleteObject(brush);
+  };
+  dots(PALETTERGB(0x3D, 0x1A, 0x14), 3);
+  int left = RollLimit - RollCount;
+  if (left > 0) dots(PALETTERGB(0xC0, 0xC0, 0xC0), left);
+  SelectPalette(dc, oldPalette, FALSE);
+  ReleaseDC(GetHandle(), dc);
+}
+
+void TYachtWindow::WriteScore(int16_t value, int16_t rowTop) {
+  SheetDC sheetDc(*this);
+  std::string text = std::to_string(value);
+  int width = sheetDc.Width(text);
+  if (SoundOn) PlaySoundEffect(SoundPen, SoundMode::Async);
+  sheetDc.Write(575 - width, rowTop, text, PALETTERGB(0x6C, 0x2F, 0x42));
+}
