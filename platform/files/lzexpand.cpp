@@ -225,12 +225,16 @@ HFILE LZOpenFile(const char* fileName, OFSTRUCT* info, WORD style) {
     // writing would have required; it is only looked at, never opened for writing here.
     struct stat st {};
     if (::stat(file.Target.c_str(), &st) == 0) {
+      // A program that is running (the installed installer run again from its own folder, a
+      // game still open) refuses to be opened for writing, but only after the user's right
+      // to write it was granted: the copy never writes into it, it puts a new file in its
+      // place or, when it is the source itself, leaves it alone.
       int probe = plat::OpenRegularFile(file.Target, O_WRONLY);
-      if (probe < 0) {
+      if (probe < 0 && errno != ETXTBSY) {
         if (info) info->nErrCode = static_cast<WORD>(errno);
         return failure;
       }
-      ::close(probe);
+      if (probe >= 0) ::close(probe);
       file.Existed = true;
       file.OldDevice = st.st_dev;
       file.OldInode = st.st_ino;

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -234,6 +235,36 @@ TEST_F(LzCopyTest, ProgramsStayRunnable) {
   struct stat st {};
   ASSERT_EQ(stat((Root / "copy.txt").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0111, 0u);
+}
+
+// The installed installer run again from its own folder copies itself onto itself while it
+// runs, and a copy of the game may be running while a new one is installed: the system refuses
+// to open a running program for writing, but the copy never writes into a destination, it puts
+// a new file in its place (and nothing at all when the destination is the source).
+TEST_F(LzCopyTest, ARunningProgramIsItsOwnCopyAndCanBeReplaced) {
+  fs::copy_file("/bin/sleep", Root / "run.exe");
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    execl((Root / "run.exe").c_str(), "run.exe", "30", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Until the child runs the program, its file is not busy yet.
+  for (int i = 0; i < 200; ++i) {
+    int fd = open((Root / "run.exe").c_str(), O_WRONLY);
+    if (fd < 0) break;
+    close(fd);
+    usleep(10000);
+  }
+  ASSERT_EQ(errno, ETXTBSY);
+  const auto size = static_cast<LONG>(fs::file_size(Root / "run.exe"));
+  EXPECT_EQ(Copy("run.exe", "run.exe"), size);
+  EXPECT_EQ(Copy("run.exe", ".\\RUN.EXE"), size);
+  Write("new.exe", Sample(500, 11));
+  EXPECT_EQ(Copy("new.exe", "run.exe"), 500);
+  EXPECT_EQ(Read("run.exe"), Sample(500, 11));
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
 }
 
 TEST_F(LzCopyTest, DirectoriesAreMadeOnDosPaths) {
