@@ -7,7 +7,7 @@ namespace plat {
 
 // What a desktop program says about itself before any window opens.
 struct DesktopProgram {
-  const char* Name;    // the program's file name, as the messages name it ("dm.exe")
+  const char* Name;    // the program's file name ("dm.exe"), when argv[0] names none
   const char* Summary; // one line: what the program is
   const char* Usage;   // the options after the name, or "" for none
   const char* Options; // one line per option, for --help; may be ""

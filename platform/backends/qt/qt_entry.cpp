@@ -67,17 +67,28 @@ void StartupMessages(QtMsgType type, const QMessageLogContext& context, const QS
 
 bool Set(const char* name) { return Env(name) != nullptr; }
 
+// The command as the user ran it, without its folder: "dicemere" through the launcher, "dm.exe"
+// on the medium.
+std::string CommandName(int argc, char** argv, const DesktopProgram& about) {
+  if (argc < 1 || !argv[0] || !*argv[0]) return about.Name;
+  std::string name = argv[0];
+  const size_t slash = name.find_last_of('/');
+  if (slash != std::string::npos) name.erase(0, slash + 1);
+  return name.empty() ? about.Name : name;
+}
+
 // --help and --version are answered before the window system is asked for anything, so they
 // work on a machine without a display and never open a window.
 bool AnswersAlone(int argc, char** argv, const DesktopProgram& about, int& code) {
+  const std::string name = CommandName(argc, argv, about);
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--version") == 0) {
-      std::printf("%s (Dicemere) %s\n", about.Name, DICEMERE_VERSION);
+      std::printf("%s (Dicemere) %s\n", name.c_str(), DICEMERE_VERSION);
       code = 0;
       return true;
     }
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      std::printf("Usage: %s%s%s\n%s\n", about.Name, *about.Usage ? " " : "", about.Usage,
+      std::printf("Usage: %s%s%s\n%s\n", name.c_str(), *about.Usage ? " " : "", about.Usage,
                   about.Summary);
       if (*about.Options) std::printf("\n%s", about.Options);
       std::printf("  --help          print this text and exit\n"
