@@ -14,6 +14,11 @@ void PrepareInstaller(TModule& module) {
     plat::progman::RegisterProgramIcon("dm.exe", "dicemere", icon);
     DestroyIcon(icon);
   }
+  // The help file's item shows the help viewer's icon, as its window does.
+  if (HICON icon = LoadIcon(module.GetInstance(), "HELP_ICON")) {
+    plat::progman::RegisterProgramIcon("dm.hlp", "dicemere-help", icon);
+    DestroyIcon(icon);
+  }
   plat::progman::RegisterDocumentViewer(".hlp", "dm.exe", "--winhelp");
 }
 

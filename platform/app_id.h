@@ -3,3 +3,6 @@
 #pragma once
 
 #define DICEMERE_APP_ID "io.github.dicemere.Dicemere"
+
+// Appended to the id for the help viewer started on its own: its window class and app id.
+#define DICEMERE_HELP_ID_SUFFIX ".Help"

@@ -9,6 +9,8 @@ int OwlMain(int, char**) {
 }
 
 int main(int argc, char** argv) {
+  // Before the desktop starts: the help viewer on its own (--winhelp) shows its icon from them.
+  RegisterGameResources();
   static const plat::DesktopProgram about{
       "dm.exe",
       "Dicemere, a dice game of Yacht for one to four players or one against the computer.",

@@ -377,10 +377,12 @@ bool ProgramManager::AddItem(const std::string& commandLine, const std::string& 
     icon = Extension(iconFile) == ".hlp" ? "help-browser" : "application-x-executable";
 
   // The programs of this platform name their windows with the application id (the installer
-  // with a suffix of its own); the entry says so, so a dock matches the running window to it.
+  // and the help viewer on its own with suffixes of their own); the entry says so, so a dock
+  // matches the running window to it.
   std::string program = Lower(fs::path(args[0]).filename().string());
-  std::string wmClass =
-      std::string(DICEMERE_APP_ID) + (program == "install.exe" ? ".Installer" : "");
+  std::string wmClass = std::string(DICEMERE_APP_ID) + (program == "install.exe" ? ".Installer"
+                                                        : ext == ".hlp" ? DICEMERE_HELP_ID_SUFFIX
+                                                                        : "");
   std::string entry = "[Desktop Entry]\nType=Application\nVersion=1.0\nName=" + EscapeValue(name) +
                       "\nExec=" + EscapeValue(exec) + "\nPath=" + EscapeValue(folder.string()) +
                       "\nIcon=" + icon + "\nStartupWMClass=" + wmClass +

@@ -139,7 +139,25 @@ bool ParseIconSizes(const uint8_t* data, size_t size, std::vector<IconObject::Re
 
 IconObject* LoadProgramIcon(const char* name) {
   const ResourceEntry* r = FindResource(ResourceType::Icon, name);
-  if (!r) return nullptr;
+  const std::string sizes = std::string(name) + ".sizes";
+  const ResourceEntry* s = FindResource(ResourceType::Data, sizes.c_str());
+  if (!r) {
+    // An icon drawn for the desktop only (the help viewer's): its 32-pixel rendition, or its
+    // first, stands for the class icon.
+    std::vector<IconObject::Rendition> drawn;
+    if (!s || !ParseIconSizes(static_cast<const uint8_t*>(s->Data), s->Size, drawn) ||
+        drawn.empty())
+      return nullptr;
+    auto* icon = new IconObject;
+    icon->Name = name;
+    const IconObject::Rendition* base = &drawn.front();
+    for (const auto& d : drawn)
+      if (d.Size == 32) base = &d;
+    icon->Width = icon->Height = base->Size;
+    icon->Pixels = base->Pixels;
+    icon->Sizes = std::move(drawn);
+    return icon;
+  }
   ImageView v;
   if (!ParseImage(static_cast<const uint8_t*>(r->Data), r->Size, 1, v)) return nullptr;
   auto* icon = new IconObject;
@@ -152,8 +170,7 @@ IconObject* LoadProgramIcon(const char* name) {
       bool transparent = Bit(v.And, v.AndStride, v.Height, x, y);
       icon->Pixels[y * v.Width + x] = transparent ? 0u : (0xFF000000u | XorColour(v, x, y));
     }
-  std::string sizes = std::string(name) + ".sizes";
-  if (const ResourceEntry* s = FindResource(ResourceType::Data, sizes.c_str()))
+  if (s)
     ParseIconSizes(static_cast<const uint8_t*>(s->Data), s->Size, icon->Sizes);
   return icon;
 }

@@ -81,7 +81,8 @@ struct IconObject {
   std::vector<Rendition> Sizes;
 };
 
-// The icon NAME of the program's resources with its renditions; null when there is none.
+// The icon NAME of the program's resources with its renditions, or an icon that has only its
+// "NAME.sizes" renditions; null when there is none.
 IconObject* LoadProgramIcon(const char* name);
 // Reads an icon set: a 16-bit count, then per rendition a 16-bit size (1 to 1024) and its
 // pixels, little-endian. Answers false, with nothing added, for a set that is cut short.

@@ -20,7 +20,7 @@ constexpr int Samples = 4;
 
 // Colours of the standard sixteen used by the designs.
 constexpr Colour Black{0, 0, 0}, DarkRed{128, 0, 0}, Navy{0, 0, 128}, Grey{128, 128, 128},
-    Silver{192, 192, 192}, Red{255, 0, 0}, White{255, 255, 255};
+    Silver{192, 192, 192}, Red{255, 0, 0}, Yellow{255, 255, 0}, White{255, 255, 255};
 
 struct Sample {
   float R = 0, G = 0, B = 0, A = 0;
@@ -206,6 +206,21 @@ Argb InstallerIcon(int size) {
              large ? 1.3f : 1.2f, Black);
     else
       s.Rect(x - 1, y - 1, x + 1, y + 1, Black);
+  return s.Result();
+}
+
+Argb HelpIcon(int size) {
+  Sketch s(size);
+  // A closed book: its shadow, the pages showing below and beside the cover, the spine.
+  s.Rect(6, 4, 29, 32, Grey, size >= 48 ? 0.55f : 1);
+  s.Rect(4, 2, 27, 30, Black);
+  s.Rect(5, 3, 26, 29, White);
+  if (size >= 24)
+    for (float y = 27.5f; y < 29; y += 1) s.Rect(6, y, 26, y + 32.f / size * 0.5f, Silver);
+  s.Rect(5, 3, 24, 27, Navy);
+  s.Rect(5, 3, 8, 27, Black);
+  // The question mark on the cover.
+  s.Text("?", 16.5f, 22.5f, 19, Yellow);
   return s.Result();
 }
 

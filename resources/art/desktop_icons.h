@@ -20,6 +20,7 @@ struct Argb {
 Argb FromGrid(const Grid32& grid, const std::array<Colour, 16>& table);
 Argb GameIcon(int size);      // the score pad with two dice
 Argb InstallerIcon(int size); // the diskette with a die on its label
+Argb HelpIcon(int size);      // a book with a question mark: the help viewer
 
 // The sizes the desktop's icon theme has folders for.
 inline constexpr int DesktopIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};

@@ -1,4 +1,4 @@
-// Build tool: draws the desktop icons of the game and the installer at every size, as PNG files
+// Build tool: draws the desktop icons of the game, the installer and the help viewer at every size, as PNG files
 // for the icon theme and as icon sets linked into the programs for their windows.
 //   dm_make_desktop_icons OUTDIR APP_ID
 #include "desktop_icons.h"
@@ -25,14 +25,17 @@ int main(int argc, char** argv) {
       art::WritePngArgb(dir + id + "-" + px + ".png", game(size));
       art::WritePngArgb(dir + "installer-" + px + ".png", art::InstallerIcon(size));
     }
-    std::vector<art::Argb> gameSet, installerSet;
+    std::vector<art::Argb> gameSet, installerSet, helpSet;
     // (The installer's window shows its own class icon at 32.)
     for (int size : {16, 24, 32, 48, 64, 128}) {
       gameSet.push_back(game(size));
       if (size != 32) installerSet.push_back(art::InstallerIcon(size));
     }
+    // The help viewer's, which is also the desktop menu's Help item: every theme size.
+    for (int size : art::DesktopIconSizes) helpSet.push_back(art::HelpIcon(size));
     art::WriteFile(dir + "dm_icons.bin", art::IconSet(gameSet));
     art::WriteFile(dir + "install_icons.bin", art::IconSet(installerSet));
+    art::WriteFile(dir + "help_icons.bin", art::IconSet(helpSet));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "dm_make_desktop_icons: %s\n", e.what());
     return 1;

@@ -24,8 +24,14 @@ if [ -z "${DM_INSTALLED_DISPLAY:-}" ]; then
     png=$stage/share/icons/hicolor/${size}x${size}/apps/$id.png
     [ "$(identify -format %wx%h "$png" 2>/dev/null)" = "${size}x${size}" ] || fail "no ${size}px icon $png"
   done
-  man -l "$stage/share/man/man6/dicemere.6.gz" >/dev/null 2>&1 || fail "the man page does not read"
-  "$stage/bin/dicemere" --version | grep -q "Dicemere" || fail "the launcher does not start the game"
+  page=$(MANWIDTH=1000 man --nj --nh -l "$stage/share/man/man6/dicemere.6.gz" 2>/dev/null | tr -s ' \n' '  ') ||
+    fail "the man page does not read"
+  # The page names the folder this installation put the game's files in.
+  [[ $page == *"own folder $stage/share/dicemere,"* ]] || fail "the man page names another folder: $page"
+  [ -f "$stage/share/dicemere/dm.hlp" ] || fail "no help file where the man page says"
+  [[ $("$stage/bin/dicemere" --version) == "dicemere (Dicemere) "* ]] ||
+    fail "the launcher's --version: $("$stage/bin/dicemere" --version)"
+  [[ $("$stage/bin/dicemere" --help) == "Usage: dicemere "* ]] || fail "the launcher's --help"
 fi
 . "$(dirname "$0")/../x11.sh"
 x11_own_display DM_INSTALLED_DISPLAY "$0" "$build" "$work" "$replay" "$id"
@@ -88,4 +94,25 @@ done
 ls -l "/proc/$pid/fd/" 2>/dev/null | grep -q "$stage/share/dicemere/zelvo.ogg" ||
   fail "the installed game does not play its rendering of the piece"
 ! grep -q libfluidsynth "/proc/$pid/maps" || fail "the installed game loaded the synthesiser"
+
+# The help viewer on its own, given a help file by a name relative to where the command was
+# typed: a window of its own class with the help viewer's icon, not a box that cannot find it.
+mkdir -p "$work/docs" && cp "$stage/share/dicemere/dm.hlp" "$work/docs/my.hlp"
+(cd "$work/docs" && exec dicemere --winhelp my.hlp) >"$work/winhelp.log" 2>&1 &
+helper=$!
+help=
+for _ in $(seq 100); do
+  help=$(xdotool search --onlyvisible --name "^Dicemere Help\$" 2>/dev/null | head -1)
+  [ -n "$help" ] && break
+  box=$(xdotool search --onlyvisible --name "^Help\$" 2>/dev/null | head -1)
+  [ -n "$box" ] && { kill $helper; fail "dicemere --winhelp my.hlp cannot open the file"; }
+  sleep 0.1
+done
+[ -n "$help" ] || { kill $helper; fail "the help viewer's window did not appear"; }
+class=$(xprop -id "$help" WM_CLASS)
+[ "$class" = "WM_CLASS(STRING) = \"$id.Help\", \"$id.Help\"" ] || { kill $helper; fail "help window class: $class"; }
+icons=$(xprop -id "$help" _NET_WM_ICON | grep -o "Icon ([0-9]* x [0-9]*)" | tr '\n' ' ')
+# (The game's icon has no 22-pixel rendition; the help viewer's has.)
+[[ $icons == *"Icon (22 x 22)"* ]] || { kill $helper; fail "not the help icon on the viewer: $icons"; }
+kill $helper
 echo ok

@@ -196,6 +196,12 @@ TEST_F(InstallerRun, EnterInstallsEverythingIntoTheDefaultFolderAndMakesTheGroup
   // The game's icon at every size it was drawn at, each in its folder of the icon theme.
   for (const char* size : {"16x16", "24x24", "32x32", "48x48", "64x64", "128x128"})
     EXPECT_TRUE(fs::exists(Root / "data/icons/hicolor" / size / "apps/dicemere.png")) << size;
+  // The Help item shows the help viewer's own icon, and names the viewer's own window class.
+  const std::string help = ReadAll(Root / "data/applications/progman-dicemere-help.desktop");
+  EXPECT_NE(help.find("\nIcon=dicemere-help\n"), std::string::npos) << help;
+  EXPECT_NE(help.find("\nStartupWMClass=io.github.dicemere.Dicemere.Help\n"), std::string::npos);
+  for (const char* size : {"16x16", "32x32", "48x48", "256x256"})
+    EXPECT_TRUE(fs::exists(Root / "data/icons/hicolor" / size / "apps/dicemere-help.png")) << size;
 
   // The window after the last file: both pictures, and the bar filled up to row 80.
   ASSERT_GT(Pixels.Width, 40);

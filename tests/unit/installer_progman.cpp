@@ -229,7 +229,8 @@ TEST_F(ProgmanFolders, TheInstallersTextsMakeAGroupWithTwoWorkingItems) {
             (std::vector<std::string>{(Drive / "dicemr/dm.exe").string(), "--winhelp",
                                       (Drive / "dicemr/dm.hlp").string()}));
   EXPECT_EQ(h["Icon"], "help-browser");
-  EXPECT_EQ(h["StartupWMClass"], "io.github.dicemere.Dicemere"); // the viewer is the game's
+  // The viewer started on its own has a class of its own, so a dock tells it from the game.
+  EXPECT_EQ(h["StartupWMClass"], "io.github.dicemere.Dicemere.Help");
 }
 
 TEST_F(ProgmanFolders, FailingCommandsChangeNothingOutsideTheGroup) {

@@ -47,7 +47,8 @@ public:
   HelpWindow(help::HelpFile file, const QString& path) {
     setObjectName("DicemereHelp");
     setAttribute(Qt::WA_DeleteOnClose, false);
-    setWindowIcon(ProgramIcon());
+    // The viewer's own icon, the one the desktop menu's Help item shows.
+    setWindowIcon(ProgramIcon("HELP_ICON"));
     resize(640, 560);
 
     ContentsButton = MakeButton("&Contents", "HelpContents");

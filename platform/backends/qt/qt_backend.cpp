@@ -216,8 +216,8 @@ QIcon WindowIconOf(const IconObject& ico) {
   return icon;
 }
 
-QIcon ProgramIcon() {
-  std::unique_ptr<IconObject> ico(LoadProgramIcon("ICON_1"));
+QIcon ProgramIcon(const char* name) {
+  std::unique_ptr<IconObject> ico(LoadProgramIcon(name));
   return ico ? WindowIconOf(*ico) : QIcon();
 }
 

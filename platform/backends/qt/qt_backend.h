@@ -112,8 +112,8 @@ private:
 QWidget* WidgetOf(const Window* w);
 // A window icon with every rendition the icon has, so the window system can pick a sharp one.
 QIcon WindowIconOf(const IconObject& icon);
-// The program's own icon (resource "ICON_1"), for windows of the platform's own such as the
-// help viewer; empty when the program has none.
-QIcon ProgramIcon();
+// An icon of the program's resources for windows of the platform's own: the program's
+// ("ICON_1"), the help viewer's ("HELP_ICON"); empty when the program has none.
+QIcon ProgramIcon(const char* name = "ICON_1");
 
 } // namespace plat::qt

@@ -120,7 +120,10 @@ int RunOnDesktop(int argc, char** argv, const DesktopProgram& about,
   // One id names the program on the desktop: the X11 window class (instance and class alike) and
   // the Wayland app id are the name of its desktop entry, so docks match the window to the entry
   // and show its icon. Qt takes the X11 instance name from RESOURCE_NAME; a user's own wins.
-  const std::string appId = std::string(DICEMERE_APP_ID) + about.IdSuffix;
+  // The help viewer on its own (the menu's Help item) is a program of its own to a dock: its
+  // class and app id differ from the game's, and the menu entry that starts it names them.
+  const std::string appId =
+      std::string(DICEMERE_APP_ID) + (helpFile.empty() ? about.IdSuffix : DICEMERE_HELP_ID_SUFFIX);
   setenv("RESOURCE_NAME", appId.c_str(), 0);
   Previous = qInstallMessageHandler(StartupMessages);
   Starting = true;
