@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -167,6 +168,56 @@ TEST_F(HelpViewer, SearchListsTheTopicsHoldingTheWords) {
   EXPECT_EQ(label->text(), "No topic found");
   box->clear();
   EXPECT_EQ(list->count(), all);
+}
+
+// Whatever moved last (the list's highlight by the arrow keys, a search, Contents, a link, Back),
+// the list's highlight is on the topic the page shows.
+TEST_F(HelpViewer, TheListAndThePageAlwaysAgree) {
+  ASSERT_TRUE(plat::qt::WinHelpQt(&Owner, HelpPath, "dm.hlp", HELP_CONTENTS, 3));
+  QWidget* v = Viewers()[0];
+  auto* list = Part<QListWidget>(v, "HelpResults");
+  auto* label = Part<QLabel>(v, "HelpListLabel");
+  auto* box = Part<QLineEdit>(v, "HelpSearch");
+  const int all = list->count();
+  auto agree = [&](const char* step) {
+    SCOPED_TRACE(step);
+    ASSERT_NE(list->currentItem(), nullptr);
+    EXPECT_TRUE(list->currentItem()->isSelected());
+    const QString title = v->windowTitle();
+    EXPECT_TRUE(title == list->currentItem()->text() ||
+                title == "Dicemere Help - " + list->currentItem()->text())
+        << title.toStdString() << " | " << list->currentItem()->text().toStdString();
+  };
+  agree("opened");
+  for (int k : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up}) {
+    QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+    QApplication::sendEvent(list, &press);
+    agree(k == Qt::Key_Down ? "down" : "up");
+  }
+  EXPECT_EQ(list->currentRow(), 1);
+
+  box->setText("wrong category");
+  emit box->returnPressed();
+  ASSERT_LT(list->count(), all);
+  agree("searched");
+  Part<QPushButton>(v, "HelpContents")->click();
+  EXPECT_EQ(label->text(), "Topics");
+  EXPECT_EQ(list->count(), all);
+  EXPECT_TRUE(box->text().isEmpty());
+  EXPECT_EQ(list->currentRow(), 0);
+  agree("contents after a search");
+
+  // A link from a result to a topic the results do not hold brings the whole list back, and
+  // so does Back to one.
+  box->setText("wrong category");
+  emit box->returnPressed();
+  emit Part<QTextBrowser>(v, "HelpView")->anchorClicked(QUrl("topic:full-house"));
+  EXPECT_EQ(list->count(), all);
+  agree("a link from a result");
+  box->setText("wrong category");
+  emit box->returnPressed();
+  Part<QPushButton>(v, "HelpBack")->click();
+  agree("back from a result");
 }
 
 TEST_F(HelpViewer, QuitClosesTheViewer) {

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QTextBrowser>
 #include <QTimer>
@@ -98,7 +99,11 @@ public:
     layout->addLayout(bar);
     layout->addWidget(split, 1);
 
-    connect(ContentsButton, &QPushButton::clicked, this, [this] { ShowTopic(File.Contents()); });
+    connect(ContentsButton, &QPushButton::clicked, this, [this] {
+      // The contents are the whole list's: a search's results make way for it.
+      ListAllTopics();
+      ShowTopic(File.Contents());
+    });
     connect(BackButton, &QPushButton::clicked, this, [this] { Step(-1); });
     connect(ForwardButton, &QPushButton::clicked, this, [this] { Step(+1); });
     connect(SearchButton, &QPushButton::clicked, this, [this] { RunSearch(); });
@@ -109,6 +114,9 @@ public:
     connect(List, &QListWidget::itemActivated, this,
             [this](QListWidgetItem* item) { OpenItem(item); });
     connect(List, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { OpenItem(item); });
+    // The arrow keys move the highlight: the page follows it at once.
+    connect(List, &QListWidget::currentItemChanged, this,
             [this](QListWidgetItem* item) { OpenItem(item); });
     connect(View, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) { FollowLink(url); });
     auto* back = new QShortcut(QKeySequence::Back, this);
@@ -179,13 +187,31 @@ private:
                                        : FromUtf8(File.Title) + " - " + FromUtf8(topic));
     BackButton->setEnabled(Position > 0);
     ForwardButton->setEnabled(Position + 1 < History.size());
-    // Keep the topic list's selection on the topic shown, when it is listed.
+    SelectShown();
+  }
+
+  int RowOf(std::size_t topic) const {
     for (int row = 0; row < List->count(); ++row)
-      if (List->item(row)->data(Qt::UserRole).toULongLong() == index) {
-        List->setCurrentRow(row);
-        return;
-      }
-    List->clearSelection();
+      if (List->item(row)->data(Qt::UserRole).toULongLong() == topic) return row;
+    return -1;
+  }
+
+  // The list and the page agree: the list's highlight is on the topic shown, and a topic that
+  // a search's results do not hold (reached by a link, Back or Forward) brings the whole list
+  // back.
+  void SelectShown() {
+    if (History.empty()) return;
+    const std::size_t index = History[Position];
+    int row = RowOf(index);
+    if (row < 0 && !ListingAll) {
+      ListAllTopics();
+      return; // which selects it
+    }
+    const QSignalBlocker quiet(List); // the page is there already
+    if (row >= 0)
+      List->setCurrentRow(row);
+    else
+      List->clearSelection();
   }
 
   void Step(int delta) {
@@ -210,6 +236,7 @@ private:
   }
 
   void Fill(const std::vector<std::size_t>& topics) {
+    const QSignalBlocker quiet(List);
     List->clear();
     for (std::size_t t : topics) {
       auto* item = new QListWidgetItem(FromUtf8(File.Topics[t].Title), List);
@@ -220,8 +247,14 @@ private:
   void ListAllTopics() {
     std::vector<std::size_t> all(File.Topics.size());
     for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
+    {
+      const QSignalBlocker quiet(SearchBox);
+      SearchBox->clear();
+    }
     Fill(all);
+    ListingAll = true;
     ListLabel->setText("Topics");
+    SelectShown();
   }
 
   void RunSearch() {
@@ -232,13 +265,13 @@ private:
     }
     std::vector<std::size_t> found = help::Search(File, query.toStdString());
     Fill(found);
+    ListingAll = false;
     if (found.empty()) {
       ListLabel->setText("No topic found");
       return;
     }
     ListLabel->setText(found.size() == 1 ? QString("1 topic found")
                                          : QString("%1 topics found").arg(found.size()));
-    List->setCurrentRow(0);
     ShowTopic(found.front());
   }
 
@@ -246,6 +279,7 @@ private:
   QString Path;
   std::vector<std::size_t> History;
   std::size_t Position = 0;
+  bool ListingAll = true; // the list holds every topic, not a search's results
   QPushButton* ContentsButton;
   QPushButton* BackButton;
   QPushButton* ForwardButton;
