@@ -170,8 +170,7 @@ IconObject* LoadProgramIcon(const char* name) {
       bool transparent = Bit(v.And, v.AndStride, v.Height, x, y);
       icon->Pixels[y * v.Width + x] = transparent ? 0u : (0xFF000000u | XorColour(v, x, y));
     }
-  if (s)
-    ParseIconSizes(static_cast<const uint8_t*>(s->Data), s->Size, icon->Sizes);
+  if (s) ParseIconSizes(static_cast<const uint8_t*>(s->Data), s->Size, icon->Sizes);
   return icon;
 }
 

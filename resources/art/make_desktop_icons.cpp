@@ -1,5 +1,5 @@
-// Build tool: draws the desktop icons of the game, the installer and the help viewer at every size, as PNG files
-// for the icon theme and as icon sets linked into the programs for their windows.
+// Build tool: draws the desktop icons of the game, the installer and the help viewer at every size,
+// as PNG files for the icon theme and as icon sets linked into the programs for their windows.
 //   dm_make_desktop_icons OUTDIR APP_ID
 #include "desktop_icons.h"
 #include "pointers.h"
