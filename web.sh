@@ -20,7 +20,7 @@ host=${DICEMERE_WEB_HOST:-build-web/host}
 if [ -z "${DICEMERE_WEB_HOST:-}" ]; then
   cmake -S . -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDICEMERE_QT=OFF -DDICEMERE_TESTS=OFF >/dev/null
 fi
-cmake --build "$host" -j "$(nproc)" --target dmdist dmres dm-glyph-table
+cmake --build "$host" -j "$(nproc)" --target dmdist dmres dm-glyph-table dm_desktop_icons
 host=$(cd "$host" && pwd)
 
 emcmake cmake -S platform/backends/web -B build-web/wasm -G Ninja -DCMAKE_BUILD_TYPE=Release \

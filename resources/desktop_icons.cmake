@@ -13,6 +13,9 @@ foreach(size ${DM_DESKTOP_ICON_SIZES})
   list(APPEND DM_DESKTOP_ICONS ${DM_DESKTOP_ICON_DIR}/${DICEMERE_APP_ID}-${size}.png
     ${DM_DESKTOP_ICON_DIR}/installer-${size}.png)
 endforeach()
+foreach(size 192 512)
+  list(APPEND DM_DESKTOP_ICONS ${DM_DESKTOP_ICON_DIR}/${DICEMERE_APP_ID}-${size}.png)
+endforeach()
 add_custom_command(OUTPUT ${DM_DESKTOP_ICONS}
   COMMAND dm_make_desktop_icons ${DM_DESKTOP_ICON_DIR} ${DICEMERE_APP_ID}
   DEPENDS dm_make_desktop_icons

@@ -24,6 +24,8 @@ Argb HelpIcon(int size);      // a book with a question mark: the help viewer
 
 // The sizes the desktop's icon theme has folders for.
 inline constexpr int DesktopIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+// The sizes a web app manifest offers for the home screen and the install prompt.
+inline constexpr int WebIconSizes[] = {192, 512};
 
 void WritePngArgb(const std::string& path, const Argb& img);
 // Several renditions in one resource, for a window's icon: a count, then for each a 16-bit

@@ -1,5 +1,6 @@
 // Build tool: draws the desktop icons of the game, the installer and the help viewer at every size,
-// as PNG files for the icon theme and as icon sets linked into the programs for their windows.
+// as PNG files for the icon theme (and the web page's manifest, the game's at two sizes more)
+// and as icon sets linked into the programs for their windows.
 //   dm_make_desktop_icons OUTDIR APP_ID
 #include "desktop_icons.h"
 #include "pointers.h"
@@ -25,6 +26,8 @@ int main(int argc, char** argv) {
       art::WritePngArgb(dir + id + "-" + px + ".png", game(size));
       art::WritePngArgb(dir + "installer-" + px + ".png", art::InstallerIcon(size));
     }
+    for (int size : art::WebIconSizes)
+      art::WritePngArgb(dir + id + "-" + std::to_string(size) + ".png", game(size));
     std::vector<art::Argb> gameSet, installerSet, helpSet;
     // (The installer's window shows its own class icon at 32.)
     for (int size : {16, 24, 32, 48, 64, 128}) {

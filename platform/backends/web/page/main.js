@@ -11,6 +11,7 @@ import { $ } from './dom.js';
 import { closeHelp, helpFound, helpQuery, showHelp } from './help.js';
 import { listenToKeys } from './input.js';
 import { menuOf, openMenuBar, setMenu } from './menus.js';
+import { keepForOffline } from './offline.js';
 import { busyMs, idle, nextEvent, waitForEvent } from './queue.js';
 import {
   effectPlaying, effectsInfo, endPiece, musicInfo, pieceEndOf, playEffect, playPiece, stopEffect, stopPiece,
@@ -38,6 +39,7 @@ Module.onRuntimeInitialized = () => {
   $('loading').hidden = true;
 };
 keepDriveInStorage(Module);
+keepForOffline();
 listenToKeys();
 
 Module.host = {
