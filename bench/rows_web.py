@@ -39,6 +39,10 @@ def rows(ctx):
             get("turn_cpu_ratio"), at_most(0.05)),
         Row("web first board", "navigation to the first board on the canvas, fresh profile",
             ratio("first_board_ms", 1000.0), at_most(1.5), unit=" s"),
-        Row("web bytes", "bytes the page transfers to its first board, without music",
-            ratio("bytes", 1e6), at_most(3.0), unit=" MB"),
+        Row("web first board, phone", "the same on a 390 x 844 phone screen (scale 3, touch)",
+            ratio("phone_first_board_ms", 1000.0), at_most(1.5), unit=" s"),
+        Row("web bytes", "bytes the page transfers to its first board (compressed as served)",
+            ratio("bytes", 1e6), at_most(0.7), unit=" MB"),
+        Row("web memory", "WebAssembly memory at the first board, MiB (it grows when needed)",
+            ratio("memory_at_start", 1048576.0), at_most(8.0), unit=" MiB"),
     ]

@@ -21,80 +21,30 @@ class PageError(Exception):
     pass
 
 
-class Browser:
-    def __init__(self, site, extra_flags=(), profile=None):
-        self.site = site
-        self.owned_profile = profile is None
-        self.profile = profile or tempfile.mkdtemp(prefix="dicemere-chromium-")
-        self.server = subprocess.Popen(
-            [sys.executable, os.path.join(ROOT, "scripts", "serve_site.py"), site, "0"],
-            stdout=subprocess.PIPE, text=True)
-        self.url = self.server.stdout.readline().strip()
-        self.flags = list(extra_flags)
-        self.chromium = None
+class Tab:
+    """One page of the browser, driven through its own DevTools connection."""
+
+    def __init__(self, browser, ws_url, page=True):
+        self.browser = browser
         self.messages = []  # console errors and warnings, exceptions
         self.infos = []  # what the page tells the console otherwise
-        self.start_chromium()
-
-    def start_chromium(self):
-        exe = shutil.which("chromium") or "/usr/bin/chromium"
-        flags = ["--headless=new", "--disable-gpu", "--remote-debugging-port=0",
-                 f"--user-data-dir={self.profile}", "--no-first-run",
-                 "--no-default-browser-check", "--window-size=900,700",
-                 "--force-device-scale-factor=1"] + self.flags
-        if os.geteuid() == 0:
-            flags.append("--no-sandbox")  # Chromium refuses to start its sandbox as root
-        self.chromium = subprocess.Popen([exe] + flags + ["about:blank"],
-                                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-        ws_url = None
-        deadline = time.time() + 60
-        while time.time() < deadline:
-            line = self.chromium.stderr.readline()
-            if not line:
-                break
-            m = re.search(r"DevTools listening on (ws://\S+)", line)
-            if m:
-                ws_url = m.group(1)
-                break
-        if not ws_url:
-            raise PageError("Chromium did not start")
-        # Chromium keeps writing to stderr; drain it so that it never blocks.
-        threading.Thread(target=lambda: self.chromium.stderr.read(), daemon=True).start()
-        port = re.search(r":(\d+)/", ws_url).group(1)
-        pages = json.load(urllib.request.urlopen(f"http://127.0.0.1:{port}/json/list"))
-        page = next(p for p in pages if p["type"] == "page")
-        self.ws = websocket.create_connection(page["webSocketDebuggerUrl"], timeout=120,
-                                              suppress_origin=True)
+        self.ws = websocket.create_connection(ws_url, timeout=120, suppress_origin=True)
         self.next_id = 0
-        self.call("Runtime.enable")
-        self.call("Log.enable")
-        self.call("Page.enable")
+        if page:
+            self.call("Runtime.enable")
+            self.call("Log.enable")
+            self.call("Page.enable")
 
-    def restart(self):
-        """Closes the browser and starts it again on the same profile (its storage stays)."""
-        self.close_chromium()
-        self.messages = []
-        self.start_chromium()
+    @property
+    def url(self):
+        return self.browser.site_url
 
-    def close_chromium(self):
-        if self.chromium:
-            try:
-                self.ws.close()
-            except Exception:
-                pass
-            self.chromium.terminate()
-            try:
-                self.chromium.wait(10)
-            except subprocess.TimeoutExpired:
-                self.chromium.kill()
-            self.chromium = None
-
-    def close(self):
-        self.close_chromium()
-        self.server.terminate()
-        self.server.wait()
-        if self.owned_profile:
-            shutil.rmtree(self.profile, ignore_errors=True)
+    def emulate(self, width, height, scale=1, mobile=False, touch=False):
+        """Shows the page as a screen of width x height CSS pixels at scale device pixels each,
+        a phone's (mobile: its viewport meta tag counts) with a touch screen when asked."""
+        self.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                  deviceScaleFactor=scale, mobile=mobile)
+        self.call("Emulation.setTouchEmulationEnabled", enabled=touch, maxTouchPoints=5 if touch else 1)
 
     def _event(self, msg):
         method, params = msg.get("method"), msg.get("params", {})
@@ -169,6 +119,11 @@ class Browser:
             const r = c.getBoundingClientRect(); return [r.left, r.top, r.width / c.width, r.height / c.height]; })()""")
         return r[0] + (x + 0.5) * r[2], r[1] + (y + 0.5) * r[3]
 
+    def tap(self, x, y):
+        """A finger put down at page point x, y and lifted at once."""
+        self.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y, "id": 1}])
+        self.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+
     def key(self, key, text=None, code=None):
         params = {"key": key}
         if text is not None:
@@ -197,3 +152,98 @@ class Browser:
               s += String.fromCharCode(d[i], d[i + 1], d[i + 2]);
             return [c.width, c.height, btoa(s)]; })()""")
         return w, h, base64.b64decode(data)
+
+
+class Browser(Tab):
+    """Headless Chromium with the page's folder served beside it. The Browser is also its first
+    tab (see Tab); new_tab() opens more, each in a context of its own when asked."""
+
+    def __init__(self, site, extra_flags=(), profile=None):
+        self.site = site
+        self.owned_profile = profile is None
+        self.profile = profile or tempfile.mkdtemp(prefix="dicemere-chromium-")
+        self.server = None
+        self.start_server(0)
+        self.flags = list(extra_flags)
+        self.chromium = None
+        self.tabs = []
+        self.start_chromium()
+
+    def start_server(self, port):
+        self.server = subprocess.Popen(
+            [sys.executable, os.path.join(ROOT, "scripts", "serve_site.py"), self.site, str(port)],
+            stdout=subprocess.PIPE, text=True)
+        self.site_url = self.server.stdout.readline().strip()
+
+    def stop_server(self):
+        """Takes the site off the network (start_server(port) brings it back)."""
+        self.server.terminate()
+        self.server.wait()
+
+    def start_chromium(self):
+        exe = shutil.which("chromium") or "/usr/bin/chromium"
+        flags = ["--headless=new", "--disable-gpu", "--remote-debugging-port=0",
+                 f"--user-data-dir={self.profile}", "--no-first-run",
+                 "--no-default-browser-check", "--window-size=900,700",
+                 "--force-device-scale-factor=1"] + self.flags
+        if os.geteuid() == 0:
+            flags.append("--no-sandbox")  # Chromium refuses to start its sandbox as root
+        self.chromium = subprocess.Popen([exe] + flags + ["about:blank"],
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        ws_url = None
+        deadline = time.time() + 60
+        while time.time() < deadline:
+            line = self.chromium.stderr.readline()
+            if not line:
+                break
+            m = re.search(r"DevTools listening on (ws://\S+)", line)
+            if m:
+                ws_url = m.group(1)
+                break
+        if not ws_url:
+            raise PageError("Chromium did not start")
+        # Chromium keeps writing to stderr; drain it so that it never blocks.
+        threading.Thread(target=lambda: self.chromium.stderr.read(), daemon=True).start()
+        self.port = re.search(r":(\d+)/", ws_url).group(1)
+        self.control = Tab(self, ws_url, page=False)
+        pages = json.load(urllib.request.urlopen(f"http://127.0.0.1:{self.port}/json/list"))
+        page = next(p for p in pages if p["type"] == "page")
+        Tab.__init__(self, self, page["webSocketDebuggerUrl"])
+
+    def new_tab(self, fresh=True):
+        """Another page, in a browser context of its own (no storage, cache or service worker
+        shared with the others) unless fresh is False."""
+        params = {"url": "about:blank"}
+        if fresh:
+            params["browserContextId"] = self.control.call("Target.createBrowserContext")["browserContextId"]
+        target = self.control.call("Target.createTarget", **params)["targetId"]
+        tab = Tab(self, f"ws://127.0.0.1:{self.port}/devtools/page/{target}")
+        self.tabs.append(tab)
+        return tab
+
+    def restart(self):
+        """Closes the browser and starts it again on the same profile (its storage stays)."""
+        self.close_chromium()
+        self.messages = []
+        self.start_chromium()
+
+    def close_chromium(self):
+        if self.chromium:
+            for t in self.tabs + [self, self.control]:
+                try:
+                    t.ws.close()
+                except Exception:
+                    pass
+            self.tabs = []
+            self.chromium.terminate()
+            try:
+                self.chromium.wait(10)
+            except subprocess.TimeoutExpired:
+                self.chromium.kill()
+            self.chromium = None
+
+    def close(self):
+        self.close_chromium()
+        self.stop_server()
+        if self.owned_profile:
+            shutil.rmtree(self.profile, ignore_errors=True)
