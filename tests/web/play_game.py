@@ -12,7 +12,6 @@ import shutil
 import struct
 import subprocess
 import sys
-import time
 import zlib
 
 sys.path.insert(0, os.path.dirname(__file__))
@@ -107,9 +106,16 @@ def choose_menu(page, ident):
         page.click_element(f'.popup .item[data-id="{ident}"]')
 
 
+def use_test_clock(page):
+    """The page's pauses pass at once and `wait` lines move its clock on: the game plays as
+    dm-replay's virtual clock has it, in the time its drawing takes."""
+    page.before_page_scripts("window.dicemereTestClock = true;")
+
+
 def top_ten_kept(page, seed, want):
     """After the browser is closed and started again, the top-ten list is the one saved."""
     page.restart()
+    use_test_clock(page)
     page.open(f"?seed={seed}")
     choose_menu(page, 104)
     page.wait_for("dicemere.boxText() !== null", what="the top-ten box")
@@ -151,7 +157,8 @@ def play(page, groups, shots, boxes, work):
                 elif words[0] == "answer":
                     answer_box(page, line, boxes)
                 elif words[0] == "wait":
-                    time.sleep(int(words[1]) / 1000.0)  # the page's clock is the real one
+                    if not page.eval(f"dicemere.passTime({int(words[1])})"):
+                        raise PageError("the page runs on its own clock, not the test's")
                 else:
                     raise PageError(f"the page test cannot play {line!r}")
             compare(i)
@@ -172,6 +179,7 @@ def main():
     top_ten = [b["text"] for b in boxes if b["caption"] == "High Scorers"]
     page = Browser(site)
     try:
+        use_test_clock(page)
         page.open(f"?seed={seed}")
         failures = play(page, groups, shots, boxes, work)
         page.settle()

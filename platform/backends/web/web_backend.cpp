@@ -47,7 +47,8 @@ EM_JS(void, HostSetCursor, (const char* key, int kind, const uint8_t* andMask, c
                             int width, int height, int hotX, int hotY), {
   Module.host.setCursor(UTF8ToString(key), kind, HEAPU8, andMask, xorMask, width, height, hotX, hotY);
 });
-EM_JS(double, HostNow, (), { return performance.now(); });
+EM_JS(double, HostNow, (), { return Module.host.now(); });
+EM_JS(int, HostPause, (int ms), { return Module.host.pause(ms); });
 EM_JS(void, HostPlayPiece, (const char* name, int fromStart), { Module.host.playPiece(UTF8ToString(name), fromStart != 0); });
 EM_JS(void, HostStopPiece, (), { Module.host.stopPiece(); });
 EM_JS(double, HostWallSeconds, (), { return Date.now() / 1000; });
@@ -334,7 +335,9 @@ void WebBackend::WaitUntil(DWORD tick) {
   // The page goes back to the browser for the pause: its timers and drawing go on, and no
   // message is handled.
   const int32_t left = static_cast<int32_t>(tick - TickCount());
-  if (left > 0) emscripten_sleep(static_cast<unsigned>(left));
+  // (The page's clock may be a test's, which moves on by the pause at once: then the page only
+  // lets the browser run before the game goes on.)
+  if (left > 0) emscripten_sleep(static_cast<unsigned>(HostPause(left)));
   // What arrived meanwhile waits in the platform's queue with its own time.
   DrainEvents();
 }

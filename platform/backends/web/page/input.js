@@ -17,16 +17,21 @@ function pointOf(e) {
 
 export function listenToBoard(canvas) {
   board = canvas;
-  canvas.addEventListener('mousedown', (e) => {
+  // Pointer events, so that a finger's tap is a click at the board pixel under it, at once: the
+  // board takes no gesture of the browser's (no scrolling, zoom or long-press menu on it), and
+  // the tap makes no mouse events of its own after it.
+  canvas.addEventListener('pointerdown', (e) => {
     if (e.button !== 0) return;
+    e.preventDefault();
     closeMenu();
     const [x, y] = pointOf(e);
     push(EVENT.ButtonDown, x, y);
   });
-  canvas.addEventListener('mousemove', (e) => {
+  canvas.addEventListener('pointermove', (e) => {
     const [x, y] = pointOf(e);
     push(EVENT.MouseMove, x, y, e.buttons & 1);
   });
+  canvas.addEventListener('contextmenu', (e) => e.preventDefault());
 }
 
 export function listenToKeys() {
@@ -59,9 +64,11 @@ export function listenToKeys() {
     e.preventDefault();
     push(EVENT.KeyUp, e.key === 'Alt' ? VK_MENU : VK_F10, 1);
   });
-  document.addEventListener('mousedown', (e) => {
+  document.addEventListener('pointerdown', (e) => {
     unlockAudio();
     leaveBar();
     pointerDown(e.target);
   });
+  // A finger lets the page start its audio only when it is lifted.
+  document.addEventListener('pointerup', unlockAudio);
 }

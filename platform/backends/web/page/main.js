@@ -12,7 +12,7 @@ import { closeHelp, helpFound, helpQuery, showHelp } from './help.js';
 import { listenToKeys } from './input.js';
 import { menuOf, openMenuBar, setMenu } from './menus.js';
 import { keepForOffline } from './offline.js';
-import { busyMs, idle, nextEvent, waitForEvent } from './queue.js';
+import { busyMs, idle, nextEvent, now, passTime, pause, waitForEvent } from './queue.js';
 import {
   effectPlaying, effectsInfo, endPiece, musicInfo, pieceEndOf, playEffect, playPiece, stopEffect, stopPiece,
 } from './sound.js';
@@ -47,6 +47,8 @@ Module.host = {
     const s = new URLSearchParams(location.search).get('seed');
     return s !== null && /^\d+$/.test(s) ? Number(s) : -1;
   },
+  now,
+  pause,
   showWindow,
   setTitle,
   setMenu,
@@ -90,6 +92,8 @@ window.dicemere = {
   firstBoardMs,
   busyMs,
   menuOf,
+  // Moves a test's clock on (see queue.js); false on the page's own clock.
+  passTime,
 };
 
 // The program last, once everything it calls is there.

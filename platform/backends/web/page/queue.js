@@ -8,8 +8,26 @@ let wakeUp = null;
 let waiting = false;
 let inputAt = 0, idleAt = 0;
 
+// The clock the game's tick count runs on: the page's own, or a test's (the page's tests set
+// window.dicemereTestClock before the page loads), on which a pause passes at once and time
+// moves on by a test's word too, so that a whole game takes what its drawing takes.
+let ahead = 0;
+const testClock = typeof window !== 'undefined' && window.dicemereTestClock === true;
+const nowMs = () => performance.now() + ahead;
+export const now = nowMs;
+// How long the page really waits for a pause of ms milliseconds of the game's clock.
+export function pause(ms) {
+  if (!testClock) return ms;
+  ahead += ms;
+  return 0;
+}
+export function passTime(ms) {
+  if (testClock) ahead += ms;
+  return testClock;
+}
+
 export function push(kind, a = 0, b = 0, c = 0) {
-  const now = performance.now();
+  const now = nowMs();
   if (kind !== EVENT.MouseMove && kind !== EVENT.Wake && kind !== EVENT.PieceEnded) inputAt = now;
   queue.push([kind, a, b, c, now]);
   if (wakeUp) {
@@ -35,7 +53,7 @@ export function nextEvent(at, heap, timeAt, doubles) {
 export function waitForEvent() {
   if (queue.length) return Promise.resolve();
   waiting = true;
-  idleAt = performance.now();
+  idleAt = nowMs();
   return new Promise((resolve) => {
     wakeUp = () => {
       waiting = false;

@@ -2,7 +2,7 @@
 // from the build's renderings of the sequencer's pieces.
 import { EVENT } from './events.js';
 import { pcmChannels, pieceEnd } from './audio_data.js';
-import { push } from './queue.js';
+import { now, push } from './queue.js';
 
 let audio = null;
 let effectsStarted = 0;
@@ -92,7 +92,8 @@ export function playPiece(name, fromStart) {
   if (fromStart || music.name !== name) music.offset = 0;
   music.name = name;
   music.wanted = true;
-  musicBuffer(name);
+  // Its bytes are fetched with the first click or key, which lets it sound, not before: the
+  // piece is most of what the page would fetch, and the board needs none of it.
   startMusic();
 }
 
@@ -124,7 +125,7 @@ export function playEffect(bytes, channels, rate, bits, loop) {
   source.connect(ctx.destination);
   source.start();
   ++effectsStarted;
-  const mine = { source, loop, until: performance.now() + buffer.duration * 1000 };
+  const mine = { source, loop, until: now() + buffer.duration * 1000 };
   source.onended = () => {
     if (effect === mine) effect = null;
   };
@@ -135,7 +136,7 @@ export function playEffect(bytes, channels, rate, bits, loop) {
 export function effectPlaying() {
   if (!effect) return false;
   // A context the browser still holds back plays nothing yet: the sound's length stands in.
-  if (!effect.loop && audio.state !== 'running' && performance.now() > effect.until) effect = null;
+  if (!effect.loop && audio.state !== 'running' && now() > effect.until) effect = null;
   return effect !== null;
 }
 
