@@ -2,26 +2,31 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { boardCssSize, boardPoint, cssFont, helpPosition, placeWindow } from '../../../platform/backends/web/page/layout.js';
+import { boardPoint, cssFont, helpPosition, pageScale, placeWindow } from '../../../platform/backends/web/page/layout.js';
 
-test('the board takes whole device pixels per board pixel', () => {
+test('the windows fit the view: whole device pixels on coarse screens, the most that fits on fine ones', () => {
+  const frame = [636, 477]; // the board's frame: 632 x 434 and its border, caption and menu bar
   const cases = [
-    // device pixel ratio, scale, CSS width, CSS height (of 632 x 434)
-    [1, 1, 632, 434],
-    [undefined, 1, 632, 434],
-    [0, 1, 632, 434],
-    [2, 2, 632, 434],
-    [3, 3, 632, 434],
-    [1.25, 1, 505.6, 347.2],
-    [1.5, 2, 632 * 2 / 1.5, 434 * 2 / 1.5],
-    [0.5, 1, 1264, 868],
+    // view width, height, device pixel ratio -> device pixels per board pixel, smoothed
+    [900, 700, 1, 1, false], // the desktop as before: one to one
+    [1920, 1080, 1, 2, false], // a large window: the largest whole number
+    [1920, 1080, 1.25, 2, false], // browser zoom 125 %: still whole device pixels
+    [600, 400, 1, 400 / 477, true], // a window smaller than the board: smoothed
+    [390, 844, 3, (390 * 3) / 636, false], // a phone upright: the width it has, nearest-neighbour
+    [844, 390, 3, (390 * 3) / 477, false], // the same phone on its side
+    [768, 1024, 2, (768 * 2) / 636, false], // a tablet
+    [700, 1000, 2, 2, false], // 2.2 would fit: a whole 2 is within a tenth of it
+    [768, 1024, 1, 1, false], // a tablet of coarse pixels
+    [636, 477, 1, 1, false], // exactly the frame
+    [635, 477, 1, 635 / 636, true], // a pixel less
+    [0, 0, 1, 0.1, true], // no view yet: small but never nothing
   ];
-  for (const [ratio, scale, width, height] of cases) {
-    const s = boardCssSize(632, 434, ratio);
-    assert.equal(s.scale, scale, String(ratio));
-    assert.ok(Math.abs(s.width - width) < 1e-9 && Math.abs(s.height - height) < 1e-9, String(ratio));
-    // Board pixels times the ratio: device pixels, a whole number of them per board pixel.
-    if (ratio) assert.ok(Math.abs((s.width * ratio) / 632 - scale) < 1e-9, String(ratio));
+  for (const [w, h, r, device, smooth] of cases) {
+    const s = pageScale(frame[0], frame[1], w, h, r);
+    assert.ok(Math.abs(s.device - device) < 1e-9, `${w}x${h}@${r}: ${s.device}, not ${device}`);
+    assert.equal(s.smooth, smooth, `${w}x${h}@${r}`);
+    // Whatever the scale, the frame is inside the view.
+    if (w > 0) assert.ok(frame[0] * s.device <= w * r + 1e-9 && frame[1] * s.device <= h * r + 1e-9, `${w}x${h}@${r}`);
   }
 });
 
@@ -53,12 +58,33 @@ test("a window's client area goes to its board pixel, or the board's middle, nev
     { left: 3, top: 22, width: 700, height: 500 }, null, null), { left: 0, top: 0 });
 });
 
-test('the help goes beside the board when it fits there, else under it', () => {
+test('a window over a scaled board goes where the board pixel is, inside the view', () => {
+  // The page at half size (zoom 0.5): the board, 632 x 434 of the page's pixels, is 316 x 217
+  // in the view at 10, 20; positions come back in the page's own pixels.
+  const board = { left: 10, top: 20, width: 316, height: 217 };
+  const client = { left: 3, top: 22, width: 200, height: 100 };
+  assert.deepEqual(placeWindow(board, 632, 434, client, 10, 20, 0.5), { left: 20 + 10 - 3, top: 40 + 20 - 22 });
+  // Its right and bottom edges kept in a view of 300 x 200 CSS pixels (600 x 400 of the page's).
+  const outer = { width: 206, height: 125 };
+  assert.deepEqual(placeWindow(board, 632, 434, client, 500, 400, 0.5, outer, { width: 300, height: 200 }),
+    { left: 600 - 206, top: 400 - 125 });
+  // A window larger than the view keeps its corner on the view.
+  assert.deepEqual(placeWindow(board, 632, 434, client, 500, 400, 0.5, { width: 900, height: 900 },
+    { width: 300, height: 200 }), { left: 0, top: 0 });
+});
+
+test('the help goes beside the board when it fits there, else under it, else over it inside the view', () => {
   const frame = { left: 20, top: 30, right: 652, bottom: 500 };
-  assert.deepEqual(helpPosition(frame, 400, 652 + 8 + 400, 0, 0), { left: 660, top: 30 });
-  assert.deepEqual(helpPosition(frame, 400, 652 + 8 + 399, 0, 0), { left: 20, top: 508 });
-  assert.deepEqual(helpPosition(frame, 400, 2000, 5, 7), { left: 665, top: 37 });
-  assert.deepEqual(helpPosition(frame, 400, 100, 5, 7), { left: 25, top: 515 });
+  const panel = { width: 400, height: 300 };
+  assert.deepEqual(helpPosition(frame, panel, { width: 652 + 8 + 400, height: 600 }), { left: 660, top: 30 });
+  assert.deepEqual(helpPosition(frame, panel, { width: 652 + 8 + 399, height: 808 }), { left: 20, top: 508 });
+  assert.deepEqual(helpPosition(frame, panel, { width: 2000, height: 600, scrollX: 5, scrollY: 7 }), { left: 665, top: 37 });
+  // No room beside or under: over the board, its far edges in the view.
+  assert.deepEqual(helpPosition(frame, panel, { width: 652 + 8 + 399, height: 807 }), { left: 20, top: 30 });
+  assert.deepEqual(helpPosition(frame, panel, { width: 390, height: 320 }), { left: 0, top: 20 });
+  // The same at zoom 0.5: the frame's view rectangle is half the page's pixels.
+  const half = { left: 10, top: 15, right: 326, bottom: 250 };
+  assert.deepEqual(helpPosition(half, panel, { width: 330 + 200, height: 300 }, 0.5), { left: 660, top: 30 });
 });
 
 test("a platform font becomes the page's font of the same pixel size", () => {

@@ -2,7 +2,7 @@
 // platform presents.
 import { $ } from './dom.js';
 import { listenToBoard } from './input.js';
-import { boardCssSize } from './layout.js';
+import { pageScale } from './layout.js';
 import { cursorToRgba, framebufferToRgba } from './pixels.js';
 
 export let canvas = null;
@@ -10,12 +10,38 @@ let context = null;
 let firstBoardAt = null;
 let presents = 0;
 
-function fitCanvas() {
+// The page's scale: CSS pixels per pixel of the page's own (the board's, its frame's, its
+// windows'), the same for all of them.
+export let zoom = 1;
+
+// The game's windows fitted to the view, now and after every change of its size or pixel
+// density (a turned phone, a resized window, browser zoom, a phone's keyboard), at any moment
+// of the game: the board keeps its pixels, and the windows open over it are put back in place.
+function fitPage() {
   if (!canvas) return;
-  const size = boardCssSize(canvas.width, canvas.height, window.devicePixelRatio);
-  canvas.style.width = size.width + 'px';
-  canvas.style.height = size.height + 'px';
-  $('frame').style.width = canvas.style.width;
+  const frame = $('frame');
+  const ratio = window.devicePixelRatio || 1;
+  const view = document.documentElement;
+  const scale = pageScale(frame.offsetWidth, frame.offsetHeight, view.clientWidth, view.clientHeight, ratio);
+  zoom = scale.device / ratio;
+  document.body.style.zoom = zoom;
+  canvas.classList.toggle('smooth', scale.smooth);
+  // Centred across the view, its corner on a whole device pixel.
+  const spare = view.clientWidth * ratio - frame.offsetWidth * scale.device;
+  frame.style.left = Math.max(0, Math.floor(spare / 2)) / scale.device + 'px';
+  window.dispatchEvent(new Event('dicemere-fitted'));
+}
+
+let density = null;
+function watchDensity() {
+  // A media query for the present ratio, asked again whenever it stops matching.
+  if (density) density.removeEventListener('change', onDensity);
+  density = matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`);
+  density.addEventListener('change', onDensity);
+}
+function onDensity() {
+  watchDensity();
+  fitPage();
 }
 
 export function showWindow(title, width, height) {
@@ -24,11 +50,12 @@ export function showWindow(title, width, height) {
   canvas.width = width;
   canvas.height = height;
   context = canvas.getContext('2d', { alpha: false });
-  fitCanvas();
-  window.addEventListener('resize', fitCanvas);
-  matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`).addEventListener('change', fitCanvas);
   listenToBoard(canvas);
   $('frame').hidden = false;
+  fitPage();
+  window.addEventListener('resize', fitPage);
+  if (window.visualViewport) window.visualViewport.addEventListener('resize', fitPage);
+  watchDensity();
 }
 
 export function setTitle(title) {

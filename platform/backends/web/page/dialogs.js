@@ -2,7 +2,7 @@
 // their parts where the platform says and reports what the player does. A dialog's model (in
 // the platform) decides what a click, a key or an edit means; the page shows what it holds.
 import { EVENT } from './events.js';
-import { canvas } from './board.js';
+import { canvas, zoom } from './board.js';
 import { codePageBytes } from './codepage.js';
 import { at, labelInto } from './dom.js';
 import { stepFrom } from './keys.js';
@@ -23,16 +23,23 @@ function overlay() {
   return o;
 }
 
-// A window over the board whose client area goes to x, y board pixels (centred when null).
+// A window over the board whose client area goes to x, y board pixels (centred when null),
+// put back there whenever the page is fitted to the view again.
 function place(w, x, y) {
   const client = w.querySelector('.client');
+  const view = document.documentElement;
   const p = placeWindow(canvas.getBoundingClientRect(), canvas.width, canvas.height,
     { left: client.offsetLeft, top: client.offsetTop, width: client.offsetWidth, height: client.offsetHeight },
-    x, y);
+    x, y, zoom, { width: w.offsetWidth, height: w.offsetHeight },
+    { width: view.clientWidth, height: view.clientHeight });
   w.style.position = 'absolute';
   w.style.left = p.left + 'px';
   w.style.top = p.top + 'px';
+  w.placeAgain = () => place(w, x, y);
 }
+window.addEventListener('dicemere-fitted', () => {
+  for (const w of document.querySelectorAll('.overlay > .window')) if (w.placeAgain) w.placeAgain();
+});
 
 function windowShell(o, caption, closable, onClose, width, height, font) {
   const w = document.createElement('div');

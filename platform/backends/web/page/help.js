@@ -4,6 +4,7 @@ import { EVENT } from './events.js';
 import { $, labelInto } from './dom.js';
 import { mnemonicOf } from './labels.js';
 import { helpPosition } from './layout.js';
+import { zoom } from './board.js';
 import { push } from './queue.js';
 
 let help = null; // { data, history, position, panel, title, list, label, view, back, forward, search }
@@ -155,8 +156,20 @@ function makeViewer() {
     if (done) e.preventDefault();
   });
   panel.addEventListener('keyup', (e) => e.stopPropagation());
-  const p = helpPosition($('frame').getBoundingClientRect(), panel.offsetWidth,
-    document.documentElement.clientWidth, window.scrollX, window.scrollY);
+  placeViewer();
+}
+window.addEventListener('dicemere-fitted', () => {
+  if (help) placeViewer();
+});
+
+// The viewer beside the board, under it or over it, and never larger than the view.
+function placeViewer() {
+  const panel = help.panel;
+  const view = document.documentElement;
+  panel.style.width = Math.min(520, view.clientWidth / zoom) + 'px';
+  panel.style.height = Math.min(480, view.clientHeight / zoom) + 'px';
+  const p = helpPosition($('frame').getBoundingClientRect(), { width: panel.offsetWidth, height: panel.offsetHeight },
+    { width: view.clientWidth, height: view.clientHeight, scrollX: window.scrollX, scrollY: window.scrollY }, zoom);
   panel.style.left = p.left + 'px';
   panel.style.top = p.top + 'px';
 }

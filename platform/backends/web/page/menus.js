@@ -1,6 +1,7 @@
 // The menu bar and its popups, built from the platform's model of the menu (its items' text,
 // marks and greying); choosing an item hands its id to the game.
 import { EVENT } from './events.js';
+import { zoom } from './board.js';
 import { $, labelInto } from './dom.js';
 import { nextPopup, stepFrom } from './keys.js';
 import { mnemonicOf } from './labels.js';
@@ -46,8 +47,9 @@ function openPopup(index, withKeys) {
   });
   const r = bar.getBoundingClientRect();
   const f = $('frame').getBoundingClientRect();
-  list.style.left = r.left - f.left + 'px';
-  list.style.top = r.bottom - f.top + 'px';
+  // (In the page's own pixels, as the frame's content is laid out.)
+  list.style.left = (r.left - f.left) / zoom + 'px';
+  list.style.top = (r.bottom - f.top) / zoom + 'px';
   $('frame').appendChild(list);
   bar.classList.add('open');
   openMenu = { index, bar, list, selected: -1 };
