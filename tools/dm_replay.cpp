@@ -13,6 +13,7 @@
 #include "platform/backends/headless/headless.h"
 #include "platform/backends/headless_entry.h"
 #include "core/yacht_window.h"
+#include "platform/win/fatal.h"
 #include "tools/replay_json.h"
 
 #ifdef DM_HAVE_INSTALLER
@@ -183,11 +184,7 @@ int main(int argc, char** argv) {
       backend.SetDumpHandler(nullptr);
       backend.SetTargetResolver(nullptr);
     }
-  } catch (const TXGdi& e) {
-    std::fflush(stdout);
-    std::cerr << "dm-replay: a picture could not be made: " << e.why() << "\n";
-    return 1;
-  }
+  } catch (...) { return plat::ReportFatal("dm-replay"); }
   std::fflush(stdout);
   if (backend.ScriptError()) {
     std::cerr << "dm-replay: " << *backend.ScriptError() << "\n";

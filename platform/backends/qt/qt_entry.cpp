@@ -8,6 +8,7 @@
 #include "platform/backends/qt/help_viewer.h"
 #include "platform/backends/qt/qt_backend.h"
 #include "platform/gdi/gdi.h"
+#include "platform/win/fatal.h"
 
 #include <QApplication>
 
@@ -143,9 +144,11 @@ int RunOnDesktop(int argc, char** argv, const DesktopProgram& about,
   // The font configuration takes a while to read: let that happen while the window is being
   // made, instead of inside its first paint. (The sound output and the synthesiser open on a
   // thread of their own when the music is first opened.)
-  std::thread warmUpText(WarmUpText);
-  code = program();
-  warmUpText.join();
+  {
+    // Joined however the program ends: an error it reports must not leave the thread running.
+    std::jthread warmUpText(WarmUpText);
+    code = RunReportingFatal(Invoked, program);
+  }
   SetBackend(nullptr);
   return code;
 }
