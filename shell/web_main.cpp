@@ -3,10 +3,10 @@
 #include "platform/backends/web/web_backend.h"
 #include "platform/files/dosfile.h"
 #include "core/yacht_window.h"
+#include "platform/win/fatal.h"
 
 #include <emscripten.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 
@@ -26,15 +26,11 @@ int main() {
   std::filesystem::current_path("/game", ec);
   plat::SetDriveCRoot("/drive_c");
   plat::SetBackend(std::make_unique<plat::web::WebBackend>(HostSeed()));
-  int code = 0;
-  try {
+  int code = plat::RunReportingFatal("dm.exe", [] {
     RegisterGameResources();
     TYachtApp app;
-    code = app.Run();
-  } catch (const TXGdi& e) {
-    std::fprintf(stderr, "a picture could not be made: %s\n", e.why().c_str());
-    code = 1;
-  }
+    return app.Run();
+  });
   plat::SetBackend(nullptr);
   HostGameEnded(code);
   return code;
