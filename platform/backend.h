@@ -41,7 +41,9 @@ public:
   // Wakes a PumpEvents that waits; may be called from any thread (a message was posted).
   virtual void Wake() {}
 
-  // Modal UI. Each runs until answered; the platform has disabled the owner meanwhile.
+  // Modal UI. Each runs until answered; the platform has disabled the owner meanwhile, and has
+  // presented what was drawn before (as before PumpEvents and WaitUntil): a backend shows only
+  // what it is given.
   virtual int MessageBox(Window* owner, const std::string& text, const std::string& caption,
                          UINT type) = 0;
   // Shows the dialog's controls and feeds the user's edits, clicks and keys into it until it

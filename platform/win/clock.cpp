@@ -2,9 +2,13 @@
 #include "platform/win/clock.h"
 
 #include "platform/backend.h"
+#include "platform/win/window.h"
 
 DWORD GetTickCount() { return plat::TheBackend().TickCount(); }
 
-void WaitUntilTick(DWORD tick) { plat::TheBackend().WaitUntil(tick); }
+void WaitUntilTick(DWORD tick) {
+  plat::PresentDirtyWindows(); // a pause shows what was drawn before it
+  plat::TheBackend().WaitUntil(tick);
+}
 
 int64_t TimeNow() { return plat::TheBackend().TimeSeconds(); }

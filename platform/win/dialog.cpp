@@ -124,6 +124,7 @@ int TDialog::Execute() {
   if (owner) owner->Enabled = false;
   {
     plat::DialogModel model(run);
+    plat::PresentDirtyWindows(); // the board as drawn, under the dialog
     plat::TheBackend().RunDialog(owner, model);
     if (!model.Ended()) model.Abandon();
   }

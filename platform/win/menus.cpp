@@ -77,6 +77,7 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type) {
   std::string c = caption ? caption : "";
   bool wasEnabled = owner && owner->Enabled;
   if (owner) owner->Enabled = false;
+  plat::PresentDirtyWindows(); // the board as drawn, under the box
   int answer = plat::TheBackend().MessageBox(owner, t, c, type);
   if (owner && wasEnabled && !owner->Destroyed) owner->Enabled = true;
   const char* name = answer == IDYES      ? "yes"

@@ -64,13 +64,13 @@ bool Take(MSG& msg, bool allowInput) {
   return false;
 }
 
-void PresentAll() {
+} // namespace
+
+void PresentDirtyWindows() {
   if (!HasBackend()) return;
   for (Window* w : Q().Windows)
     if (!w->Destroyed && !IsRectEmpty(&w->Dirty)) TheBackend().Present(*w);
 }
-
-} // namespace
 
 void RegisterWindow(Window* w) { Q().Windows.push_back(w); }
 void UnregisterWindow(Window* w) {
@@ -98,7 +98,7 @@ bool GetMessage(MSG& msg) {
   for (;;) {
     if (Q().Quit) return false;
     if (Take(msg, true)) return true;
-    PresentAll();
+    PresentDirtyWindows();
     if (!TheBackend().PumpEvents(true)) {
       // The host has nothing more to give: whatever is still queued is handled, then the end.
       if (Take(msg, true)) return true;
@@ -165,7 +165,7 @@ void RunModalLoop(const std::function<bool()>& done) {
     MSG msg;
     while (Take(msg, false)) DispatchMessage(msg);
     if (done()) return;
-    PresentAll();
+    PresentDirtyWindows();
     if (!TheBackend().PumpEvents(true)) return;
   }
 }

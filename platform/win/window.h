@@ -234,6 +234,10 @@ void PostInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD ti
 void ForgetPress();
 // Runs the queue without input until done() answers true (modal boxes and dialogs).
 void RunModalLoop(const std::function<bool()>& done);
+// Gives the backend every window's pixels drawn and not yet shown. The platform does it before
+// the program waits (for input, a pause, a box or a dialog), so that what the user sees then is
+// decided here, the same on every host.
+void PresentDirtyWindows();
 // Every top-level window that exists, in creation order.
 const std::vector<Window*>& AllWindows();
 int QuitCode();

@@ -458,8 +458,6 @@ void QtBackend::SetCursor(const CursorObject* cursor) {
 DWORD QtBackend::TickCount() { return static_cast<DWORD>(Clock.elapsed()); }
 
 void QtBackend::WaitUntil(DWORD tick) {
-  for (Window* w : AllWindows())
-    if (!w->Destroyed && !IsRectEmpty(&w->Dirty)) Present(*w);
   // The program handles no message during a pause, but the host must not hold its input:
   // Qt's events are handled as they come, and the widgets turn clicks, keys and the close box
   // into posted messages that wait in the platform's queue, each with its own time. Nothing

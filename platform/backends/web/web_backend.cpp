@@ -145,10 +145,6 @@ void WebBackend::Present(Window& w) {
   HostPresent(fb.Pixels.data(), fb.Width, d.left, d.top, d.right, d.bottom);
 }
 
-void WebBackend::PresentAllDirty() {
-  if (Board && !Board->Destroyed) Present(*Board);
-}
-
 void WebBackend::MenuChanged(Window& w) {
   if (&w != Board) return;
   HostSetMenu(w.Menu ? DumpJson(MenuJson(*w.Menu)).c_str() : "[]");
@@ -159,7 +155,6 @@ void WebBackend::TitleChanged(Window& w) {
 }
 
 bool WebBackend::PumpEvents(bool wait) {
-  PresentAllDirty();
   if (!DrainEvents() && wait) {
     HostWaitForEvent();
     DrainEvents();
@@ -236,7 +231,6 @@ void WebBackend::OpenMenuBar(Window& w) {
 
 int WebBackend::MessageBox(Window*, const std::string& text, const std::string& caption,
                            UINT type) {
-  PresentAllDirty();
   // The platform lays the box out with its own metrics; the page puts the parts there.
   const MessageBoxLayout layout = LayoutMessageBox(text, caption, type);
   Json buttons = Json::array();
@@ -263,7 +257,6 @@ int WebBackend::MessageBox(Window*, const std::string& text, const std::string& 
 }
 
 void WebBackend::RunDialog(Window*, DialogModel& model) {
-  PresentAllDirty();
   const DialogFrameInfo& f = model.Frame();
   const Json dialog = {{"caption", JsonText(f.Caption)},
                        {"x", f.X},
@@ -331,7 +324,6 @@ void WebBackend::SetCursor(const CursorObject* c) {
 DWORD WebBackend::TickCount() { return static_cast<DWORD>(HostNow() - StartMs); }
 
 void WebBackend::WaitUntil(DWORD tick) {
-  PresentAllDirty();
   // The page goes back to the browser for the pause: its timers and drawing go on, and no
   // message is handled.
   const int32_t left = static_cast<int32_t>(tick - TickCount());

@@ -38,7 +38,6 @@ public:
                DWORD data) override;
 
 private:
-  void PresentAllDirty();
   void DialogEvent(PageEvent kind, int id, int arg);
   bool DrainEvents();
   void SearchHelp();
