@@ -9,7 +9,7 @@ DICEMERE_PACKAGES=(
   xvfb xauth xdotool imagemagick x11-utils openbox desktop-file-utils sox
   appstream lintian libglib2.0-bin man-db weston
   python3 time valgrind
-  emscripten node-acorn chromium python3-websocket fonttools brotli
+  emscripten node-acorn chromium python3-websocket python3-numpy python3-pil fonttools brotli
 )
 # Installed without their recommends, which are large and unused here (fluidsynth's is a
 # soundfont of 148 MB; the page's music is rendered with the desktop's).

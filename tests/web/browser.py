@@ -39,9 +39,13 @@ class Tab:
     def url(self):
         return self.browser.site_url
 
+    touch = False  # clicks are a finger's taps (emulate(touch=True))
+
     def emulate(self, width, height, scale=1, mobile=False, touch=False):
         """Shows the page as a screen of width x height CSS pixels at scale device pixels each,
-        a phone's (mobile: its viewport meta tag counts) with a touch screen when asked."""
+        a phone's (mobile: its viewport meta tag counts) with a touch screen when asked; then
+        mouse() and click_element() tap."""
+        self.touch = touch
         self.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
                   deviceScaleFactor=scale, mobile=mobile)
         self.call("Emulation.setTouchEmulationEnabled", enabled=touch, maxTouchPoints=5 if touch else 1)
@@ -100,6 +104,10 @@ class Tab:
         self.wait_for("dicemere.idle()", timeout=timeout, what="the game to wait for input")
 
     def mouse(self, x, y, kind="click"):
+        if self.touch:
+            if kind == "click":
+                self.tap(x, y)
+            return
         self.call("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y, button="none")
         if kind == "click":
             self.call("Input.dispatchMouseEvent", type="mousePressed", x=x, y=y, button="left", clickCount=1)
@@ -137,9 +145,16 @@ class Tab:
         for ch in text:
             self.key(ch, text=ch)
 
-    def screenshot(self, path):
-        with open(path, "wb") as f:
-            f.write(base64.b64decode(self.call("Page.captureScreenshot")["data"]))
+    def screenshot(self, path=None):
+        """The view as PNG bytes, in device pixels (written to path when given)."""
+        data = base64.b64decode(self.call("Page.captureScreenshot")["data"])
+        if path:
+            with open(path, "wb") as f:
+                f.write(data)
+        return data
+
+    def close_tab(self):
+        self.browser.control.call("Target.closeTarget", targetId=self.target)
 
     def board_pixels(self):
         """The canvas as (width, height, RGB bytes)."""
@@ -218,6 +233,7 @@ class Browser(Tab):
             params["browserContextId"] = self.control.call("Target.createBrowserContext")["browserContextId"]
         target = self.control.call("Target.createTarget", **params)["targetId"]
         tab = Tab(self, f"ws://127.0.0.1:{self.port}/devtools/page/{target}")
+        tab.target = target
         self.tabs.append(tab)
         return tab
 
