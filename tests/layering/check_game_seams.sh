@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The game reaches its host only through the platform's own calls: no file of core/, computer/,
-# shell/ or records/ includes, even through other headers, the backend table, a backend, Qt or
-# SDL, and none calls the C library's random numbers or clock (the dice come from GameRandom,
-# seeded with TimeNow(), so that a replay's seed decides every throw).
+# shell/, records/ or installer/ includes, even through other headers, the backend table, a
+# backend, Qt or SDL. (The host's clocks, random numbers, files and environment are refused by
+# the compiler itself: platform/forbidden.h, tested by forbidden_calls.cmake.)
 #
 #   check_game_seams.sh SOURCE_DIR [COMPILER]
 set -uo pipefail
@@ -29,17 +29,6 @@ for f in "${files[@]}"; do
   [ -z "$bad" ] || fail "$f reaches a host header (call the platform instead):"$'\n'"$bad"
 done
 
-# Calls, not words in comments: strip // comments before looking.
-while IFS= read -r hit; do
-  case "$hit" in
-  *rand*) fail "$hit: use the game's GameRandom, not the C library's rand/srand" ;;
-  *) fail "$hit: use the platform's TimeNow() or GetTickCount(), not the C library's clock" ;;
-  esac
-done < <(for f in "${files[@]}"; do
-           sed 's|//.*$||' "$f" | grep -nE '(^|[^A-Za-z0-9_.>])(std::)?(s?rand|time|clock)[[:space:]]*\(' |
-             sed "s|^|$f:|"
-         done)
-
 # The computer's rules are plain functions over plain data: of the project's own headers they
 # reach only core/ and their own, never the window, the shell or the platform.
 mapfile -t rules < <(find computer/rules -name '*.cpp' | sort)
@@ -51,5 +40,5 @@ for f in "${rules[@]}"; do
   [ -z "$bad" ] || fail "$f: the computer's rules reach beyond core/ (keep the window in dmgame):"$'\n'"$bad"
 done
 
-[ $status -eq 0 ] && echo "game sources: ${#files[@]} files, no host header and no C library clock or rand; rules: ${#rules[@]} files on core/ alone"
+[ $status -eq 0 ] && echo "game sources: ${#files[@]} files, no host header; rules: ${#rules[@]} files on core/ alone"
 exit $status
