@@ -4,13 +4,19 @@
 #include "platform/files/dosfile.h"
 #include "core/yacht_window.h"
 #include "platform/win/fatal.h"
+#include "tools/replay_json.h"
+
+#include <nlohmann/json.hpp>
 
 #include <emscripten.h>
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 namespace {
+
+TYachtApp* App = nullptr; // while the game runs
 
 // clang-format off
 EM_JS(int, HostSeed, (), { return Module.host.seed(); });
@@ -18,6 +24,16 @@ EM_JS(void, HostGameEnded, (int code), { Module.host.gameEnded(code); });
 // clang-format on
 
 } // namespace
+
+// The game's state as dm-replay's dump line shows it ({"state":{...}}, or {"state":null}
+// before the game's window is there): the page tells a screen reader from it, in words, what
+// an action changed. It only reads the game's fields, between two of the game's messages.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* dicemere_state() {
+  static std::string text;
+  auto* w = App ? dynamic_cast<TYachtWindow*>(App->GetMainWindow()) : nullptr;
+  text = plat::DumpJson(w ? StateJson(*w) : plat::Json{{"state", nullptr}});
+  return text.c_str();
+}
 
 int main() {
   // The game reads its pictures' neighbours, sounds, music and help by bare name from the
@@ -29,6 +45,10 @@ int main() {
   int code = plat::RunReportingFatal("dm.exe", [] {
     RegisterGameResources();
     TYachtApp app;
+    App = &app;
+    struct Forget {
+      ~Forget() { App = nullptr; }
+    } forget; // however the game ends
     return app.Run();
   });
   plat::SetBackend(nullptr);

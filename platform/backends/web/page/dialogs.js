@@ -41,6 +41,7 @@ window.addEventListener('dicemere-fitted', () => {
   for (const w of document.querySelectorAll('.overlay > .window')) if (w.placeAgain) w.placeAgain();
 });
 
+let captions = 0;
 function windowShell(o, caption, closable, onClose, width, height, font) {
   const w = document.createElement('div');
   w.className = 'window';
@@ -50,6 +51,9 @@ function windowShell(o, caption, closable, onClose, width, height, font) {
   title.className = 'caption';
   const t = document.createElement('span');
   t.textContent = caption;
+  // Named by its caption.
+  t.id = `caption-${++captions}`;
+  w.setAttribute('aria-labelledby', t.id);
   title.appendChild(t);
   if (closable) {
     const x = document.createElement('button');

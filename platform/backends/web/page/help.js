@@ -31,6 +31,7 @@ function listTopics(indices, label) {
   for (const i of indices) {
     const item = document.createElement('div');
     item.className = 'topic';
+    item.setAttribute('role', 'option');
     item.textContent = help.data.topics[i].title;
     item.dataset.topic = i;
     item.addEventListener('click', () => showTopic(i));
@@ -42,7 +43,11 @@ function listTopics(indices, label) {
 
 function markListed() {
   const shown = help.history[help.position];
-  for (const item of help.list.children) item.classList.toggle('selected', Number(item.dataset.topic) === shown);
+  for (const item of help.list.children) {
+    const on = Number(item.dataset.topic) === shown;
+    item.classList.toggle('selected', on);
+    item.setAttribute('aria-selected', on ? 'true' : 'false');
+  }
 }
 
 function renderTopic() {
@@ -84,6 +89,8 @@ function makeViewer() {
   const caption = document.createElement('div');
   caption.className = 'caption';
   const title = document.createElement('span');
+  title.id = 'help-title';
+  panel.setAttribute('aria-labelledby', title.id);
   caption.appendChild(title);
   const x = helpButton('\u00d7', closeHelp);
   x.className = 'close';
@@ -115,6 +122,23 @@ function makeViewer() {
   label.className = 'label';
   const list = document.createElement('div');
   list.className = 'list';
+  // The topics as a list box: Tab reaches it, the arrows (Home, End) go through it and show
+  // each topic, as a click on one does.
+  label.id = 'help-list-label';
+  list.setAttribute('role', 'listbox');
+  list.setAttribute('aria-labelledby', label.id);
+  list.tabIndex = 0;
+  list.addEventListener('keydown', (e) => {
+    const items = [...list.children];
+    if (!items.length) return;
+    const at = items.findIndex((c) => c.classList.contains('selected'));
+    const to = { ArrowDown: at + 1, ArrowUp: at - 1, Home: 0, End: items.length - 1 }[e.key];
+    if (to === undefined) return;
+    e.preventDefault();
+    const item = items[Math.max(0, Math.min(items.length - 1, to))];
+    showTopic(Number(item.dataset.topic));
+    item.scrollIntoView({ block: 'nearest' });
+  });
   side.append(label, list);
   const view = document.createElement('div');
   view.className = 'view';

@@ -3,6 +3,7 @@
 // buttons, a dialog's controls and limits) comes from the platform's code in the WebAssembly.
 // This module ties the page's parts to the program: what the program calls (Module.host),
 // what a test can ask (window.dicemere), then the program itself.
+import { lastSaid, tellWhatChanges } from './announce.js';
 import { firstBoardMs, present, presentCount, setCursor, setTitle, showWindow } from './board.js';
 import {
   answerOfBox, boxText, closeDialog, editText, focusControl, modalCaption, showBox, showDialog, updateDialog,
@@ -40,6 +41,7 @@ Module.onRuntimeInitialized = () => {
 };
 keepDriveInStorage(Module);
 keepForOffline();
+tellWhatChanges();
 listenToKeys();
 
 Module.host = {
@@ -92,6 +94,8 @@ window.dicemere = {
   firstBoardMs,
   busyMs,
   menuOf,
+  // How often the page read the game's state after an action, and what the live region said last.
+  said: lastSaid,
   // Moves a test's clock on (see queue.js); false on the page's own clock.
   passTime,
 };

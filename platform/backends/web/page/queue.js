@@ -50,10 +50,19 @@ export function nextEvent(at, heap, timeAt, doubles) {
   return e[0];
 }
 
+// f() after the game has started waiting for input, outside the program's own call.
+let onIdle = null;
+export function whenIdle(f) {
+  onIdle = f;
+}
+
 export function waitForEvent() {
   if (queue.length) return Promise.resolve();
   waiting = true;
   idleAt = nowMs();
+  if (onIdle) setTimeout(() => {
+    if (idle()) onIdle();
+  }, 0);
   return new Promise((resolve) => {
     wakeUp = () => {
       waiting = false;
