@@ -1,9 +1,11 @@
 // The twelve categories' operations and the entering of a score.
+#include "core/decisions.h"
 #include "core/yacht_window.h"
 
 void TYachtWindow::ScoreCategory(int c) {
   ScoreSheet& sheet = ScoreSheets[CurrentPlayer];
   if (sheet.Scores[c] != -1 || MayScore == 0) return;
+  play::Tell(*this, play::Decision::Score, c);
   LastCategory = static_cast<int16_t>(c);
   int16_t faces[5];
   for (int i = 1; i <= NumDice; ++i) faces[i - 1] = Dice[i].Face;
@@ -63,6 +65,7 @@ void TYachtWindow::CommitScore(int16_t value, int16_t rowTop) {
     EndTurn();
   } else {
     GameInProgress = 0;
+    play::Tell(*this, play::Decision::GameOver);
     ShowGameOver();
   }
 }

@@ -1,6 +1,7 @@
 // The play of a turn on the board: clicks, rolling, dice into the cup, the hand-over, the two
 // corrections, the new-game reset and the pause every animation uses. What the player sees of
 // each step is drawn by shell/dice_drawing.cpp.
+#include "core/decisions.h"
 #include "core/yacht_window.h"
 
 void TYachtWindow::PauseMs(int16_t ms) {
@@ -69,6 +70,7 @@ void TYachtWindow::RollDice() {
     MessageBox(GetHandle(), "There are no dice in the cup", "", MB_OK);
     return;
   }
+  if (RollCount >= 1) play::Tell(*this, play::Decision::Keep);
   MayScore = 1;
   if (SoundOn) PlaySoundEffect(CupCount == 1 ? SoundRattle1 : SoundRattle2, SoundMode::Async);
   AnimateCupShake();
@@ -99,6 +101,7 @@ void TYachtWindow::RollDice() {
   CupCount = 0;
   ++RollCount;
   DrawRollsLeft();
+  play::Tell(*this, play::Decision::Rolled);
 }
 
 void TYachtWindow::ShowDiceOnTable(Flag restore) {
@@ -172,6 +175,7 @@ void TYachtWindow::CmGiveBackDice() {
 
 void TYachtWindow::CmWrongCategory() {
   if (ComputerTurnInProgress == 1 || LastCategory == 0 || GameInProgress == 0) return;
+  play::Tell(*this, play::Decision::Withdraw, LastCategory);
   DrawSheetValues(1);
   DrawTotalLine(1);
   DrawCupAtRest(UnderCup::Restore);
@@ -205,5 +209,6 @@ void TYachtWindow::ResetForNewGame() {
     Dice[i].InCup = 1;
   }
   for (int p = 1; p <= NumPlaces; ++p) TablePlaces[p].Occupied = 0;
+  play::Tell(*this, play::Decision::NewGame);
   InvalidateRect(GetHandle(), nullptr, TRUE);
 }

@@ -2,13 +2,14 @@
 // prints one JSON line per observable effect.
 //
 //   dm-replay [--seed N] [--shots DIR] [--drive-c DIR] [--palette-display] [--computer-trace]
-//             [--check-invariants] [--installer] [SCRIPT]
+//             [--coach] [--check-invariants] [--installer] [SCRIPT]
 //
 // Script lines (# starts a comment): click X Y, move X Y, menu N, keys TEXT, paint, close,
 // notify, wait MS, answer ok|yes|no|cancel, dialog ok [VALUE], dialog cancel, dump, shot FILE.
 // Instead of X Y, click and move take a named target of the board: cup, die N (1 to 5, where
 // that die lies now), row NAME (a category as the sheet names it: row Choice, row Full House).
 #include "computer/trace.h"
+#include "core/decisions.h"
 #include "core/invariants.h"
 #include "platform/backends/headless/headless.h"
 #include "platform/backends/headless_entry.h"
@@ -75,7 +76,8 @@ constexpr int InvariantBrokenStatus = 3;
 
 int Usage() {
   std::cerr << "usage: dm-replay [--seed N] [--shots DIR] [--drive-c DIR] [--palette-display]\n"
-               "                 [--computer-trace] [--check-invariants] [--installer] [SCRIPT]\n";
+               "                 [--computer-trace] [--coach] [--check-invariants] [--installer]\n"
+               "                 [SCRIPT]\n";
   return 2;
 }
 
@@ -84,7 +86,8 @@ int Usage() {
 int main(int argc, char** argv) {
   long seed = 1;
   std::string shots, script, driveC;
-  bool installer = false, paletteDisplay = false, checkInvariants = false, computerTrace = false;
+  bool installer = false, paletteDisplay = false, checkInvariants = false, computerTrace = false,
+       coachOn = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -104,6 +107,8 @@ int main(int argc, char** argv) {
       driveC = v;
     } else if (a == "--computer-trace") {
       computerTrace = true;
+    } else if (a == "--coach") {
+      coachOn = true;
     } else if (a == "--check-invariants") {
       checkInvariants = true;
     } else if (a == "--installer") {
@@ -143,6 +148,16 @@ int main(int argc, char** argv) {
   if (computerTrace)
     computer::SetDecisionObserver(
         [](const computer::DecisionNote& note) { plat::Record(ComputerTraceJson(note)); });
+  // The coach judges every seat's decisions as they are taken; the game runs the same without.
+  std::optional<coach::Solver> solver;
+  std::optional<coach::Review> review;
+  if (coachOn) {
+    solver.emplace();
+    review.emplace(*solver);
+    play::SetDecisionObserver([&review](const play::Decision& d) {
+      if (auto judged = review->Take(d)) plat::Record(CoachJson(*judged));
+    });
+  }
 
   int status = 0;
   try {

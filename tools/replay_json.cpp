@@ -19,6 +19,27 @@ Json ComputerTraceJson(const computer::DecisionNote& note) {
 }
 
 namespace {
+Json ActionJson(const coach::Action& a) {
+  if (a.What == coach::Action::Keep) return Json{{"keep", a.KeptDice()}};
+  return Json{{"score", a.Category}};
+}
+} // namespace
+
+Json CoachJson(const coach::Judged& j) {
+  const coach::Position& p = j.At.Where;
+  Json line{{"seat", j.At.Seat},
+            {"turn", j.At.Turn},
+            {"roll", p.Roll},
+            {"faces", p.Dice},
+            {"open", coach::Rows(p.Open)},
+            {"chosen", ActionJson(j.Chosen)},
+            {"best", ActionJson(j.Best)},
+            {"value_chosen", j.ValueChosen},
+            {"value_best", j.ValueBest}};
+  return Json{{"coach", line}};
+}
+
+namespace {
 Json Name(const char* field) {
   return plat::JsonText(std::string(field, strnlen(field, NameSize)));
 }

@@ -40,5 +40,15 @@ for f in "${rules[@]}"; do
   [ -z "$bad" ] || fail "$f: the computer's rules reach beyond core/ (keep the window in dmgame):"$'\n'"$bad"
 done
 
-[ $status -eq 0 ] && echo "game sources: ${#files[@]} files, no host header; rules: ${#rules[@]} files on core/ alone"
+# The coach's solver and the rule of a category's value are as plain: core/ and their own.
+mapfile -t plain < <(find coach -maxdepth 1 -name '*.cpp' -o -maxdepth 1 -name '*.h' | sort)
+plain+=(core/category_value.cpp)
+for f in "${plain[@]}"; do
+  deps=$("$cxx" -std=c++20 -I. -MM -x c++ "$f" 2>&1) || { fail "$f: does not preprocess: $deps"; continue; }
+  bad=$(printf '%s\n' "$deps" | tr ' \\' '\n\n' | grep -E '\.h$' |
+        grep -vE '^(core/(state|faces|decisions)\.h|coach/[^/]+\.h)$' | sort -u)
+  [ -z "$bad" ] || fail "$f: the coach's plain rules reach beyond core/:"$'\n'"$bad"
+done
+
+[ $status -eq 0 ] && echo "game sources: ${#files[@]} files, no host header; rules: ${#rules[@]} files on core/ alone; coach: ${#plain[@]} plain files"
 exit $status

@@ -1,10 +1,15 @@
 # Runs one replay script with dm-replay and compares its output with NAME.expected. On a
 # difference the actual output is written beside the expected one as NAME.actual.
 # A script's first lines may carry options for dm-replay: "#! --seed 7 --computer-trace".
+# With -DCOACH=ON the run has the coach on, and its lines taken out the output must still be the
+# expected one: the coach changes nothing the game does, draws or plays.
 get_filename_component(dir ${SCRIPT} DIRECTORY)
 get_filename_component(name ${SCRIPT} NAME_WE)
 set(expected ${dir}/${name}.expected)
 set(actual ${dir}/${name}.actual)
+if(COACH)
+  set(actual ${dir}/${name}.coach.actual)
+endif()
 
 file(REMOVE_RECURSE ${WORKDIR})
 file(MAKE_DIRECTORY ${WORKDIR}/drive_c)
@@ -19,6 +24,9 @@ foreach(line ${lines})
     list(APPEND options ${more})
   endif()
 endforeach()
+if(COACH)
+  list(APPEND options --coach)
+endif()
 
 # The desktop's menu folders of a run are its own, never the user's.
 execute_process(
@@ -28,6 +36,12 @@ execute_process(
   WORKING_DIRECTORY ${DIST}
   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
 
+if(COACH)
+  string(REGEX MATCHALL "{\"coach\":[^\n]*\n" coach_lines "${out}")
+  list(LENGTH coach_lines coach_count)
+  string(REGEX REPLACE "{\"coach\":[^\n]*\n" "" out "${out}")
+  message(STATUS "${coach_count} decisions judged")
+endif()
 set(out "${out}exit ${rc}\n")
 # Only the driver's own messages count; a sanitizer's report shows as a failing exit status.
 string(REPLACE "\n" ";" errlines "${err}")
