@@ -44,8 +44,8 @@ std::optional<Judged> Review::Take(const play::Decision& d) {
     return std::nullopt;
   case play::Decision::Keep:
   case play::Decision::Score: {
-    const Action chosen = d.What == play::Decision::Keep ? Action::KeepDice(d.Kept)
-                                                         : Action::ScoreIn(d.Category);
+    const Action chosen =
+        d.What == play::Decision::Keep ? Action::KeepDice(d.Kept) : Action::ScoreIn(d.Category);
     Judged j = Judge(MomentOf(d), chosen);
     All.push_back(j);
     Latest = j;

@@ -13,7 +13,7 @@ namespace coach {
 // A position of a seat's turn, as the game showed it.
 struct Moment {
   int Seat = 0;
-  int Turn = 0; // 1 to 12: the categories scored before it, and one
+  int Turn = 0;   // 1 to 12: the categories scored before it, and one
   int Scored = 0; // the seat's points on the sheet so far
   Position Where;
 };
@@ -31,11 +31,11 @@ struct Judged {
 
 struct SeatSummary {
   int Seat = 0;
-  int Total = 0;        // the points on the sheet
+  int Total = 0; // the points on the sheet
   int Decisions = 0;
-  double Lost = 0;      // the points given away over all the seat's decisions
-  double Expected = 0;  // the expected total of the seat's decisions: best play's less Lost
-  double Best = 0;      // the expected total of best play from an empty sheet
+  double Lost = 0;     // the points given away over all the seat's decisions
+  double Expected = 0; // the expected total of the seat's decisions: best play's less Lost
+  double Best = 0;     // the expected total of best play from an empty sheet
   std::vector<Judged> Costliest; // up to three, the costliest first (the earlier on a tie)
 };
 

@@ -25,8 +25,8 @@ struct Counts {
 };
 
 struct Tables {
-  std::vector<Counts> Keeps;                // every multiset of 0 to 5 faces
-  std::vector<int16_t> KeepOfKey;           // KeyRoom entries, -1 where no keep
+  std::vector<Counts> Keeps;                  // every multiset of 0 to 5 faces
+  std::vector<int16_t> KeepOfKey;             // KeyRoom entries, -1 where no keep
   std::array<int16_t, NumHands> KeepOfHand{}; // a hand as a keep of all five
   std::array<int16_t, NumKeeps> HandOfKeep{}; // -1 unless the keep has five dice
   // The throw after a keep: for keep k, entries OutStart[k] to OutStart[k + 1] - 1.
@@ -117,7 +117,8 @@ using HandValues = std::array<double, NumHands>;
 // The value of a throw after keep k, when the hands it ends in are worth `next`.
 double AfterThrow(const Tables& t, int k, const HandValues& next) {
   double sum = 0;
-  for (int i = t.OutStart[k]; i < t.OutStart[k + 1]; ++i) sum += t.OutChance[i] * next[t.OutHand[i]];
+  for (int i = t.OutStart[k]; i < t.OutStart[k + 1]; ++i)
+    sum += t.OutChance[i] * next[t.OutHand[i]];
   return sum;
 }
 

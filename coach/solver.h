@@ -29,8 +29,8 @@ using Faces = std::array<int, NumDice>;
 struct Action {
   enum Kind : uint8_t { Keep, Score };
   Kind What = Score;
-  uint8_t Kept = 0;  // Keep: bit i set for die i + 1 left on the table
-  int Category = 0;  // Score: the row, 1 to 12
+  uint8_t Kept = 0; // Keep: bit i set for die i + 1 left on the table
+  int Category = 0; // Score: the row, 1 to 12
 
   static Action KeepDice(uint8_t kept) { return {Keep, static_cast<uint8_t>(kept & 31), 0}; }
   static Action ScoreIn(int category) { return {Score, 0, category}; }
@@ -77,9 +77,7 @@ public:
   // worth nothing: -1.
   double ValueOf(const Position& p, const Action& a) const;
   // How many points the action gives away against the best: 0 for a best action.
-  double LossOf(const Position& p, const Action& a) const {
-    return Best(p).Value - ValueOf(p, a);
-  }
+  double LossOf(const Position& p, const Action& a) const { return Best(p).Value - ValueOf(p, a); }
 
 private:
   std::vector<double> Start;

@@ -23,14 +23,14 @@ struct Decision {
     GameOver, // the last category of the game has been scored
   };
   Kind What = NewGame;
-  int FirstSeat = 1, LastSeat = 1; // the seats of the game (0 is the computer)
-  int Seat = 0;                    // whose decision
-  int Roll = 0;                    // the rolls made so far this turn, 1 to 3
+  int FirstSeat = 1, LastSeat = 1;      // the seats of the game (0 is the computer)
+  int Seat = 0;                         // whose decision
+  int Roll = 0;                         // the rolls made so far this turn, 1 to 3
   std::array<int16_t, NumDice> Faces{}; // dice 1 to 5
-  uint16_t Open = 0;  // the seat's open categories before the decision: bit c - 1 for row c
-  int Scored = 0;     // the seat's total before the decision
-  uint8_t Kept = 0;   // Keep: bit i for die i + 1
-  int Category = 0;   // Score, Withdraw
+  uint16_t Open = 0; // the seat's open categories before the decision: bit c - 1 for row c
+  int Scored = 0;    // the seat's total before the decision
+  uint8_t Kept = 0;  // Keep: bit i for die i + 1
+  int Category = 0;  // Score, Withdraw
 };
 
 using DecisionObserver = std::function<void(const Decision&)>;

@@ -44,8 +44,8 @@ TEST(CoachReview, JudgesForgetsAndSumsUp) {
   EXPECT_EQ(bad->At.Turn, 1);
   EXPECT_GT(bad->Loss(), 40);
   EXPECT_FALSE(review.Current());
-  review.Take(Made(Decision::Withdraw, 1, 0, {3, 3, 3, 3, 3}, all & ~coach::Bit(CatOnes), 0,
-                   CatOnes));
+  review.Take(
+      Made(Decision::Withdraw, 1, 0, {3, 3, 3, 3, 3}, all & ~coach::Bit(CatOnes), 0, CatOnes));
   EXPECT_TRUE(review.Decisions().empty());
   ASSERT_TRUE(review.Current());
   EXPECT_EQ(review.Current()->Where.Roll, 1);
@@ -57,10 +57,10 @@ TEST(CoachReview, JudgesForgetsAndSumsUp) {
   const uint16_t noYacht = all & ~coach::Bit(CatYacht);
   auto small = review.Take(Made(Decision::Keep, 2, 1, {6, 6, 6, 1, 2}, all, 0, 0, 0b00110));
   auto big = review.Take(Made(Decision::Score, 2, 2, {6, 6, 6, 6, 6}, all, 0, CatOnes));
-  auto mid = review.Take(Made(Decision::Score, 2, 3, {1, 2, 3, 4, 5}, all & ~coach::Bit(CatOnes),
-                              6, CatChoice));
-  auto none = review.Take(Made(Decision::Score, 1, 3, {6, 6, 6, 6, 1}, noYacht, 50,
-                               CatFourOfAKind));
+  auto mid = review.Take(
+      Made(Decision::Score, 2, 3, {1, 2, 3, 4, 5}, all & ~coach::Bit(CatOnes), 6, CatChoice));
+  auto none =
+      review.Take(Made(Decision::Score, 1, 3, {6, 6, 6, 6, 1}, noYacht, 50, CatFourOfAKind));
   EXPECT_EQ(none->At.Turn, 2);
   EXPECT_NEAR(none->ValueBest - none->At.Scored, TheSolver().Best(none->At.Where).Value, 1e-12);
   ASSERT_GT(big->Loss(), mid->Loss());

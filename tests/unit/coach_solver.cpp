@@ -143,8 +143,8 @@ TEST(CoachSolver, AgreesWithOrderedDiceOnSmallSheets) {
             } else {
               expected = keeps[roll - 1][~c.What.Kept & 31][code];
             }
-            ASSERT_NEAR(c.Value, expected, 1e-9) << "open " << open << " roll " << roll
-                                                 << " hand " << code;
+            ASSERT_NEAR(c.Value, expected, 1e-9)
+                << "open " << open << " roll " << roll << " hand " << code;
           }
           ASSERT_NEAR(s.Best(p).Value, hands[roll - 1][code], 1e-9);
         }
@@ -170,21 +170,28 @@ struct Reasoned {
 TEST(CoachSolver, BestActionsAPlayerCanReasonOut) {
   const OpenSet onesAndLarge = Bit(CatOnes) | Bit(CatLargeStraight);
   const Reasoned cases[] = {
-      {"a Yacht thrown with Yacht open is scored at once", {coach::AllOpen, 1, {4, 4, 4, 4, 4}},
+      {"a Yacht thrown with Yacht open is scored at once",
+       {coach::AllOpen, 1, {4, 4, 4, 4, 4}},
        Action::ScoreIn(CatYacht)},
-      {"a straight after roll 3 goes where it scores 30", {onesAndLarge, 3, {5, 3, 1, 4, 2}},
+      {"a straight after roll 3 goes where it scores 30",
+       {onesAndLarge, 3, {5, 3, 1, 4, 2}},
        Action::ScoreIn(CatLargeStraight)},
-      {"no straight: one point in Ones keeps the straight's chance", {onesAndLarge, 3, {6, 4, 3, 2, 1}},
+      {"no straight: one point in Ones keeps the straight's chance",
+       {onesAndLarge, 3, {6, 4, 3, 2, 1}},
        Action::ScoreIn(CatOnes)},
       {"only Sixes: keep the sixes", {Bit(CatSixes), 1, {2, 6, 3, 6, 1}}, Keep({2, 4})},
-      {"only Choice after roll 2: keep four and up", {Bit(CatChoice), 2, {6, 3, 4, 1, 5}},
+      {"only Choice after roll 2: keep four and up",
+       {Bit(CatChoice), 2, {6, 3, 4, 1, 5}},
        Keep({1, 3, 5})},
-      {"only Choice after roll 1: keep five and up", {Bit(CatChoice), 1, {6, 3, 4, 1, 5}},
+      {"only Choice after roll 1: keep five and up",
+       {Bit(CatChoice), 1, {6, 3, 4, 1, 5}},
        Keep({1, 5})},
       {"only Yacht: keep the three alike", {Bit(CatYacht), 1, {5, 2, 2, 6, 2}}, Keep({2, 3, 5})},
-      {"two pairs alike in worth: the earlier dice", {Bit(CatYacht), 2, {3, 5, 3, 5, 1}},
+      {"two pairs alike in worth: the earlier dice",
+       {Bit(CatYacht), 2, {3, 5, 3, 5, 1}},
        Keep({1, 3})},
-      {"only Yacht after roll 3: there is nothing else", {Bit(CatYacht), 3, {1, 2, 3, 4, 5}},
+      {"only Yacht after roll 3: there is nothing else",
+       {Bit(CatYacht), 3, {1, 2, 3, 4, 5}},
        Action::ScoreIn(CatYacht)},
   };
   for (const Reasoned& c : cases) {
