@@ -28,12 +28,20 @@ Judged Review::Judge(const Moment& m, const Action& chosen) const {
   return j;
 }
 
+std::string Review::NameOf(int seat) const {
+  if (seat < 0 || seat >= NumSeats) return {};
+  if (!Names[seat].empty()) return Names[seat];
+  return seat == 0 ? "Computer" : "Player " + std::to_string(seat);
+}
+
 std::optional<Judged> Review::Take(const play::Decision& d) {
+  if (d.Seat >= 0 && d.Seat < NumSeats && d.What != play::Decision::NewGame) Names[d.Seat] = d.Name;
   switch (d.What) {
   case play::Decision::NewGame:
     All.clear();
     Now.reset();
     Latest.reset();
+    Names = {};
     FirstSeat = d.FirstSeat;
     LastSeat = d.LastSeat;
     Finished = false;

@@ -5,7 +5,9 @@
 #include "coach/solver.h"
 #include "core/decisions.h"
 
+#include <array>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace coach {
@@ -56,6 +58,8 @@ public:
   const std::optional<Judged>& Last() const { return Latest; }
 
   const std::vector<Judged>& Decisions() const { return All; }
+  // The seat's player by name: the game's, or "Computer" and "Player N" where it has none.
+  std::string NameOf(int seat) const;
   bool Over() const { return Finished; }
   std::vector<SeatSummary> Summary() const;
 
@@ -67,6 +71,7 @@ private:
   std::vector<Judged> All;
   std::optional<Moment> Now;
   std::optional<Judged> Latest;
+  std::array<std::string, NumSeats> Names;
   int FirstSeat = 1, LastSeat = 1;
   bool Finished = false;
 };

@@ -2,6 +2,7 @@
 #include "core/decisions.h"
 #include "core/yacht_window.h"
 
+#include <cstring>
 #include <utility>
 
 namespace play {
@@ -30,6 +31,7 @@ void Tell(const TYachtWindow& w, Decision::Kind what, int category) {
     for (int c = 1; c <= NumCategories; ++c)
       if (sheet.Scores[c] == -1) d.Open |= static_cast<uint16_t>(1u << (c - 1));
     d.Scored = sheet.Total;
+    d.Name.assign(w.PlayerNames[d.Seat], strnlen(w.PlayerNames[d.Seat], NameSize));
   }
   for (int i = 0; i < NumDice; ++i) {
     d.Faces[i] = w.Dice[i + 1].Face;

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 class TYachtWindow;
 
@@ -25,6 +26,7 @@ struct Decision {
   Kind What = NewGame;
   int FirstSeat = 1, LastSeat = 1;      // the seats of the game (0 is the computer)
   int Seat = 0;                         // whose decision
+  std::string Name;                     // the seat's player as the game names it ("" for none)
   int Roll = 0;                         // the rolls made so far this turn, 1 to 3
   std::array<int16_t, NumDice> Faces{}; // dice 1 to 5
   uint16_t Open = 0; // the seat's open categories before the decision: bit c - 1 for row c

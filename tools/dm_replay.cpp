@@ -2,17 +2,22 @@
 // prints one JSON line per observable effect.
 //
 //   dm-replay [--seed N] [--shots DIR] [--drive-c DIR] [--palette-display] [--computer-trace]
-//             [--coach] [--check-invariants] [--installer] [SCRIPT]
+//             [--coach] [--coach-shot FILE] [--check-invariants] [--installer] [SCRIPT]
+//
+// --coach prints each decision judged against best play; --coach-shot FILE also writes the
+// coach's window as it is at the end as a PNG picture (in the --shots folder when relative).
 //
 // Script lines (# starts a comment): click X Y, move X Y, menu N, keys TEXT, paint, close,
 // notify, wait MS, answer ok|yes|no|cancel, dialog ok [VALUE], dialog cancel, dump, shot FILE.
 // Instead of X Y, click and move take a named target of the board: cup, die N (1 to 5, where
 // that die lies now), row NAME (a category as the sheet names it: row Choice, row Full House).
+#include "coach/window/coach_window.h"
 #include "computer/trace.h"
 #include "core/decisions.h"
 #include "core/invariants.h"
 #include "platform/backends/headless/headless.h"
 #include "platform/backends/headless_entry.h"
+#include "platform/gdi/png.h"
 #include "core/yacht_window.h"
 #include "platform/win/fatal.h"
 #include "tools/replay_json.h"
@@ -26,6 +31,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -75,9 +81,10 @@ std::optional<POINT> BoardTarget(const TYachtWindow* w, const std::string& name,
 constexpr int InvariantBrokenStatus = 3;
 
 int Usage() {
-  std::cerr << "usage: dm-replay [--seed N] [--shots DIR] [--drive-c DIR] [--palette-display]\n"
-               "                 [--computer-trace] [--coach] [--check-invariants] [--installer]\n"
-               "                 [SCRIPT]\n";
+  std::cerr
+      << "usage: dm-replay [--seed N] [--shots DIR] [--drive-c DIR] [--palette-display]\n"
+         "                 [--computer-trace] [--coach] [--coach-shot FILE] [--check-invariants]\n"
+         "                 [--installer] [SCRIPT]\n";
   return 2;
 }
 
@@ -85,7 +92,7 @@ int Usage() {
 
 int main(int argc, char** argv) {
   long seed = 1;
-  std::string shots, script, driveC;
+  std::string shots, script, driveC, coachShot;
   bool installer = false, paletteDisplay = false, checkInvariants = false, computerTrace = false,
        coachOn = false;
   for (int i = 1; i < argc; ++i) {
@@ -108,6 +115,11 @@ int main(int argc, char** argv) {
     } else if (a == "--computer-trace") {
       computerTrace = true;
     } else if (a == "--coach") {
+      coachOn = true;
+    } else if (a == "--coach-shot") {
+      const char* v = value();
+      if (!v) return Usage();
+      coachShot = v;
       coachOn = true;
     } else if (a == "--check-invariants") {
       checkInvariants = true;
@@ -148,16 +160,9 @@ int main(int argc, char** argv) {
   if (computerTrace)
     computer::SetDecisionObserver(
         [](const computer::DecisionNote& note) { plat::Record(ComputerTraceJson(note)); });
-  // The coach judges every seat's decisions as they are taken; the game runs the same without.
-  std::optional<coach::Solver> solver;
-  std::optional<coach::Review> review;
-  if (coachOn) {
-    solver.emplace();
-    review.emplace(*solver);
-    play::SetDecisionObserver([&review](const play::Decision& d) {
-      if (auto judged = review->Take(d)) plat::Record(CoachJson(*judged));
-    });
-  }
+  // The coach judges every seat's decisions as they are taken, in its window as on the
+  // desktop; the game runs the same without.
+  coach::Coach coach;
 
   int status = 0;
   try {
@@ -171,6 +176,8 @@ int main(int argc, char** argv) {
     } else {
       RegisterGameResources();
       TYachtApp app;
+      if (coachOn)
+        coach.Start([](const coach::Judged& judged) { plat::Record(CoachJson(judged)); });
       backend.SetTargetResolver([&app](const std::string& name, std::string& why) {
         auto* w = dynamic_cast<TYachtWindow*>(app.GetMainWindow());
         return w ? BoardTarget(w, name, why) : std::nullopt;
@@ -195,6 +202,13 @@ int main(int argc, char** argv) {
         });
       }
       status = app.Run();
+      if (!coachShot.empty() && coach.Window() && coach.Window()->Pixels()) {
+        std::filesystem::path p = coachShot;
+        if (!shots.empty() && p.is_relative()) p = std::filesystem::path(shots) / p;
+        if (!plat::WritePng(*coach.Window()->Pixels(), p.string()))
+          std::cerr << "dm-replay: cannot write the coach's picture " << p.string() << "\n";
+      }
+      coach.Stop();
       plat::SetAfterDispatchHook(nullptr);
       backend.SetDumpHandler(nullptr);
       backend.SetTargetResolver(nullptr);
