@@ -48,7 +48,6 @@ std::optional<Judged> Review::Take(const play::Decision& d) {
     return std::nullopt;
   case play::Decision::Rolled:
     Now = MomentOf(d);
-    Latest.reset();
     return std::nullopt;
   case play::Decision::Keep:
   case play::Decision::Score: {

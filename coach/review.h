@@ -54,7 +54,7 @@ public:
   const std::optional<Moment>& Current() const { return Now; }
   // Best play's action at the current position and the expected final total it keeps.
   std::optional<Judged> Advice() const;
-  // The last decision judged, until the next roll.
+  // The last decision judged, until the next one (or a taken-back score, or a new game).
   const std::optional<Judged>& Last() const { return Latest; }
 
   const std::vector<Judged>& Decisions() const { return All; }
