@@ -46,9 +46,7 @@ std::optional<Judged> Review::Take(const play::Decision& d) {
     LastSeat = d.LastSeat;
     Finished = false;
     return std::nullopt;
-  case play::Decision::Rolled:
-    Now = MomentOf(d);
-    return std::nullopt;
+  case play::Decision::Rolled: Now = MomentOf(d); return std::nullopt;
   case play::Decision::Keep:
   case play::Decision::Score: {
     const Action chosen =

@@ -7,6 +7,8 @@
 #   computer/        core/ and the platform
 #   records/         core/ and the platform
 #   shell/           everything of the game and the platform
+#   coach/           core/ and its own (the solver: plain data, no window, no platform)
+#   coach/window/    core/, coach/ and the platform
 #   installer/       the platform
 #
 # and only the programs' entries reach a backend. Each file is preprocessed from a folder that
@@ -53,7 +55,9 @@ view computer core computer platform
 view records core records platform
 view shell core computer records shell platform
 view installer installer platform
-view game_entry core computer records shell platform/
+view coach core coach
+view coach_window core coach platform
+view game_entry core computer records shell coach platform/
 view installer_entry installer platform/
 
 status=0
@@ -82,12 +86,16 @@ mapfile -t computer < <(files computer | grep -vE '^computer/rules(/|\.h$)')
 mapfile -t records < <(files records)
 mapfile -t shell < <(files shell | grep -vE '^shell/(main|web_main)\.cpp$')
 mapfile -t installer < <(files installer | grep -v '^installer/main\.cpp$')
+mapfile -t coach < <(find coach -maxdepth 1 \( -name '*.cpp' -o -name '*.h' \) | sort)
+mapfile -t coach_window < <(files coach/window)
 check rules "${rules[@]}"
 check core "${core[@]}"
 check computer "${computer[@]}"
 check records "${records[@]}"
 check shell "${shell[@]}"
 check installer "${installer[@]}"
+check coach "${coach[@]}"
+check coach_window "${coach_window[@]}"
 check game_entry shell/main.cpp shell/web_main.cpp
 check installer_entry installer/main.cpp
 
