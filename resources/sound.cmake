@@ -6,6 +6,7 @@ file(MAKE_DIRECTORY ${DM_SOUND_DIR})
 add_executable(dm_make_sounds sound/make_sounds.cpp)
 target_include_directories(dm_make_sounds PRIVATE ${CMAKE_SOURCE_DIR})
 add_executable(dm_make_music sound/make_music.cpp)
+target_include_directories(dm_make_music PRIVATE ${CMAKE_SOURCE_DIR})
 
 set(DM_SOUND_FILES creak.wav moredice.wav rattle2.wav rattle1.wav pen.wav dicecup.wav
   manydice.wav onedice.wav cup.wav)

@@ -40,4 +40,8 @@ inline void AppendLe32(std::vector<uint8_t>& v, uint32_t x) {
   AppendLe16(v, static_cast<uint16_t>(x >> 16));
 }
 
+inline void AppendBe32(std::vector<uint8_t>& v, uint32_t x) {
+  for (int shift = 24; shift >= 0; shift -= 8) v.push_back(static_cast<uint8_t>(x >> shift));
+}
+
 } // namespace plat

@@ -2,6 +2,8 @@
 // a host that draws from it.
 #include "platform/gdi/glyphs.h"
 
+#include "platform/files/byte_order.h"
+
 #include <cctype>
 #include <cstring>
 
@@ -9,13 +11,8 @@ namespace plat {
 
 namespace {
 
-void Put32(std::vector<uint8_t>& out, int32_t v) {
-  const auto u = static_cast<uint32_t>(v);
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(u >> shift));
-}
-
 void PutText(std::vector<uint8_t>& out, const std::string& s) {
-  Put32(out, static_cast<int32_t>(s.size()));
+  AppendLe32(out, static_cast<uint32_t>(s.size()));
   out.insert(out.end(), s.begin(), s.end());
 }
 
@@ -35,12 +32,13 @@ std::string GlyphTableKey(const LOGFONT& logical) {
 void AppendGlyphTableFace(std::vector<uint8_t>& table, const std::string& key, SizedFace& face) {
   PutText(table, key);
   PutText(table, face.Family);
-  Put32(table, face.Height);
-  Put32(table, face.Ascent);
-  Put32(table, face.Descent);
+  AppendLe32(table, static_cast<uint32_t>(face.Height));
+  AppendLe32(table, static_cast<uint32_t>(face.Ascent));
+  AppendLe32(table, static_cast<uint32_t>(face.Descent));
   for (int c = 0; c < 256; ++c) {
     const auto& g = GlyphOf(face, static_cast<uint8_t>(c));
-    for (int v : {g.Advance, g.Left, g.Top, g.Width, g.Rows}) Put32(table, v);
+    for (int v : {g.Advance, g.Left, g.Top, g.Width, g.Rows})
+      AppendLe32(table, static_cast<uint32_t>(v));
     table.insert(table.end(), g.Grey.begin(), g.Grey.end());
   }
 }

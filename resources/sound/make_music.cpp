@@ -4,6 +4,8 @@
 // The melody is played as written; the strings hold each chord in close position and the piano
 // breaks it into eighths over its bass note. Every note ends by the last bar line, where the
 // tracks end too, so that a player that starts the piece again at its end loops it seamlessly.
+#include "platform/files/byte_order.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -110,9 +112,6 @@ void PutVar(std::vector<uint8_t>& v, uint32_t x) {
   while (x >>= 7) bytes[n++] = static_cast<uint8_t>((x & 0x7F) | 0x80);
   while (n) v.push_back(bytes[--n]);
 }
-void Put32(std::vector<uint8_t>& v, uint32_t x) {
-  for (int i = 3; i >= 0; --i) v.push_back(static_cast<uint8_t>(x >> (8 * i)));
-}
 
 struct Event {
   int Tick;
@@ -134,7 +133,7 @@ std::vector<uint8_t> TrackChunk(std::vector<Event> events, int endTick) {
   PutVar(body, static_cast<uint32_t>(endTick - now));
   body.insert(body.end(), {0xFF, 0x2F, 0x00});
   std::vector<uint8_t> chunk = {'M', 'T', 'r', 'k'};
-  Put32(chunk, static_cast<uint32_t>(body.size()));
+  plat::AppendBe32(chunk, static_cast<uint32_t>(body.size()));
   chunk.insert(chunk.end(), body.begin(), body.end());
   return chunk;
 }
@@ -283,7 +282,7 @@ int main(int argc, char** argv) {
   }
 
   std::vector<uint8_t> file = {'M', 'T', 'h', 'd'};
-  Put32(file, 6);
+  plat::AppendBe32(file, 6);
   file.insert(file.end(), {0, 1, 0, 4, static_cast<uint8_t>(Division >> 8),
                            static_cast<uint8_t>(Division & 0xFF)});
   std::vector<Event> conductor;

@@ -3,6 +3,7 @@
 // WAV file, through the piece's end and on until its last notes and the reverb have died away,
 // and writes the Vorbis comments that identify the piece and say where it ends (one NAME=VALUE
 // a line, as vorbiscomment reads them).
+#include "platform/files/byte_order.h"
 #include "platform/sound/piece_rendering.h"
 #include "platform/sound/soundfont.h"
 
@@ -36,10 +37,6 @@ int Tick(void* data, int tick) {
 }
 
 void Quiet(int, const char*, void*) {}
-
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
 
 int Fail(const char* what) {
   std::fprintf(stderr, "dm_render_music: %s\n", what);
@@ -102,12 +99,12 @@ int main(int argc, char** argv) {
   std::vector<uint8_t> wav;
   const uint32_t data = static_cast<uint32_t>(samples.size() * 2);
   wav.insert(wav.end(), {'R', 'I', 'F', 'F'});
-  Put32(wav, 36 + data);
+  plat::AppendLe32(wav, 36 + data);
   wav.insert(wav.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0, 2, 0});
-  Put32(wav, plat::RenderingRate);
-  Put32(wav, plat::RenderingRate * 4);
+  plat::AppendLe32(wav, plat::RenderingRate);
+  plat::AppendLe32(wav, plat::RenderingRate * 4);
   wav.insert(wav.end(), {4, 0, 16, 0, 'd', 'a', 't', 'a'});
-  Put32(wav, data);
+  plat::AppendLe32(wav, data);
   for (int16_t v : samples) {
     wav.push_back(static_cast<uint8_t>(v & 0xFF));
     wav.push_back(static_cast<uint8_t>((static_cast<uint16_t>(v) >> 8) & 0xFF));
