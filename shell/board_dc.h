@@ -62,7 +62,7 @@ struct SheetDC {
     RealizePalette(Dc);
     OldFont = SelectObject(Dc, w.SheetFont);
     OldMode = SetBkMode(Dc, TRANSPARENT);
-    OldColour = GetTextColourPlaceholder();
+    OldColour = CurrentTextColour();
   }
   ~SheetDC() {
     SetTextColor(Dc, OldColour);
@@ -73,7 +73,8 @@ struct SheetDC {
   }
   SheetDC(const SheetDC&) = delete;
   SheetDC& operator=(const SheetDC&) = delete;
-  COLORREF GetTextColourPlaceholder() {
+  // The context's text colour: read by setting another and putting it back.
+  COLORREF CurrentTextColour() {
     COLORREF c = SetTextColor(Dc, 0);
     SetTextColor(Dc, c);
     return c;

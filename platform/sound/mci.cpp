@@ -79,7 +79,7 @@ struct Mci {
   bool OutputReady = false;
 };
 // Never destroyed: the audio thread may still render while the program's statics go away.
-Mci& M() {
+Mci& TheMci() {
   static Mci* m = new Mci;
   return *m;
 }
@@ -144,7 +144,7 @@ void EndOfPiece(Mci& m, MCIDEVICEID id, int count) {
 
 // Called on the audio thread for every block of output.
 void Render(int16_t* frames, int count) {
-  Mci& m = M();
+  Mci& m = TheMci();
   std::lock_guard<std::mutex> lock(m.Lock);
   if (m.Piece) {
     // The piece's end is seen in the block where it falls, as the synthesiser's player sees it;
@@ -387,8 +387,8 @@ MCIERROR StartPlayer(Mci& m, MCIDEVICEID id, Device& d, bool fromStart) {
 void JoinAtExit() {
   static bool once = [] {
     std::atexit([] {
-      if (M().Loader.joinable()) M().Loader.join();
-      if (M().Opener.joinable()) M().Opener.join();
+      if (TheMci().Loader.joinable()) TheMci().Loader.join();
+      if (TheMci().Opener.joinable()) TheMci().Opener.join();
     });
     return true;
   }();
@@ -552,7 +552,7 @@ MCIERROR Play(Mci& m, MCIDEVICEID id, DWORD flags, MCI_PLAY_PARMS* p) {
 
 DWORD MciCallback(HWND window) {
   if (!window) return 0;
-  Mci& m = M();
+  Mci& m = TheMci();
   std::lock_guard<std::mutex> lock(m.Lock);
   for (const auto& [id, w] : m.Callbacks)
     if (w == window) return id;
@@ -564,14 +564,14 @@ DWORD MciCallback(HWND window) {
 HWND MciCallbackWindow(DWORD callback) {
   // The table changes only on the program's thread, which is the only caller; the audio thread
   // never looks at it.
-  auto it = M().Callbacks.find(callback);
-  return it == M().Callbacks.end() ? nullptr : it->second;
+  auto it = TheMci().Callbacks.find(callback);
+  return it == TheMci().Callbacks.end() ? nullptr : it->second;
 }
 
 // A window that goes away takes its callbacks with it: no notification can reach it afterwards,
 // from the audio thread neither.
 void MciForgetWindow(HWND window) {
-  Mci& m = M();
+  Mci& m = TheMci();
   std::lock_guard<std::mutex> lock(m.Lock);
   for (auto it = m.Callbacks.begin(); it != m.Callbacks.end();)
     it = it->second == window ? m.Callbacks.erase(it) : std::next(it);
@@ -583,13 +583,13 @@ void MciForgetWindow(HWND window) {
 }
 
 uint64_t MciEndOfPieceFrame() {
-  Mci& m = M();
+  Mci& m = TheMci();
   std::lock_guard<std::mutex> lock(m.Lock);
   return m.EndOfPieceFrame;
 }
 
 void MciDeliverEndOfPiece() {
-  Mci& m = M();
+  Mci& m = TheMci();
   std::lock_guard<std::mutex> lock(m.Lock);
   for (auto& [id, d] : m.Devices) {
     if (!d.Playing) continue;
@@ -606,7 +606,7 @@ void MciDeliverEndOfPiece() {
 
 MCIERROR mciSendCommand(MCIDEVICEID device, UINT command, DWORD flags, void* params) {
   using namespace plat;
-  Mci& m = M();
+  Mci& m = TheMci();
   std::lock_guard<std::mutex> lock(m.Lock);
   MCIERROR result = 0;
   MCIDEVICEID notified = device;

@@ -24,7 +24,7 @@ struct InputState {
   // Alt went down and nothing else has happened since: its release opens the menu bar.
   HWND AltWindow = nullptr;
 };
-InputState& S() {
+InputState& TheInput() {
   static InputState s;
   return s;
 }
@@ -33,7 +33,7 @@ int16_t PointX(LPARAM l) { return static_cast<int16_t>(LOWORD(static_cast<DWORD>
 int16_t PointY(LPARAM l) { return static_cast<int16_t>(HIWORD(static_cast<DWORD>(l))); }
 
 bool IsSecondPress(HWND window, LPARAM lParam, DWORD time) {
-  const InputState& s = S();
+  const InputState& s = TheInput();
   if (!(window->ClassStyle & CS_DBLCLKS) || s.PressWindow != window) return false;
   if (time - s.PressTime >= s.DoubleClickMs) return false; // also a time before the first
   return std::abs(PointX(lParam) - s.PressX) <= DoubleClickWidth / 2 &&
@@ -47,8 +47,8 @@ void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD time) {
 } // namespace
 
 void ForgetPress() {
-  S().PressWindow = nullptr;
-  S().AltWindow = nullptr;
+  TheInput().PressWindow = nullptr;
+  TheInput().AltWindow = nullptr;
 }
 
 void PostInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -56,7 +56,7 @@ void PostInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void PostInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD time) {
-  InputState& s = S();
+  InputState& s = TheInput();
   if (!window || window->Destroyed || !window->Enabled) {
     // The press went to a box or a window that takes none: it cannot start a double click.
     if (message == WM_LBUTTONDOWN) ForgetPress();
@@ -107,10 +107,10 @@ void MenuBarPressed(HWND window, int index) {
 } // namespace plat
 
 BOOL SetDoubleClickTime(UINT ms) {
-  plat::S().DoubleClickMs = ms ? ms : plat::DefaultDoubleClickMs;
+  plat::TheInput().DoubleClickMs = ms ? ms : plat::DefaultDoubleClickMs;
   return TRUE;
 }
-UINT GetDoubleClickTime() { return plat::S().DoubleClickMs; }
+UINT GetDoubleClickTime() { return plat::TheInput().DoubleClickMs; }
 
 int GetSystemMetrics(int index) {
   switch (index) {

@@ -20,7 +20,7 @@ struct Queue {
   int QuitCode = 0;
 };
 // Never destroyed: a backend torn down at exit may still ask for the windows.
-Queue& Q() {
+Queue& TheQueue() {
   static Queue* q = new Queue;
   return *q;
 }
@@ -46,8 +46,8 @@ bool IsInput(UINT message) {
 // Takes the first waiting message that passes the filter, or a paint when none does.
 bool Take(MSG& msg, bool allowInput) {
   {
-    std::lock_guard<std::mutex> lock(Q().Lock);
-    auto& m = Q().Messages;
+    std::lock_guard<std::mutex> lock(TheQueue().Lock);
+    auto& m = TheQueue().Messages;
     for (auto it = m.begin(); it != m.end(); ++it) {
       if (!allowInput && IsInput(it->message)) continue;
       msg = *it;
@@ -55,7 +55,7 @@ bool Take(MSG& msg, bool allowInput) {
       return true;
     }
   }
-  for (Window* w : Q().Windows) {
+  for (Window* w : TheQueue().Windows) {
     if (!w->Destroyed && !IsRectEmpty(&w->Invalid)) {
       msg = MSG{w, WM_PAINT, 0, 0};
       return true;
@@ -68,35 +68,35 @@ bool Take(MSG& msg, bool allowInput) {
 
 void PresentDirtyWindows() {
   if (!HasBackend()) return;
-  for (Window* w : Q().Windows)
+  for (Window* w : TheQueue().Windows)
     if (!w->Destroyed && !IsRectEmpty(&w->Dirty)) TheBackend().Present(*w);
 }
 
-void RegisterWindow(Window* w) { Q().Windows.push_back(w); }
+void RegisterWindow(Window* w) { TheQueue().Windows.push_back(w); }
 void UnregisterWindow(Window* w) {
-  auto& v = Q().Windows;
+  auto& v = TheQueue().Windows;
   v.erase(std::remove(v.begin(), v.end(), w), v.end());
-  std::lock_guard<std::mutex> lock(Q().Lock);
-  auto& m = Q().Messages;
+  std::lock_guard<std::mutex> lock(TheQueue().Lock);
+  auto& m = TheQueue().Messages;
   m.erase(std::remove_if(m.begin(), m.end(), [w](const MSG& x) { return x.hwnd == w; }), m.end());
 }
 
-const std::vector<Window*>& AllWindows() { return Q().Windows; }
-int QuitCode() { return Q().QuitCode; }
-bool QuitRequested() { return Q().Quit; }
+const std::vector<Window*>& AllWindows() { return TheQueue().Windows; }
+int QuitCode() { return TheQueue().QuitCode; }
+bool QuitRequested() { return TheQueue().Quit; }
 
 void ResetMessageQueue() {
   ForgetPress();
-  std::lock_guard<std::mutex> lock(Q().Lock);
-  Q().Messages.clear();
-  Q().Windows.clear();
-  Q().Quit = false;
-  Q().QuitCode = 0;
+  std::lock_guard<std::mutex> lock(TheQueue().Lock);
+  TheQueue().Messages.clear();
+  TheQueue().Windows.clear();
+  TheQueue().Quit = false;
+  TheQueue().QuitCode = 0;
 }
 
 bool GetMessage(MSG& msg) {
   for (;;) {
-    if (Q().Quit) return false;
+    if (TheQueue().Quit) return false;
     if (Take(msg, true)) return true;
     PresentDirtyWindows();
     if (!TheBackend().PumpEvents(true)) {
@@ -133,7 +133,7 @@ void SetAfterDispatchHook(std::function<void(const MSG&)> hook) {
 void DispatchMessage(const MSG& msg) {
   Window* w = msg.hwnd;
   // A message may outlive its window: look the window up before touching it.
-  auto& v = Q().Windows;
+  auto& v = TheQueue().Windows;
   if (!w || std::find(v.begin(), v.end(), w) == v.end()) return;
   if (w->Destroyed || !w->Owner) return;
   {
@@ -171,16 +171,16 @@ void RunModalLoop(const std::function<bool()>& done) {
 }
 
 void PostQuit(int code) {
-  Q().Quit = true;
-  Q().QuitCode = code;
+  TheQueue().Quit = true;
+  TheQueue().QuitCode = code;
 }
 
 } // namespace plat
 
 void plat::QueueMessage(const MSG& msg) {
   {
-    std::lock_guard<std::mutex> lock(Q().Lock);
-    Q().Messages.push_back(msg);
+    std::lock_guard<std::mutex> lock(TheQueue().Lock);
+    TheQueue().Messages.push_back(msg);
   }
   // Only queued and the loop woken: the audio thread posts too, and whatever drawing is held
   // back is finished by the program's thread when its loop shows the pixels.
@@ -218,7 +218,7 @@ BOOL UpdateWindow(HWND w) {
 }
 
 BOOL IsWindow(HWND w) {
-  auto& v = plat::Q().Windows;
+  auto& v = plat::TheQueue().Windows;
   return w && !w->Destroyed && std::find(v.begin(), v.end(), w) != v.end();
 }
 
