@@ -4,7 +4,7 @@
 #include "platform/files/dosfile.h"
 #include "core/yacht_window.h"
 #include "platform/win/fatal.h"
-#include "tools/replay_json.h"
+#include "shell/state_json.h"
 
 #include <nlohmann/json.hpp>
 

@@ -5,8 +5,7 @@
 #include "coach/review.h"
 #include "computer/trace.h"
 #include "platform/win/record.h"
-
-class TYachtWindow;
+#include "shell/state_json.h"
 
 // {"computer":{"roll":R,"dice":[...],"open":[...],"scored":{"category":C,"value":V}}} or, when
 // dice go back, ..."returned":[...]}}.
@@ -16,6 +15,3 @@ plat::Json ComputerTraceJson(const computer::DecisionNote& note);
 // "value_chosen":V,"value_best":V}}, an action A being {"keep":[dice left on the table]} or
 // {"score":ROW}, the values the seat's expected final totals.
 plat::Json CoachJson(const coach::Judged& judged);
-
-// {"state":{...}}: the game fields a script's dump line shows, in a fixed order.
-plat::Json StateJson(const TYachtWindow& w);

@@ -119,19 +119,22 @@ def main():
         play_game.answer_dialog(page, first[-1])
 
         for i, group in enumerate(groups):
+            facts = expected_facts(states[i], states[i + 1])
             if i > 0:
-                readings = page.eval("dicemere.said()[0]")
                 for line in group:
                     page.mouse(*page.board_point(*map(int, line.split()[1:3])))
-                page.wait_for(f"dicemere.idle() && dicemere.said()[0] > {readings}", what="words for the action")
-            else:
-                page.wait_for("dicemere.idle() && dicemere.said()[1] !== ''", what="words for the new game")
+            # (The words come once the game waits again: what it waits for first is them all.)
+            try:
+                page.wait_for(f"dicemere.idle() && {json.dumps(facts)}.every((f) => dicemere.said()[1].includes(f))",
+                              what="the words")
+            except PageError:
+                pass
             said = page.eval("dicemere.said()[1]")
             nodes = ax_nodes(page)
             live = [text_under(nodes, n) for n in nodes.values() if role(n) == "status"]
             if live != [said]:
                 problems.append(f"step {i + 1}: the live region in the tree says {live}, the page {said!r}")
-            for fact in expected_facts(states[i], states[i + 1]):
+            for fact in facts:
                 if fact not in said:
                     problems.append(f"step {i + 1} ({'; '.join(group)}): {said!r} does not say {fact!r}")
             print(f"{'; '.join(group)}: {said}")
