@@ -20,6 +20,7 @@
 #include "platform/gdi/png.h"
 #include "core/yacht_window.h"
 #include "platform/win/fatal.h"
+#include "tools/coach_json.h"
 #include "tools/replay_json.h"
 
 #ifdef DM_HAVE_INSTALLER

@@ -2,7 +2,6 @@
 // data, written as JSON here rather than in the game.
 #pragma once
 
-#include "coach/review.h"
 #include "computer/trace.h"
 #include "platform/win/record.h"
 #include "shell/state_json.h"
@@ -10,8 +9,3 @@
 // {"computer":{"roll":R,"dice":[...],"open":[...],"scored":{"category":C,"value":V}}} or, when
 // dice go back, ..."returned":[...]}}.
 plat::Json ComputerTraceJson(const computer::DecisionNote& note);
-
-// {"coach":{"seat":S,"turn":T,"roll":R,"faces":[...],"open":[rows],"chosen":A,"best":A,
-// "value_chosen":V,"value_best":V}}, an action A being {"keep":[dice left on the table]} or
-// {"score":ROW}, the values the seat's expected final totals.
-plat::Json CoachJson(const coach::Judged& judged);
