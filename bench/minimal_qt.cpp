@@ -1,6 +1,7 @@
 // The yardstick for the game's start-up and memory: the least a Qt widgets program does to show
 // a 632 x 434 window. It marks its first finished paint in DICEMERE_TRACE_FILE with the line
-// format of the platform's trace, then quits.
+// format of the platform's trace, then quits (or, with DICEMERE_BENCH_STAY set, stays up idle,
+// the yardstick of the idle rows).
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -40,7 +41,8 @@ protected:
         std::fclose(f);
       }
     }
-    QTimer::singleShot(0, qApp, &QApplication::quit);
+    if (const char* stay = std::getenv("DICEMERE_BENCH_STAY"); !stay || !*stay)
+      QTimer::singleShot(0, qApp, &QApplication::quit);
   }
 
 private:

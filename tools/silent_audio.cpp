@@ -15,6 +15,8 @@ bool PlayEffect(const WaveSound&, bool) { return false; }
 void StopEffect() {}
 bool EffectPlaying() { return false; }
 void SetMusicSource(MusicSource) {}
+void MusicStarts() {}
 uint64_t FramesOut() { return 0; }
+int BlockFrames() { return 0; }
 
 } // namespace plat::audio

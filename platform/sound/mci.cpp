@@ -142,19 +142,20 @@ void EndOfPiece(Mci& m, MCIDEVICEID id, int count) {
   d.NotifyPending = false;
 }
 
-// Called on the audio thread for every block of output.
-void Render(int16_t* frames, int count) {
+// Called on the audio thread for every block of output; answers whether the music has anything
+// to be heard (a piece that plays, notes still ringing).
+bool Render(int16_t* frames, int count) {
   Mci& m = TheMci();
   std::lock_guard<std::mutex> lock(m.Lock);
   if (m.Piece) {
     // The piece's end is seen in the block where it falls, as the synthesiser's player sees it;
     // the notes still ringing go on into the next blocks, under the new start.
     if (m.Piece->Render(frames, count) && m.PieceDevice) EndOfPiece(m, m.PieceDevice, count);
-    return;
+    return m.Piece->Sounding();
   }
   if (!m.Synth) {
     std::memset(frames, 0, static_cast<size_t>(count) * 4);
-    return;
+    return false;
   }
   Fluid().fluid_synth_write_s16(m.Synth, count, frames, 0, 2, frames, 1, 2);
   // The player runs on the samples just written, so the end is seen in the block where it
@@ -164,6 +165,8 @@ void Render(int16_t* frames, int count) {
     Fluid().fluid_player_stop(m.Player);
     m.PieceEnded = false;
   }
+  return (m.Player && Fluid().fluid_player_get_status(m.Player) == FLUID_PLAYER_PLAYING) ||
+         Fluid().fluid_synth_get_active_voice_count(m.Synth) > 0;
 }
 
 void Quiet(int, const char*, void*) {}
@@ -541,6 +544,7 @@ MCIERROR Play(Mci& m, MCIDEVICEID id, DWORD flags, MCI_PLAY_PARMS* p) {
   }
   d.Started = true;
   d.Playing = true;
+  audio::MusicStarts();
   if (flags & MCI_NOTIFY) {
     d.NotifyPending = true;
     d.Callback = MciCallbackWindow(p->dwCallback);

@@ -186,6 +186,8 @@ void RenderedPiece::Stop() {
   if (P->Resampler) SDL_AudioStreamClear(P->Resampler);
 }
 
+bool RenderedPiece::Sounding() const { return P->Playing || P->Tail; }
+
 bool RenderedPiece::Render(int16_t* frames, int count) {
   Impl& p = *P;
   bool ended = false;

@@ -40,6 +40,8 @@ public:
   // Fills `count` interleaved stereo frames at the output's rate; true in the block in which
   // the playing pass passes the piece's end.
   bool Render(int16_t* frames, int count);
+  // Whether anything is left to be heard: a pass that plays or a tail that rings.
+  bool Sounding() const;
 
 private:
   struct Impl;

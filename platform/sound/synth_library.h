@@ -20,6 +20,7 @@ namespace plat {
   X(fluid_synth_sfload)                                                                            \
   X(fluid_synth_write_s16)                                                                         \
   X(fluid_synth_all_sounds_off)                                                                    \
+  X(fluid_synth_get_active_voice_count)                                                            \
   X(fluid_synth_system_reset)                                                                      \
   X(fluid_synth_add_sfloader)                                                                      \
   X(new_fluid_defsfloader)                                                                         \
@@ -29,6 +30,7 @@ namespace plat {
   X(fluid_player_add_mem)                                                                          \
   X(fluid_player_play)                                                                             \
   X(fluid_player_stop)                                                                             \
+  X(fluid_player_get_status)                                                                       \
   X(fluid_player_get_total_ticks)                                                                  \
   X(fluid_player_set_tick_callback)
 

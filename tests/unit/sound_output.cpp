@@ -13,12 +13,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <future>
+#include <cstring>
 #include <fstream>
+#include <mutex>
 #include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,10 +30,50 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// What the device writes, gathered from a FIFO under the disk driver's file name: the driver
+// truncates its file at each opening, and the output opens again after each silence. The reader
+// sleeps in its read while nothing comes, so it wakes only for what the device writes. Never
+// destroyed: the device may write until the program exits.
+class Capture {
+public:
+  explicit Capture(const fs::path& fifo) {
+    ::mkfifo(fifo.c_str(), 0600);
+    // Open for writing too, so that the reading never ends when the device closes.
+    Fd = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+    std::thread([this] {
+      std::vector<uint8_t> buf(1 << 16);
+      for (;;) {
+        ssize_t n = ::read(Fd, buf.data(), buf.size());
+        if (n < 0 && errno != EINTR) return;
+        if (n <= 0) continue;
+        std::lock_guard<std::mutex> lock(Lock);
+        Bytes.insert(Bytes.end(), buf.begin(), buf.begin() + n);
+      }
+    }).detach();
+  }
+  size_t Size() {
+    std::lock_guard<std::mutex> lock(Lock);
+    return Bytes.size();
+  }
+  std::vector<int16_t> Samples(size_t from, size_t to) {
+    std::lock_guard<std::mutex> lock(Lock);
+    to = std::min(to, Bytes.size()) & ~size_t{1};
+    std::vector<int16_t> s(to > from ? (to - from) / 2 : 0);
+    if (!s.empty()) std::memcpy(s.data(), Bytes.data() + from, s.size() * 2);
+    return s;
+  }
+
+private:
+  int Fd = -1;
+  std::mutex Lock;
+  std::vector<uint8_t> Bytes;
+};
+
 class Output : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
     Raw = fs::temp_directory_path() / ("dm-audio-" + std::to_string(::getpid()) + ".raw");
+    Out = new Capture(Raw);
     ::setenv("DICEMERE_AUDIO", "1", 1);
     ::setenv("SDL_AUDIODRIVER", "disk", 1);
     ::setenv("SDL_DISKAUDIOFILE", Raw.c_str(), 1);
@@ -42,26 +85,15 @@ protected:
     fs::remove(Raw, ec);
   }
   // Signed 16-bit stereo frames written since `from` (a byte offset), and the loudest of them.
-  static size_t Bytes() {
-    std::error_code ec;
-    auto n = fs::file_size(Raw, ec);
-    return ec ? 0 : static_cast<size_t>(n);
-  }
+  static size_t Bytes() { return Out->Size(); }
   static int Loudest(size_t from, size_t to) {
-    std::ifstream in(Raw, std::ios::binary);
-    in.seekg(static_cast<std::streamoff>(from));
-    std::vector<int16_t> s((to - from) / 2);
-    in.read(reinterpret_cast<char*>(s.data()), static_cast<std::streamsize>(s.size() * 2));
     int peak = 0;
-    for (int16_t x : s) peak = std::max(peak, std::abs(static_cast<int>(x)));
+    for (int16_t x : Out->Samples(from, to)) peak = std::max(peak, std::abs(static_cast<int>(x)));
     return peak;
   }
   // The byte offset of the first sample at least `level` loud at or after `from`; `to` if none.
   static size_t FirstLoud(size_t from, size_t to, int level) {
-    std::ifstream in(Raw, std::ios::binary);
-    in.seekg(static_cast<std::streamoff>(from));
-    std::vector<int16_t> s((to - from) / 2);
-    in.read(reinterpret_cast<char*>(s.data()), static_cast<std::streamsize>(s.size() * 2));
+    std::vector<int16_t> s = Out->Samples(from, to);
     for (size_t i = 0; i < s.size(); ++i)
       if (std::abs(static_cast<int>(s[i])) >= level) return from + (i & ~size_t{1}) * 2;
     return to;
@@ -71,9 +103,21 @@ protected:
     uint64_t until = plat::audio::FramesOut() + frames;
     for (int i = 0; i < 6000 && plat::audio::FramesOut() < until; ++i) Sleep(10);
   }
-  // Where frame 0 of the frame count lies in the file: SDL writes silence while the device is
-  // still paused, before its callback first runs. (Read when the file has caught up with the
-  // count: the file is written just after each block is counted.)
+  // Waits (for at most a minute) until the device has taken no frame for a quarter of a second;
+  // answers whether it came to rest.
+  static bool WaitForRest() {
+    uint64_t before = plat::audio::FramesOut();
+    for (int i = 0; i < 240; ++i) {
+      Sleep(250);
+      uint64_t now = plat::audio::FramesOut();
+      if (now == before) return true;
+      before = now;
+    }
+    return false;
+  }
+  // Where frame 0 of the frame count lies in the capture: SDL writes silence while the device
+  // is still paused, before its callback first runs, at each opening. (Read when the capture
+  // has caught up with the count: the file is written just after each block is counted.)
   static int64_t Lead() {
     int64_t lead = INT64_MIN;
     for (int i = 0; i < 20; ++i, Sleep(1))
@@ -83,33 +127,60 @@ protected:
   }
   static void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
   static fs::path Raw;
+  static Capture* Out;
 };
 fs::path Output::Raw;
+Capture* Output::Out = nullptr;
 
-TEST_F(Output, AnEffectFromMemoryComesOutOfTheDevice) {
+// The voluntary context switches of every thread of the process but the caller's: each is a
+// wakeup of a thread that slept.
+long WakeupsOfOtherThreads() {
+  long sum = 0;
+  const std::string self = std::to_string(::gettid());
+  for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+    if (task.path().filename() == self) continue;
+    std::ifstream status(task.path() / "status");
+    std::string line;
+    while (std::getline(status, line))
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) sum += std::stol(line.substr(24));
+  }
+  return sum;
+}
+
+// An effect played from memory comes out; once it has been stopped (a looping one) or has
+// played to its end, and the output has played silence for a moment, the device sleeps and no
+// thread of the output wakes any more; the next effect wakes it and comes out too.
+TEST_F(Output, AnEffectComesOutAndTheSilenceAfterItWakesNoThread) {
   std::ifstream in("pen.wav", std::ios::binary);
   std::vector<uint8_t> pen((std::istreambuf_iterator<char>(in)), {});
   ASSERT_GT(pen.size(), 1000u);
   plat::SoundBufferExtent extent = plat::SetSoundBufferExtent(pen.data(), pen.size());
-  // Taken before the sound starts: the device runs faster than real time, and a loaded machine
-  // may keep this thread away while a whole effect comes out.
-  size_t from = Bytes();
-  ASSERT_TRUE(sndPlaySound(pen.data(), SND_ASYNC | SND_NODEFAULT | SND_MEMORY));
-  // Wait until the sound has had time to play out (about 1.2 s of output), counted in frames
-  // the device took, not in time: a busy machine may hold the device back.
-  WaitFrames(2 * 44100);
-  sndPlaySound(nullptr, 0);
-  Sleep(20);
-  size_t to = Bytes();
-  ASSERT_GT(to, from);
-  EXPECT_GT(Loudest(from, to), 4000);
-  // Once stopped, silence.
-  WaitFrames(44100 / 4);
-  Sleep(20);
-  size_t later = Bytes();
-  WaitFrames(44100 / 4);
-  Sleep(20);
-  EXPECT_LT(Loudest(later, Bytes()), 50);
+  for (bool loop : {true, false}) {
+    SCOPED_TRACE(loop ? "a looping effect, stopped" : "an effect played to its end");
+    // Taken before the sound starts: the device runs faster than real time, and a loaded
+    // machine may keep this thread away while a whole effect comes out.
+    size_t from = Bytes();
+    ASSERT_TRUE(
+        sndPlaySound(pen.data(), SND_ASYNC | SND_NODEFAULT | SND_MEMORY | (loop ? SND_LOOP : 0)));
+    if (loop) {
+      // Counted in frames the device took, not in time: a busy machine may hold it back.
+      WaitFrames(2 * 44100);
+      sndPlaySound(nullptr, 0);
+    }
+    ASSERT_TRUE(WaitForRest()) << "the output never went to sleep";
+    size_t to = Bytes();
+    ASSERT_GT(to, from);
+    EXPECT_GT(Loudest(from, to), 4000);
+    // The output's last blocks before it slept were silence.
+    const size_t quiet = static_cast<size_t>(plat::audio::BlockFrames()) * 4 * 4;
+    EXPECT_LT(Loudest(to - quiet, to), 50);
+    // Asleep: over two seconds no frame is taken and no other thread wakes.
+    uint64_t frames = plat::audio::FramesOut();
+    long wakeups = WakeupsOfOtherThreads();
+    Sleep(2000);
+    EXPECT_EQ(plat::audio::FramesOut(), frames);
+    EXPECT_EQ(WakeupsOfOtherThreads() - wakeups, 0);
+  }
 }
 
 class Listener : public TMci {
@@ -189,10 +260,11 @@ TEST_F(Output, TheSequencerPlaysThePieceToItsEndAndSaysSoExactlyThere) {
     uint64_t onset = first / 4 - static_cast<uint64_t>(Lead());
     uint64_t end = plat::MciEndOfPieceFrame();
     ASSERT_GT(end, onset);
-    // The pass begins with a block of the output (1024 frames here), its first note on its
-    // first frame: the block the onset falls in is where it began. (The onset itself is not
-    // exact: the rendering's coding smears a note's attack a little ahead of it.)
-    lengths.push_back(end - onset / 1024 * 1024);
+    // The pass begins with a block of the output, its first note on its first frame: the
+    // block the onset falls in is where it began. (The onset itself is not exact: the
+    // rendering's coding smears a note's attack a little ahead of it.)
+    const uint64_t block = static_cast<uint64_t>(plat::audio::BlockFrames());
+    lengths.push_back(end - onset / block * block);
     double seconds = static_cast<double>(end - onset) / 44100.0;
     EXPECT_GE(seconds, 89.9);
     EXPECT_LE(seconds, 90.1);

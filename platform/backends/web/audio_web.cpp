@@ -32,6 +32,8 @@ bool PlayEffect(const WaveSound& wave, bool loop) {
 void StopEffect() { HostStopEffect(); }
 bool EffectPlaying() { return HostEffectPlaying() != 0; }
 void SetMusicSource(MusicSource) {}
+void MusicStarts() {}
 uint64_t FramesOut() { return 0; }
+int BlockFrames() { return 0; }
 
 } // namespace plat::audio

@@ -18,6 +18,7 @@ RenderedPiece::~RenderedPiece() = default;
 bool RenderedPiece::Start() { return false; }
 bool RenderedPiece::Resume() { return false; }
 void RenderedPiece::Stop() {}
+bool RenderedPiece::Sounding() const { return false; }
 bool RenderedPiece::Render(int16_t* frames, int count) {
   std::fill(frames, frames + 2 * count, int16_t{0});
   return false;
