@@ -22,6 +22,7 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -132,13 +133,20 @@ protected:
 fs::path Output::Raw;
 Capture* Output::Out = nullptr;
 
-// The voluntary context switches of every thread of the process but the caller's: each is a
-// wakeup of a thread that slept.
-long WakeupsOfOtherThreads() {
+// The threads of the process, by id.
+std::set<std::string> Threads() {
+  std::set<std::string> ids;
+  for (const auto& task : fs::directory_iterator("/proc/self/task"))
+    ids.insert(task.path().filename().string());
+  return ids;
+}
+
+// The voluntary context switches of every thread of the process but those in `others` (the
+// test's own, and a sanitizer's): each is a wakeup of a thread that slept.
+long WakeupsOfThreadsBut(const std::set<std::string>& others) {
   long sum = 0;
-  const std::string self = std::to_string(::gettid());
   for (const auto& task : fs::directory_iterator("/proc/self/task")) {
-    if (task.path().filename() == self) continue;
+    if (others.count(task.path().filename().string())) continue;
     std::ifstream status(task.path() / "status");
     std::string line;
     while (std::getline(status, line))
@@ -155,6 +163,10 @@ TEST_F(Output, AnEffectComesOutAndTheSilenceAfterItWakesNoThread) {
   std::vector<uint8_t> pen((std::istreambuf_iterator<char>(in)), {});
   ASSERT_GT(pen.size(), 1000u);
   plat::SoundBufferExtent extent = plat::SetSoundBufferExtent(pen.data(), pen.size());
+  // The threads before the output's first opening (ctest runs each test in a process of its
+  // own): the test's own, and under ThreadSanitizer its background thread, which wakes ten times
+  // a second whatever the program does.
+  const std::set<std::string> before = Threads();
   for (bool loop : {true, false}) {
     SCOPED_TRACE(loop ? "a looping effect, stopped" : "an effect played to its end");
     // Taken before the sound starts: the device runs faster than real time, and a loaded
@@ -176,10 +188,10 @@ TEST_F(Output, AnEffectComesOutAndTheSilenceAfterItWakesNoThread) {
     EXPECT_LT(Loudest(to - quiet, to), 50);
     // Asleep: over two seconds no frame is taken and no other thread wakes.
     uint64_t frames = plat::audio::FramesOut();
-    long wakeups = WakeupsOfOtherThreads();
+    long wakeups = WakeupsOfThreadsBut(before);
     Sleep(2000);
     EXPECT_EQ(plat::audio::FramesOut(), frames);
-    EXPECT_EQ(WakeupsOfOtherThreads() - wakeups, 0);
+    EXPECT_EQ(WakeupsOfThreadsBut(before) - wakeups, 0);
   }
 }
 
