@@ -8,6 +8,7 @@
 #define FLUID_OK 0
 #define FLUID_FAILED (-1)
 enum { FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG };
+enum { FLUID_PLAYER_READY, FLUID_PLAYER_PLAYING, FLUID_PLAYER_STOPPING, FLUID_PLAYER_DONE };
 
 typedef struct fluid_settings_t fluid_settings_t;
 typedef struct fluid_synth_t fluid_synth_t;
@@ -35,6 +36,7 @@ inline int fluid_synth_write_s16(fluid_synth_t*, int, void*, int, int, void*, in
 }
 inline int fluid_synth_all_sounds_off(fluid_synth_t*, int) { return FLUID_FAILED; }
 inline int fluid_synth_system_reset(fluid_synth_t*) { return FLUID_FAILED; }
+inline int fluid_synth_get_active_voice_count(fluid_synth_t*) { return 0; }
 inline fluid_player_t* new_fluid_player(fluid_synth_t*) { return nullptr; }
 inline void delete_fluid_player(fluid_player_t*) {}
 inline int fluid_player_add_mem(fluid_player_t*, const void*, size_t) { return FLUID_FAILED; }
