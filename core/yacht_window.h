@@ -73,6 +73,9 @@ public:
     int16_t Score;
   } FinalPlace[5] = {};
   TopScoreRecord TopScoreTable[11] = {};
+  // The totals this run entered into TopScoreTable that no save has yet put into the file,
+  // in the order they were entered.
+  std::vector<TopScoreRecord> UnsavedScores;
   char ScoreFilePath[300] = {};
   char ReportNames[NumSeats][NameSize] = {};
   int16_t PreviousTotals[NumSeats] = {};

@@ -196,6 +196,8 @@ void TInstallWindow::GiveUp(const char* text, const char* caption) {
     Bitmap1 = nullptr;
   }
   DestroyWindow(GetHandle());
+  // Whoever started the installer (a script, a package's helper) learns that it failed.
+  PostQuitMessage(FailedInstallation);
 }
 
 void TInstallWindow::CopyOneFile(const char* name) {

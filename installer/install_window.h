@@ -20,6 +20,9 @@ public:
   TPathnameDialog(TWindow* parent, TResId resId, char* destPath);
 };
 
+// The installer's exit status when the installation failed (a file or the program group).
+constexpr int FailedInstallation = 1;
+
 constexpr int FileNameSize = 15;
 constexpr int MaxFiles = 15;
 constexpr int DestPathSize = 28;

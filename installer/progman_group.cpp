@@ -25,23 +25,24 @@ void TInstallWindow::CreateProgmanGroup() {
   std::string programPath = std::string(DestPath) + "\\dm.exe";
   std::string helpPath = std::string(DestPath) + "\\dm.hlp";
 
-  bool groupFailed = false;
+  bool groupFailed = false; // reported as such, instead of the completion
+  bool noGroup = false;     // reported, and followed by the completion all the same
   DWORD instance = 0;
   HSZ progman = nullptr;
   PFNCALLBACK callback = MakeProcInstance(DdeCallback, GetApplication()->GetInstance());
   if (!callback) {
     MessageBox(GetHandle(), "setup of callback failed", "", MB_OK);
-    PostQuitMessage(0);
+    noGroup = true;
   } else if (DdeInitialize(&instance, callback, APPCMD_CLIENTONLY, 0) != DMLERR_NO_ERROR) {
     MessageBox(GetHandle(), "Cannot initialize DDE", "error", MB_OK);
     FreeProcInstance(callback);
     return; // no completion message: the window stays until the user closes it
   } else if (!(progman = DdeCreateStringHandle(instance, "PROGMAN", 0))) {
     MessageBox(GetHandle(), "Creation of string failed", "", MB_OK);
-    PostQuitMessage(0);
+    noGroup = true;
   } else if (HCONV conv = DdeConnect(instance, progman, progman, nullptr); !conv) {
     MessageBox(GetHandle(), "Cannot connect with Program Manager", "error", MB_OK);
-    PostQuitMessage(0);
+    noGroup = true;
   } else {
     // The first text fails where there is no item to delete yet; that is no failure of the
     // group. Either item missing is: the installation would say it completed with no way to
@@ -73,5 +74,6 @@ void TInstallWindow::CreateProgmanGroup() {
     DeleteObject(Bitmap1);
     Bitmap1 = nullptr;
   }
-  PostQuitMessage(0);
+  // The exit status tells a script that started the installer that there is no menu entry.
+  PostQuitMessage(groupFailed || noGroup ? FailedInstallation : 0);
 }

@@ -60,8 +60,37 @@ void TYachtWindow::UpdateTopTen() {
   int16_t totals[NumSeats];
   for (int seat = 0; seat < NumSeats; ++seat) totals[seat] = ScoreSheets[seat].Total;
   records::UpdateTopTenTable(TopScoreTable, totals, PlayerNames);
+  for (int seat = 1; seat <= 4; ++seat) {
+    TopScoreRecord entry{};
+    records::SetName(entry.Name, PlayerNames[seat]);
+    entry.Score = totals[seat];
+    UnsavedScores.push_back(entry);
+  }
 }
 
-// A failed save says nothing: the list in memory keeps the new totals and goes to the file at
-// the next save that works.
-void TYachtWindow::SaveTopScores() { WriteScoreFile(ScoreFilePath, TopScoreTable); }
+// Another copy of the game may have saved since this one read the file at its start, and
+// writing the list read then would drop that copy's scores. So the save takes the list as it
+// is in the file now, under a lock that other copies' saves wait for, enters the totals of this
+// run's games that no save has put there yet, and writes that; the list shown is this run's
+// own. A file that cannot be read (gone, or never made) gets this run's list, as before.
+// A failed save says nothing: the list in memory keeps the new totals and they go to the file
+// at the next save that works.
+void TYachtWindow::SaveTopScores() {
+  plat::FolderLock lock(ScoreFilePath);
+  TopScoreRecord onDisk[records::TopScoreRecords];
+  records::ClearTopScores(onDisk);
+  const TopScoreRecord* table = TopScoreTable;
+  HFILE file = _lopen(ScoreFilePath, OF_READ);
+  if (file != HFILE_ERROR) {
+    records::TopScoreImage image{};
+    long n = _hread(file, image.data(), static_cast<long>(image.size()));
+    _lclose(file);
+    if (n >= 0) {
+      records::ParseTopScores(image.data(), static_cast<size_t>(n), onDisk);
+      for (const TopScoreRecord& entry : UnsavedScores)
+        records::EnterTopTen(onDisk, entry.Name, entry.Score);
+      table = onDisk;
+    }
+  }
+  if (WriteScoreFile(ScoreFilePath, table)) UnsavedScores.clear();
+}

@@ -154,6 +154,14 @@ int main(int argc, char** argv) {
   plat::HeadlessBackend& backend = plat::InstallHeadlessBackend(seed);
   backend.SetScript(in);
   backend.ShotDirectory = shots;
+  // A dialog the script cannot answer ends the run at once: cancelling it would go on with
+  // whatever the program does then, which is not what the script says.
+  backend.SetScriptEnd([&backend] {
+    std::fflush(stdout);
+    std::cerr << "dm-replay: " << backend.ScriptError().value_or("") << "\n";
+    std::cerr.flush();
+    std::_Exit(2);
+  });
   plat::SetRecorder([](const std::string& line) {
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);

@@ -97,8 +97,7 @@ bool WriteIconPng(const IconImage& icon, const fs::path& file) {
 std::optional<fs::path> BaseDir(const char* variable, const char* fallback) {
   if (const char* v = std::getenv(variable); v && *v && fs::path(v).is_absolute())
     return fs::path(v);
-  if (const char* home = std::getenv("HOME"); home && *home && fs::path(home).is_absolute())
-    return fs::path(home) / fallback;
+  if (auto home = UserHome()) return *home / fallback;
   return std::nullopt;
 }
 

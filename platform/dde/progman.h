@@ -26,7 +26,8 @@ std::optional<std::vector<Command>> ParseCommands(const std::string& text,
                                                   std::string* error = nullptr);
 
 // The per-user folders of the desktop menu ($XDG_DATA_HOME, $XDG_CONFIG_HOME, or their
-// defaults under $HOME; relative values are ignored, as the base directory rules say).
+// defaults under the home (HOME, else the password database's); relative values are ignored,
+// as the base directory rules say).
 struct Folders {
   std::filesystem::path Applications; // DATA/applications: the entries
   std::filesystem::path Directories;  // DATA/desktop-directories: the submenus' names

@@ -5,11 +5,13 @@
 #include "platform/win/codepage.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
+#include <pwd.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,34 +62,70 @@ fs::path Component(const fs::path& dir, const std::string& name) {
 } // namespace
 
 // The drive's folder, made on first use: a drive is always there, however new the user is.
-static fs::path Existing(fs::path root) {
+static std::optional<fs::path> Existing(std::optional<fs::path> root) {
   static std::string made;
-  if (made != root.string()) {
+  if (root && made != root->string()) {
     std::error_code ec;
-    fs::create_directories(root, ec);
-    made = root.string();
+    fs::create_directories(*root, ec);
+    made = root->string();
   }
   return root;
 }
 
-static fs::path ConfiguredRoot();
+static std::optional<fs::path> ConfiguredRoot();
 
-fs::path DriveCRoot() { return Existing(ConfiguredRoot()); }
+std::optional<fs::path> DriveCRoot() { return Existing(ConfiguredRoot()); }
 
-static fs::path ConfiguredRoot() {
+// Only an absolute path names a folder: a relative one would be taken from wherever the program
+// was started (a package's launcher starts it in the game's shared folder), so it is ignored,
+// as the XDG rules ask.
+static std::optional<fs::path> AbsoluteVariable(const char* name) {
+  const char* v = std::getenv(name);
+  if (!v || !*v || !fs::path(v).is_absolute()) return std::nullopt;
+  return fs::path(v);
+}
+
+std::optional<fs::path> UserHome() {
+  if (auto home = AbsoluteVariable("HOME")) return home;
+  // A service, "env -i" or a launcher may start the program without HOME: the password
+  // database still knows the user's home.
+  if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && *pw->pw_dir) {
+    fs::path dir = pw->pw_dir;
+    if (dir.is_absolute()) return dir;
+  }
+  return std::nullopt;
+}
+
+// Drive C: holds the user's own files, so it is never put into a shared folder such as the
+// temporary one, where another user could make it first and plant links in it. Without a home
+// there is no drive C: at all, and the programs run without saving.
+static std::optional<fs::path> ConfiguredRoot() {
   if (RootOverride()) return *RootOverride();
-  if (const char* env = std::getenv("DICEMERE_DRIVE_C"); env && *env) return fs::path(env);
+  if (auto drive = AbsoluteVariable("DICEMERE_DRIVE_C")) return drive;
   fs::path base;
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
-    base = xdg;
-  else if (const char* home = std::getenv("HOME"); home && *home)
-    base = fs::path(home) / ".local" / "share";
-  else
-    base = fs::temp_directory_path();
+  if (auto xdg = AbsoluteVariable("XDG_DATA_HOME")) {
+    base = *xdg;
+  } else if (auto home = UserHome()) {
+    base = *home / ".local" / "share";
+  } else {
+    static const bool told = [] {
+      std::fputs("Dicemere: no home folder (HOME is not set and the user has none in the "
+                 "password database): drive C: is missing and nothing is saved in this run\n",
+                 stderr);
+      return true;
+    }();
+    (void)told;
+    return std::nullopt;
+  }
   return base / "dicemere" / "drive_c";
 }
 
-void SetDriveCRoot(const fs::path& root) { RootOverride() = root; }
+void SetDriveCRoot(const fs::path& root) {
+  if (root.empty())
+    RootOverride().reset();
+  else
+    RootOverride() = root;
+}
 
 std::optional<fs::path> MapDosPath(const std::string& dosPath) {
   std::string p = dosPath;
@@ -99,10 +137,14 @@ std::optional<fs::path> MapDosPath(const std::string& dosPath) {
     p = p.substr(2);
     // The current directory of C: is its root, so "C:..\x" climbs no higher than "C:\..\x":
     // both stay inside the drive's folder.
-    base = DriveCRoot();
+    auto root = DriveCRoot();
+    if (!root) return std::nullopt;
+    base = *root;
     absolute = true;
   } else if (!p.empty() && (p[0] == '\\' || p[0] == '/')) {
-    base = DriveCRoot();
+    auto root = DriveCRoot();
+    if (!root) return std::nullopt;
+    base = *root;
     absolute = true;
   } else {
     base = fs::current_path();
@@ -144,10 +186,14 @@ std::optional<fs::path> MapDosPath(const std::string& dosPath) {
 }
 
 int OpenRegularFile(const fs::path& host, int flags, unsigned mode) {
-  if ((flags & O_ACCMODE) != O_RDONLY && OpenRefused(host)) return -1;
-  // Without O_NONBLOCK, opening a FIFO waits for its other end, for ever if none comes.
-  int fd = ::open(host.c_str(), (flags & ~O_TRUNC) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                  static_cast<mode_t>(mode));
+  const bool writing = (flags & O_ACCMODE) != O_RDONLY;
+  if (writing && OpenRefused(host)) return -1;
+  // Without O_NONBLOCK, opening a FIFO waits for its other end, for ever if none comes. A file
+  // is never written through a link under its name: whoever made the link chose the file.
+  int fd =
+      ::open(host.c_str(),
+             (flags & ~O_TRUNC) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (writing ? O_NOFOLLOW : 0),
+             static_cast<mode_t>(mode));
   if (fd < 0) return -1;
   struct stat st {};
   int problem = ::fstat(fd, &st) != 0                                           ? errno

@@ -216,25 +216,29 @@ HFILE LZOpenFile(const char* fileName, OFSTRUCT* info, WORD style) {
   if (create) {
     file.Mode = EndsWithNoCase(fileName, ".exe") ? 0777 : 0666; // less the umask
     file.Target = *host;
-    std::error_code ec;
-    if (std::filesystem::is_symlink(file.Target, ec)) {
-      file.Target = std::filesystem::weakly_canonical(*host, ec); // replaced where it points
-      if (ec) file.Target = *host;
-    }
     // What stands under the name must be a file this user may write, as opening it for
-    // writing would have required; it is only looked at, never opened for writing here.
+    // writing would have required; it is only looked at, never opened for writing here. A link
+    // there is replaced by the copy itself, never written through: it is followed only to see
+    // that it names a file and whether that file is the source.
     struct stat st {};
+    bool link = ::lstat(file.Target.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
     if (::stat(file.Target.c_str(), &st) == 0) {
+      if (link && !S_ISREG(st.st_mode)) {
+        if (info) info->nErrCode = S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
+        return failure;
+      }
       // A program that is running (the installed installer run again from its own folder, a
       // game still open) refuses to be opened for writing, but only after the user's right
       // to write it was granted: the copy never writes into it, it puts a new file in its
       // place or, when it is the source itself, leaves it alone.
-      int probe = plat::OpenRegularFile(file.Target, O_WRONLY);
-      if (probe < 0 && errno != ETXTBSY) {
-        if (info) info->nErrCode = static_cast<WORD>(errno);
-        return failure;
+      if (!link) {
+        int probe = plat::OpenRegularFile(file.Target, O_WRONLY);
+        if (probe < 0 && errno != ETXTBSY) {
+          if (info) info->nErrCode = static_cast<WORD>(errno);
+          return failure;
+        }
+        if (probe >= 0) ::close(probe);
       }
-      if (probe >= 0) ::close(probe);
       file.Existed = true;
       file.OldDevice = st.st_dev;
       file.OldInode = st.st_ino;

@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <memory>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace plat {
 namespace {
@@ -62,8 +64,14 @@ bool WritePng(const std::string& path, int width, int height, int channels,
               const PngRowFill& fill) {
   const auto bytes = EncodePng(width, height, channels, fill);
   if (!bytes) return false;
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
-  if (!file) return false;
+  // Never written through a link under the name.
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  std::unique_ptr<FILE, int (*)(FILE*)> file(::fdopen(fd, "wb"), &std::fclose);
+  if (!file) {
+    ::close(fd);
+    return false;
+  }
   const bool written = std::fwrite(bytes->data(), 1, bytes->size(), file.get()) == bytes->size();
   return std::fclose(file.release()) == 0 && written;
 }

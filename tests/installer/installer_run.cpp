@@ -281,6 +281,7 @@ TEST_F(InstallerRun, AMissingSourceStopsTheCopyingWithoutAGroup) {
   EXPECT_EQ(FilesIn(Root / "c/dicemr"),
             (std::vector<std::string>{"dm.exe", "dm.hlp", "install.exe"}));
   EXPECT_EQ(Boxes(), std::vector<BoxSeen>{Box("Can't find source file", "zelvo.mid")});
+  EXPECT_EQ(Status, FailedInstallation);
   EXPECT_FALSE(Recorded("\"dde\""));
   EXPECT_FALSE(fs::exists(Root / "data/applications"));
 }
@@ -294,6 +295,7 @@ TEST_F(InstallerRun, ADestinationThatCannotBeMadeIsReported) {
     Install(std::string(typed));
     EXPECT_EQ(Boxes(), std::vector<BoxSeen>{CannotCreate});
     EXPECT_FALSE(Recorded("\"dde\""));
+    EXPECT_EQ(Status, FailedInstallation);
   }
 }
 
@@ -367,6 +369,7 @@ TEST_F(InstallerRun, AGroupThatCannotBeMadeIsReportedAsSuch) {
   EXPECT_EQ(Boxes(), std::vector<BoxSeen>{Box("The files are installed, but the program group\n"
                                               "could not be made.",
                                               "error")});
+  EXPECT_EQ(Status, FailedInstallation);
 }
 
 TEST_F(InstallerRun, AFolderWithAPercentSignIsRefusedAndTheDialogAsksAgain) {
@@ -390,6 +393,7 @@ TEST_F(InstallerRun, ADamagedSourceIsTriedThreeTimesThenReported) {
   const auto from = CopiedFrom();
   EXPECT_EQ(std::count(from.begin(), from.end(), "readme.txt"), 3);
   EXPECT_EQ(Boxes(), std::vector<BoxSeen>{Box("Can't read source file", "readme.txt")});
+  EXPECT_EQ(Status, FailedInstallation);
   EXPECT_FALSE(fs::exists(Root / "c/dicemr/readme.txt"));
 }
 
@@ -414,6 +418,7 @@ TEST_F(InstallerRun, WithoutAProgramManagerTheFilesAreStillInstalled) {
   EXPECT_EQ(Boxes(),
             (std::vector<BoxSeen>{Box("Cannot connect with Program Manager", "error"), Completed}));
   EXPECT_EQ(FilesIn(Root / "c/dicemr"), AllFiles());
+  EXPECT_EQ(Status, FailedInstallation) << "no menu entry, yet a success";
 }
 
 } // namespace

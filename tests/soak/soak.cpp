@@ -112,9 +112,15 @@ public:
     if (Chance(0.06)) {
       Line("dialog cancel");
     } else if (!edit) {
-      // Mostly a seating that can be played, now and then a disabled or unknown button.
+      // Mostly a seating that can be played, now and then a disabled button (a button the
+      // dialog does not have is a malformed line).
       int id = dialog.Template().Id == 108 ? 101 + Pick(5) : 101;
-      if (Chance(0.05)) id = 100 + Pick(8);
+      if (Chance(0.05)) {
+        std::vector<int> buttons;
+        for (const auto& c : dialog.Controls())
+          if (c.Kind == plat::ControlKind::AutoRadioButton) buttons.push_back(c.Id);
+        if (!buttons.empty()) id = buttons[Pick(static_cast<int>(buttons.size()))];
+      }
       Line("dialog ok " + std::to_string(id));
     } else {
       std::string name = RandomName();

@@ -173,6 +173,23 @@ TEST_F(LzCopyTest, AFileCopiedOntoItselfIsNeverTouched) {
   EXPECT_EQ(Read("orig.bin_"), packed);
 }
 
+// A link under a destination's name, planted or left by anyone, is replaced by the copy: the
+// file it points to, or the name it points at, is never written through it.
+TEST_F(LzCopyTest, ALinkUnderTheDestinationsNameIsReplacedNotWrittenThrough) {
+  Write("source.txt", Sample(700, 5));
+  Write("victim.txt", Sample(520, 6));
+  fs::create_symlink(Root / "victim.txt", Root / "readme.txt");
+  fs::create_symlink(Root / "absent.txt", Root / "dangling.txt");
+  for (const char* dest : {"readme.txt", "dangling.txt"}) {
+    SCOPED_TRACE(dest);
+    EXPECT_EQ(Copy("source.txt", dest), 700);
+    EXPECT_FALSE(fs::is_symlink(Root / dest));
+    EXPECT_EQ(Read(dest), Sample(700, 5));
+  }
+  EXPECT_EQ(Read("victim.txt"), Sample(520, 6));
+  EXPECT_FALSE(fs::exists(Root / "absent.txt"));
+}
+
 TEST_F(LzCopyTest, AKillDuringACopyLeavesTheOldFileUnderTheName) {
   Write("big.bin", Sample(200000, 8));
   Write("dest.bin", Sample(500, 1));

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <optional>
+#include <vector>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -53,6 +56,58 @@ TEST_F(DosPaths, MapOntoTheDriveOrTheWorkingDirectory) {
     fs::path want = (c.Bare ? fs::current_path() : Root) / *c.Host;
     EXPECT_EQ(mapped->lexically_normal(), want.lexically_normal()) << c.Dos;
   }
+}
+
+// Where drive C: is when no folder is given on the command line: the variables, of which a
+// relative one is ignored (it would be taken from wherever the program was started), then the
+// home. The home's own fallback, the password database, is left to the test that runs the
+// programs as other users, so that this one creates nothing in this user's real home.
+TEST_F(DosPaths, DriveCComesFromAbsoluteVariablesOnly) {
+  const fs::path t = Root.parent_path();
+  struct Saved {
+    const char* Name;
+    std::optional<std::string> Value;
+  };
+  std::vector<Saved> saved;
+  for (const char* v : {"DICEMERE_DRIVE_C", "XDG_DATA_HOME", "HOME"}) {
+    const char* old = std::getenv(v);
+    saved.push_back({v, old ? std::optional<std::string>(old) : std::nullopt});
+  }
+  auto set = [](const char* name, const std::string& value) {
+    if (value == "-")
+      unsetenv(name);
+    else
+      setenv(name, value.c_str(), 1);
+  };
+  struct Env {
+    std::string Drive, Xdg, Home; // "-": unset
+    fs::path Want;
+  } const envs[] = {
+      {(t / "abs").string(), (t / "xdg").string(), (t / "home").string(), t / "abs"},
+      {"relative/drive", (t / "xdg").string(), (t / "home").string(),
+       t / "xdg" / "dicemere" / "drive_c"},
+      {"-", "relative/data", (t / "home").string(),
+       t / "home" / ".local" / "share" / "dicemere" / "drive_c"},
+      {"", "", (t / "home").string(), t / "home" / ".local" / "share" / "dicemere" / "drive_c"},
+  };
+  plat::SetDriveCRoot({});
+  for (const Env& e : envs) {
+    SCOPED_TRACE(e.Drive + " | " + e.Xdg + " | " + e.Home);
+    set("DICEMERE_DRIVE_C", e.Drive);
+    set("XDG_DATA_HOME", e.Xdg);
+    set("HOME", e.Home);
+    auto mapped = plat::MapDosPath("C:\\WINDOWS");
+    ASSERT_TRUE(mapped);
+    EXPECT_EQ(*mapped, e.Want / "WINDOWS");
+    EXPECT_TRUE(fs::is_directory(e.Want)) << "the drive's folder was not made";
+  }
+  for (const Saved& v : saved) {
+    if (v.Value)
+      setenv(v.Name, v.Value->c_str(), 1);
+    else
+      unsetenv(v.Name);
+  }
+  plat::SetDriveCRoot(Root);
 }
 
 TEST_F(DosPaths, FindExistingNamesWithoutRegardToCase) {

@@ -7,11 +7,14 @@
 
 #include <cerrno>
 
+#include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -427,16 +430,28 @@ TEST_F(AtomicWrite, ASaveClearsWhatADeadSaveLeftBehind) {
   EXPECT_TRUE(fs::exists(other));
 }
 
-TEST_F(AtomicWrite, CreatesAMissingFileAndReplacesALinkedFileWhereItPoints) {
+// A link under the name may have been planted by someone else (a shared folder): the new file
+// takes the link's place, and whatever it pointed to, a file or a link to no file, is left
+// exactly as it was. A link to what is no file is refused like the thing itself.
+TEST_F(AtomicWrite, CreatesAMissingFileAndReplacesALinkInsteadOfWritingThroughIt) {
   const std::vector<uint8_t> bytes = {1, 2, 3};
   EXPECT_TRUE(plat::WriteFileAtomically(Dir / "new.dat", bytes.data(), bytes.size()));
   EXPECT_EQ(Read(Dir / "new.dat"), bytes);
 
   fs::create_symlink("new.dat", Dir / "link.dat");
+  fs::create_symlink("absent.dat", Dir / "dangling.dat");
   const std::vector<uint8_t> other = {9, 9};
-  EXPECT_TRUE(plat::WriteFileAtomically(Dir / "link.dat", other.data(), other.size()));
-  EXPECT_TRUE(fs::is_symlink(Dir / "link.dat"));
-  EXPECT_EQ(Read(Dir / "new.dat"), other);
+  for (const char* name : {"link.dat", "dangling.dat"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(plat::WriteFileAtomically(Dir / name, other.data(), other.size()));
+    EXPECT_FALSE(fs::is_symlink(Dir / name));
+    EXPECT_EQ(Read(Dir / name), other);
+  }
+  EXPECT_EQ(Read(Dir / "new.dat"), bytes);
+  EXPECT_FALSE(fs::exists(Dir / "absent.dat"));
+  fs::create_symlink(Dir, Dir / "folder.dat");
+  EXPECT_FALSE(plat::WriteFileAtomically(Dir / "folder.dat", other.data(), other.size()));
+  EXPECT_TRUE(fs::is_symlink(Dir / "folder.dat"));
 
   EXPECT_FALSE(plat::WriteFileAtomically(Dir / "missing" / "x.dat", bytes.data(), 3));
   EXPECT_FALSE(plat::WriteFileAtomically(Dir, bytes.data(), 3)); // a directory is no file
@@ -471,7 +486,93 @@ TEST_F(AtomicWrite, WithoutRoomForANewFileTheOldOneIsRewrittenInPlace) {
     EXPECT_TRUE(plat::WriteFileAtomically(file, shorter.data(), shorter.size()));
     EXPECT_EQ(Read(file), shorter);
   }
-  // Where there is no file yet, there is nothing to rewrite, and the save fails.
+  // Where there is no file yet, there is nothing to rewrite, and the save fails; a link is not
+  // rewritten in place either, as that would write through it.
   EXPECT_FALSE(plat::WriteFileAtomically(Dir / "new.dat", fresh.data(), fresh.size()));
   EXPECT_FALSE(fs::exists(Dir / "new.dat"));
+  fs::create_symlink("dmkel30a.dat", Dir / "link.dat");
+  EXPECT_FALSE(plat::WriteFileAtomically(Dir / "link.dat", old.data(), old.size()));
+  EXPECT_EQ(Read(file), std::vector<uint8_t>(50, 's'));
+}
+
+// A file whose path leaves no room for the longer name of a new file beside it (the system's
+// limit on a path's length) is still made and replaced, under its own name.
+TEST_F(AtomicWrite, APathTooLongForTheNewFilesNameIsWrittenInPlace) {
+  fs::path dir = Dir;
+  const std::string name = "dmkel30a.dat";
+  // Folders of 200 characters up to a path of the file 4090 long: the file's path fits the
+  // limit of 4095, the new file's ("...dmkel30a.dat.tmpPID-N") does not.
+  while (dir.string().size() + 1 + name.size() < 4090) {
+    size_t room = 4090 - dir.string().size() - 1 - name.size();
+    dir /= std::string(std::min<size_t>(room > 1 ? room - 1 : 1, 200), 'd');
+  }
+  fs::create_directories(dir);
+  const fs::path file = dir / name;
+  ASSERT_GE(file.string().size(), 4085u);
+  ASSERT_LE(file.string().size(), 4095u);
+  const std::vector<uint8_t> first(121, 'f'), second(121, 's');
+  EXPECT_TRUE(plat::WriteFileAtomically(file, first.data(), first.size()));
+  EXPECT_EQ(Read(file), first);
+  EXPECT_TRUE(plat::WriteFileAtomically(file, second.data(), second.size()));
+  EXPECT_EQ(Read(file), second);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 1);
+}
+
+// Runs fn in a child process as another user (uid, with gid and the one extra group), and
+// answers its result. Only the superuser can become another user: callers skip without it.
+static bool AsUser(uid_t uid, gid_t gid, gid_t group, const std::function<bool()>& fn) {
+  std::fflush(nullptr);
+  pid_t child = ::fork();
+  if (child == 0) {
+    bool became = ::setgroups(1, &group) == 0 && ::setresgid(gid, gid, gid) == 0 &&
+                  ::setresuid(uid, uid, uid) == 0;
+    ::_exit(!became ? 3 : fn() ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 3) << "could not become " << uid;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// One list shared by the users of a machine: in a sticky folder (such as /tmp) another user's
+// file that this user may write cannot be renamed over, and in a group's folder a new file
+// would belong to this user alone and shut the others out. Both are rewritten in place, so
+// the file keeps its owner, group and mode, and every user can save again.
+TEST_F(AtomicWrite, AListSharedWithOtherUsersKeepsItsOwnerGroupAndMode) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser to act as two users";
+  const uid_t owner = 64000, other = 64001;
+  const gid_t group = 64010;
+  struct Case {
+    const char* Name;
+    mode_t Folder;
+    mode_t File;
+  };
+  for (Case c : {Case{"sticky folder", 01777, 0666}, Case{"group folder", 02770, 0660}}) {
+    SCOPED_TRACE(c.Name);
+    const fs::path folder = Dir / "shared";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    ASSERT_EQ(::chown(folder.c_str(), 0, group), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), c.Folder), 0);
+    const fs::path file = folder / "dmkel30a.dat";
+    const std::vector<uint8_t> old(121, 'o'), fresh(121, 'n');
+    Write(file, old);
+    ASSERT_EQ(::chown(file.c_str(), owner, group), 0);
+    ASSERT_EQ(::chmod(file.c_str(), c.File), 0);
+
+    EXPECT_TRUE(AsUser(other, other, group, [&] {
+      return plat::WriteFileAtomically(file, fresh.data(), fresh.size());
+    })) << "the other user's save failed";
+    EXPECT_EQ(Read(file), fresh);
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, owner);
+    EXPECT_EQ(st.st_gid, group);
+    EXPECT_EQ(st.st_mode & 07777, c.File);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 1);
+    // The owner saves after the other user, as before.
+    EXPECT_TRUE(AsUser(owner, owner, group,
+                       [&] { return plat::WriteFileAtomically(file, old.data(), old.size()); }));
+    EXPECT_EQ(Read(file), old);
+  }
 }

@@ -4,7 +4,11 @@
 #include "platform/files/atomic_write.h"
 #include "records/topten.h"
 
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <fstream>
 #include <iterator>
 
@@ -16,6 +20,7 @@ class Records : public GameFixture {
 protected:
   void TearDown() override {
     plat::SetFileWriteFault(nullptr);
+    plat::SetFileOpenFault(nullptr);
     GameFixture::TearDown();
   }
   fs::path ScoreFile() const { return Drive / "WINDOWS" / "dmkel30a.dat"; }
@@ -159,6 +164,47 @@ TEST_F(Records, AFailedSaveIsSilentKeepsTheOldFileAndTheNewListInMemory) {
   plat::SetFileWriteFault(nullptr);
   W->SaveTopScores();
   EXPECT_EQ(FileBytes(), ImageOf({{"Anna", 200}, {"Old", 90}}));
+}
+
+// Another copy of the game saved its scores after this one read the file: this one's save
+// keeps them, adding its own totals (and those of an earlier save that failed) to the list as
+// it is in the file at the time, under the folder's lock. The lists shown are still this copy's.
+TEST_F(Records, ASaveKeepsWhatAnotherCopySavedMeanwhile) {
+  WriteFile(ImageOf({{"Old", 90}}));
+  Start(1);
+  plat::SetFileWriteFault([](const fs::path&, size_t) { return true; });
+  SetUpFinishedGame(1, {0, 17}, {"Anna"});
+  W->ShowGameOver(); // fails: Anna's 17 waits in memory
+  plat::SetFileWriteFault(nullptr);
+  WriteFile(ImageOf({{"Old", 90}, {"Dora", 52}, {"Cyril", 41}})); // the other copy's save
+
+  bool lockedWhileWriting = false;
+  const fs::path windows = ScoreFile().parent_path();
+  plat::SetFileOpenFault([&](const fs::path& file) {
+    if (file.parent_path() == windows) {
+      int fd = ::open(windows.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      lockedWhileWriting = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+      ::close(fd);
+    }
+    return 0;
+  });
+  SetUpFinishedGame(1, {0, 30}, {"Bert"});
+  Effects.clear();
+  W->ShowGameOver();
+  plat::SetFileOpenFault(nullptr);
+  EXPECT_TRUE(lockedWhileWriting) << "the file was written without the lock";
+  EXPECT_EQ(FileBytes(),
+            ImageOf({{"Old", 90}, {"Dora", 52}, {"Cyril", 41}, {"Bert", 30}, {"Anna", 17}}));
+  ASSERT_EQ(Boxes().size(), 2u);
+  EXPECT_EQ(Boxes()[1].Text.find("Dora"), std::string::npos) << "the list shown changed";
+  EXPECT_NE(Boxes()[1].Text.find("Bert"), std::string::npos);
+
+  // Saved once, the totals are not entered again by the next save.
+  SetUpFinishedGame(1, {0, 5}, {"Emil"});
+  W->ShowGameOver();
+  EXPECT_EQ(
+      FileBytes(),
+      ImageOf({{"Old", 90}, {"Dora", 52}, {"Cyril", 41}, {"Bert", 30}, {"Anna", 17}, {"Emil", 5}}));
 }
 
 TEST_F(Records, GameOverTextsThroughTheWindow) {

@@ -157,6 +157,7 @@ bool HeadlessBackend::RunLine(const std::string& raw) {
   } else if (cmd == "dialog") {
     if (args.empty()) return fail("expected ok or cancel");
     DialogAnswer d;
+    d.Line = LineNumber;
     if (args[0] == "ok") {
       d.Result = IDOK;
       auto pos = rest.find("ok");
@@ -284,13 +285,27 @@ void HeadlessBackend::RunDialog(Window*, DialogModel& model) {
   Waited = true;
   DialogAnswer d;
   if (Dialogs.empty()) ReadAheadAnswers(true);
-  if (!Dialogs.empty()) {
+  // A script answers each dialog once. A dialog with nothing scripted for it takes its default
+  // while the script goes on; at the script's end, or when the program asks the same dialog
+  // again before the script has moved on (the installer asks until it likes the destination),
+  // the default would be taken again and again, for ever.
+  const int dialogId = model.Template().Id;
+  if (Dialogs.empty() && !Error && (Script || !Lookahead.empty())) {
+    const bool ended = Lookahead.empty() && (!Script || Script->peek() == EOF);
+    const bool again = Defaulted && Defaulted->first == dialogId && Defaulted->second == LineNumber;
+    if (ended || again)
+      Error = "line " + std::to_string(LineNumber) + ": no dialog line left for dialog " +
+              std::to_string(dialogId) + (again ? ", which the program asks again" : "");
+    Defaulted = std::make_pair(dialogId, LineNumber);
+  }
+  if (!Dialogs.empty() && !Error) {
     d = Dialogs.front();
     Dialogs.pop_front();
+    Defaulted.reset();
   }
   // The script's value goes in as a player would put it: typed into the edit box (which may
   // refuse some of it), or a click on the radio button it names.
-  if (d.Result == IDOK && d.Value) {
+  if (!Error && d.Result == IDOK && d.Value) {
     const DialogControl* edit = nullptr;
     for (const auto& c : model.Controls())
       if (c.Kind == ControlKind::Edit) edit = &c;
@@ -299,11 +314,21 @@ void HeadlessBackend::RunDialog(Window*, DialogModel& model) {
       const int editId = edit->Id;
       model.EditText(editId, ""); // the box opens with its text selected: typing replaces it
       model.Type(editId, *d.Value);
-    } else if (ParseInt(*d.Value, id) && id >= INT_MIN && id <= INT_MAX) {
-      if (const DialogControl* c = model.Find(static_cast<int>(id));
-          c && c->Kind == ControlKind::AutoRadioButton)
+    } else {
+      const DialogControl* c = nullptr;
+      if (ParseInt(*d.Value, id) && id >= INT_MIN && id <= INT_MAX)
+        c = model.Find(static_cast<int>(id));
+      if (c && c->Kind == ControlKind::AutoRadioButton)
         model.Click(c->Id);
+      else
+        Error = "line " + std::to_string(d.Line) + ": dialog " + std::to_string(dialogId) +
+                " has no radio button " + *d.Value;
     }
+  }
+  if (Error) {
+    if (ScriptEnd) ScriptEnd();
+    model.Key(DialogKey::Escape);
+    return;
   }
   model.Key(d.Result == IDOK ? DialogKey::Enter : DialogKey::Escape);
 }

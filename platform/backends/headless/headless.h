@@ -10,6 +10,7 @@
 #include <istream>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace plat {
 
@@ -37,7 +38,14 @@ public:
   struct DialogAnswer {
     int Result = IDOK;
     std::optional<std::string> Value;
+    int Line = 0; // the script's line that gave it (0: queued directly)
   };
+  // Called when a dialog cannot be answered from the script (the script has ended, or the
+  // program asks the dialog again with nothing scripted for it; a line before it was malformed;
+  // its value names no control of the dialog), with ScriptError set: dm-replay ends the run
+  // there, for the dialog would be answered the same way for ever or not as the script says.
+  // Without it, the dialog is cancelled.
+  void SetScriptEnd(std::function<void()> end) { ScriptEnd = std::move(end); }
   void QueueDialog(DialogAnswer a) { Dialogs.push_back(std::move(a)); }
   // Runs one script line (what PumpEvents does for each line); answers false with ScriptError
   // set when it is malformed.
@@ -82,8 +90,11 @@ private:
   bool Posted = false;
   std::deque<int> Answers;
   std::deque<DialogAnswer> Dialogs;
+  // The last dialog that took its default, and the script's line number then.
+  std::optional<std::pair<int, int>> Defaulted;
   std::function<std::string()> Dump;
   std::function<HWND()> Target;
+  std::function<void()> ScriptEnd;
   TargetResolver Resolve;
   std::optional<std::string> Error;
   bool BarOpen = false; // F10 or Alt opened the menu bar, and nothing has left it since
