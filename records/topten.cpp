@@ -122,6 +122,11 @@ std::string TopTenText(const TopScoreRecord table[TopScoreRecords], const TextWi
   for (int i = 1; i <= 10; ++i) {
     std::string name = NameText(table[i].Name);
     if (name == "        " || table[i].Score <= 0) continue;
+    // A name from a file of someone else's making may hold any byte; a line feed, carriage
+    // return or tab would break the list's lines and columns. They are shown as the boxes show
+    // every other control character, as the substitute character's box.
+    for (char& c : name)
+      if (c == '\n' || c == '\r' || c == '\t') c = '\x1a';
     text += "      " + name + "      ";
     // Spaces for the narrower names, so that the scores line up roughly in a proportional font.
     for (int w = width(name); w < 72; w += 4) text += " ";

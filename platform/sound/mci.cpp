@@ -9,6 +9,7 @@
 #include "platform/files/byte_order.h"
 #include "platform/files/dosfile.h"
 #include "platform/sound/audio.h"
+#include "platform/sound/midi_density.h"
 #include "platform/sound/piece_rendering.h"
 #include "platform/sound/rendering.h"
 #include "platform/sound/sound_record.h"
@@ -512,7 +513,10 @@ MCIERROR Open(Mci& m, DWORD flags, MCI_OPEN_PARMS* p, MCIDEVICEID& opened) {
   while (m.Devices.count(id)) ++id;
   Device d;
   d.Element = element;
-  d.Midi = std::move(bytes);
+  // The synthesiser's player hands it every event that falls due in a block of output at once,
+  // on the audio thread and under the lock the game's MCI calls wait for: a piece that asks for
+  // a million notes at once would silence the output and hold the game for seconds.
+  d.Midi = rendered ? std::move(bytes) : BoundMidiDensity(bytes);
   d.Rendered = std::move(rendered);
   auto& added = m.Devices.emplace(id, std::move(d)).first->second;
   if (!added.Rendered) Cover(m, added.Midi);

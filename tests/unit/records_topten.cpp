@@ -333,6 +333,34 @@ TEST(TopTenReport, PaddingRoundsUpToWholeSpaces) {
   }
 }
 
+// A file of someone else's making may put any byte into a name. The ones that would end a
+// line of the list or jump to a tab stop are shown as the boxes show every other control
+// character: as the substitute character (0x1A), so each entry keeps its one line.
+TEST(TopTenReport, LineAndTabBytesInANameDoNotBreakTheList) {
+  TopScoreRecord table[TopScoreRecords];
+  Fill(table, {{"a\nb", 90}, {"\tc\rd", 80}, {"e\x01" "f", 70}});
+  std::vector<std::string> measured;
+  const std::string text = TopTenText(table, [&](const std::string& s) {
+    measured.push_back(s);
+    return 72;
+  });
+  EXPECT_EQ(text.substr(text.find("Score\n\n") + 7), "      a\x1a"
+                                                     "b      90\n"
+                                                     "      \x1a"
+                                                     "c\x1a"
+                                                     "d      80\n"
+                                                     "      e\x01"
+                                                     "f      70\n");
+  EXPECT_EQ(measured, (std::vector<std::string>{"a\x1a"
+                                                "b",
+                                                "\x1a"
+                                                "c\x1a"
+                                                "d",
+                                                "e\x01"
+                                                "f"}));
+  EXPECT_EQ(std::string(table[1].Name), "a\nb") << "the table itself is left as loaded";
+}
+
 TEST(CurrentTotalsReport, SeatsByModeAndSheetText) {
   EXPECT_EQ(CurrentTotalsSeats(0), (std::vector<int>{0, 1}));
   EXPECT_EQ(CurrentTotalsSeats(1), (std::vector<int>{1}));

@@ -1,6 +1,8 @@
 // The game's music file, read by a standard MIDI file reader of the test's own: a format 1 file
 // whose notes all pair up, that starts on its first tick, lasts one to two minutes and closes on
 // the tonic with every note released at its last tick, so that its loop has no gap or jolt.
+#include "platform/sound/midi_density.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -123,3 +125,64 @@ TEST(SoundMusic, ThePieceLoopsWithoutGapOrJolt) {
 }
 
 } // namespace
+
+// A piece of a hundred thousand notes struck at once, and as many program changes, would hold
+// the synthesiser (and the audio output with it) for seconds in its first block: the player is
+// given at most the bounded number of each per 10 ms, with the notes left out never released,
+// and everything else at its own time. Music within the bounds is played byte for byte.
+TEST(SoundMusic, APieceThatAsksTooMuchAtOnceIsThinned) {
+  auto number = [](std::vector<uint8_t>& t, uint32_t v) {
+    if (v >= 0x80) t.push_back(static_cast<uint8_t>(0x80 | (v >> 7)));
+    t.push_back(v & 0x7F);
+  };
+  auto file = [](const std::vector<uint8_t>& track) {
+    std::vector<uint8_t> f = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0};
+    const uint32_t n = static_cast<uint32_t>(track.size());
+    f.insert(f.end(),
+             {'M', 'T', 'r', 'k', uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)});
+    f.insert(f.end(), track.begin(), track.end());
+    return f;
+  };
+  // At 120 beats a minute and 480 ticks a beat a tick is 1/960 s: `notes` notes struck at tick 0
+  // (channel and key counting up) and released at tick 1, `programs` program changes at tick 0,
+  // then one note from tick 4800 to 4900.
+  auto piece = [&](int notes, int programs) {
+    std::vector<uint8_t> t;
+    for (int i = 0; i < notes; ++i)
+      t.insert(t.end(), {0, uint8_t(0x90 | (i / 128 % 16)), uint8_t(i % 128), 64});
+    for (int i = 0; i < programs; ++i) t.insert(t.end(), {0, 0xC1, uint8_t(i % 128)});
+    for (int i = 0; i < notes; ++i) {
+      number(t, i == 0 ? 1 : 0);
+      t.insert(t.end(), {uint8_t(0x80 | (i / 128 % 16)), uint8_t(i % 128), 0});
+    }
+    number(t, notes ? 4799 : 4800);
+    t.insert(t.end(), {0x9F, 60, 90});
+    number(t, 100);
+    t.insert(t.end(), {0x8F, 60, 0, 0, 0xFF, 0x2F, 0});
+    return file(t);
+  };
+
+  const std::vector<uint8_t> within = piece(plat::MaxNotesPerSlice, plat::MaxOtherEventsPerSlice);
+  EXPECT_EQ(plat::BoundMidiDensity(within), within);
+  std::ifstream in("zelvo.mid", std::ios::binary);
+  ASSERT_TRUE(in);
+  const std::vector<uint8_t> game((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(plat::BoundMidiDensity(game), game);
+
+  const std::vector<uint8_t> burst = piece(100000, 100000);
+  const std::vector<uint8_t> thinned = plat::BoundMidiDensity(burst);
+  EXPECT_LT(thinned.size(), 4000u);
+  Midi m = Read(thinned);
+  ASSERT_EQ(m.Error, "");
+  EXPECT_EQ(m.Programs, plat::MaxOtherEventsPerSlice);
+  ASSERT_EQ(m.Notes.size(), size_t(plat::MaxNotesPerSlice) + 1);
+  for (int i = 0; i < plat::MaxNotesPerSlice; ++i) {
+    EXPECT_EQ(m.Notes[i].Pitch, i);
+    EXPECT_EQ(m.Notes[i].On, 0);
+    EXPECT_EQ(m.Notes[i].Off, 1);
+  }
+  EXPECT_EQ(m.Notes.back().Channel, 15);
+  EXPECT_EQ(m.Notes.back().On, 4800);
+  EXPECT_EQ(m.Notes.back().Off, 4900);
+  EXPECT_EQ(m.TrackEnds, std::vector<int>{4900});
+}
