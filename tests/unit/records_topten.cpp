@@ -338,7 +338,11 @@ TEST(TopTenReport, PaddingRoundsUpToWholeSpaces) {
 // character: as the substitute character (0x1A), so each entry keeps its one line.
 TEST(TopTenReport, LineAndTabBytesInANameDoNotBreakTheList) {
   TopScoreRecord table[TopScoreRecords];
-  Fill(table, {{"a\nb", 90}, {"\tc\rd", 80}, {"e\x01" "f", 70}});
+  Fill(table, {{"a\nb", 90},
+               {"\tc\rd", 80},
+               {"e\x01"
+                "f",
+                70}});
   std::vector<std::string> measured;
   const std::string text = TopTenText(table, [&](const std::string& s) {
     measured.push_back(s);
