@@ -2,7 +2,8 @@
 """The page on phones and tablets, in one headless Chromium with a tab (and a context) for each
 screen: the first turn of a game played by taps at 390 x 844 and 844 x 390 (a phone, scale 3)
 and 768 x 1024 (a tablet, scale 2), every board the replay's, the whole frame in the view and
-the board on the screen as the replay's shot enlarged by the page's scale; the phone turned in
+the board on the screen as the replay's shot enlarged by the page's scale, the help by taps
+inside the view; the phone turned in
 the middle of a roll; the name box with the phone's keyboard up; the page installable and
 playing offline once visited, a new build taking the old one's place.
 
@@ -100,6 +101,14 @@ def play_by_taps(browser, screen, groups, shots, boxes, work):
         raise PageError(f"{name}: touch-action of the page and the board, long press: {gestures}")
     failures = play_game.play(tab, groups, shots, list(boxes), work)
     g = check_fits(tab, name)
+    # The help by taps: its menu, its viewer inside the view, its close box.
+    tab.click_element("#menubar .bar-item:last-child")
+    tab.click_element(".popup .item:first-child")
+    tab.wait_for("!!document.querySelector('#help .list .topic')", what="the help viewer")
+    in_view(tab.eval("(() => { const r = document.getElementById('help').getBoundingClientRect();"
+                     " return [r.left, r.top, r.right, r.bottom]; })()"), g["view"], f"{name}: the help viewer")
+    tab.click_element("#help .caption .close")
+    tab.wait_for("!document.getElementById('help')", what="the help viewer to close")
     exact = compare_enlarged(tab, g, os.path.join(shots, f"step{len(groups)}.png"), work, name)
     tab.screenshot(os.path.join(work, f"{name}.png"))
     return tab, failures, exact, g
