@@ -8,7 +8,8 @@
 // coach's window as it is at the end as a PNG picture (in the --shots folder when relative).
 //
 // Script lines (# starts a comment): click X Y, move X Y, menu N, keys TEXT, paint, close,
-// notify, wait MS, answer ok|yes|no|cancel, dialog ok [VALUE], dialog cancel, dump, shot FILE.
+// notify, wait MS, answer ok|yes|no|cancel|escape, answer key LETTER, dialog ok [VALUE],
+// dialog cancel, dump, shot FILE.
 // Instead of X Y, click and move take a named target of the board: cup, die N (1 to 5, where
 // that die lies now), row NAME (a category as the sheet names it: row Choice, row Full House).
 #include "coach/window/coach_window.h"

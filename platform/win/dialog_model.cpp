@@ -3,6 +3,7 @@
 #include "platform/win/dialog_model.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 
@@ -81,6 +82,35 @@ int TextHeight(const LOGFONT& font) { return Measure(font).Height(); }
 
 // ---- message boxes --------------------------------------------------------------------------
 
+namespace {
+
+std::string StripMnemonic(const char* label) {
+  std::string out;
+  for (const char* p = label; *p; ++p)
+    if (*p != '&' || p[1] == '&') out += *p == '&' ? *++p : *p;
+  return out;
+}
+
+char MnemonicOf(const char* label) {
+  for (const char* p = label; *p; ++p)
+    if (*p == '&') {
+      if (p[1] != '&') return static_cast<char>(std::tolower(static_cast<unsigned char>(p[1])));
+      ++p;
+    }
+  return 0;
+}
+
+} // namespace
+
+int MessageBoxLayout::KeyAnswer(int key) const {
+  if (key == EscapeKey) return EscapeId;
+  if (key <= 0 || key > 0xFF || !std::isalnum(key)) return 0;
+  const char letter = static_cast<char>(std::tolower(key));
+  for (const Button& b : Buttons)
+    if (MnemonicOf(b.Label) == letter) return b.Id;
+  return 0;
+}
+
 MessageBoxLayout LayoutMessageBox(const std::string& text, const std::string& caption, UINT type) {
   const LOGFONT font = SystemFont();
   Measure m(font);
@@ -119,8 +149,11 @@ MessageBoxLayout LayoutMessageBox(const std::string& text, const std::string& ca
   std::vector<Choice> choices;
   switch (type & MB_TYPEMASK) {
   case MB_YESNO:
-    choices = {{IDYES, "Yes"}, {IDNO, "No"}};
-    box.EscapeId = IDNO;
+    // No Cancel: Escape and the close box do nothing, so a quick Escape never answers a
+    // question for the player.
+    choices = {{IDYES, "&Yes"}, {IDNO, "&No"}};
+    box.EscapeId = 0;
+    box.CloseBox = false;
     break;
   case MB_OKCANCEL:
     choices = {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
@@ -136,7 +169,7 @@ MessageBoxLayout LayoutMessageBox(const std::string& text, const std::string& ca
   const bool icon = (type & 0xF0) != 0;
   const int buttonH = line + 10;
   int buttonW = 64;
-  for (const Choice& s : choices) buttonW = std::max(buttonW, m.Width(s.Label) + 16);
+  for (const Choice& s : choices) buttonW = std::max(buttonW, m.Width(StripMnemonic(s.Label)) + 16);
   const int buttonsW =
       static_cast<int>(choices.size()) * buttonW + (static_cast<int>(choices.size()) - 1) * Gap;
   // The title bar holds the caption beside the window menu's icon and the buttons, each about

@@ -30,15 +30,23 @@ struct MessageBoxLayout {
   RECT Icon{};               // empty when the box has none
   UINT IconKind = 0;         // the MB_ICON bits of its type
   struct Button {
-    int Id; // IDOK, IDCANCEL, IDYES, IDNO
-    const char* Label;
+    int Id;            // IDOK, IDCANCEL, IDYES, IDNO
+    const char* Label; // with '&' before its mnemonic letter ("&Yes"); OK and Cancel have none
     RECT Rect;
     bool Default;
   };
   std::vector<Button> Buttons;
-  int EscapeId = IDOK; // what Escape and the close box answer
-  // The title bar: a box has a close button and never a minimise or maximise button.
+  // What Escape and the close box answer: Cancel where the box has it, OK in a box of OK
+  // alone; 0 in a box of Yes and No, where they do nothing and only a button answers.
+  int EscapeId = IDOK;
+  // The title bar: a close button where it answers something, never minimise or maximise.
   bool CloseBox = true;
+
+  // What a key pressed in the box answers, or 0 when it does nothing: a letter (either case,
+  // without Alt, since nothing in a box takes typing) answers the button whose mnemonic it is,
+  // EscapeKey answers EscapeId. (Enter presses the focused button: the backend's to know.)
+  static constexpr int EscapeKey = 0x1B;
+  int KeyAnswer(int key) const;
 };
 
 // The font dialogs and boxes use when they name none, and the one they name (points at 96 dots

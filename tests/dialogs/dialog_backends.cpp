@@ -12,11 +12,13 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -286,6 +288,62 @@ TEST_F(DialogBackends, TheFrameFollowsTheStyle) {
   option.Close();
   EXPECT_TRUE(option.Ended());
   EXPECT_EQ(option.Result(), IDCANCEL);
+}
+
+// A message box's keys, typed on the desktop and given to the headless backend as a script's
+// "answer key L" and "answer escape" lines: a button's mnemonic answers it, Escape answers only
+// where the box has an answer for it (Cancel, or OK alone), and a key that does nothing leaves
+// the box open for the next.
+TEST_F(DialogBackends, BoxesAnswerTheirKeysAlike) {
+  struct BoxCase {
+    UINT Type;
+    std::vector<std::string> Keys; // letters, or "esc"
+    int Answer;
+  };
+  const BoxCase cases[] = {
+      {MB_YESNO, {"y"}, IDYES},        {MB_YESNO, {"N"}, IDNO},
+      {MB_YESNO, {"esc", "y"}, IDYES}, {MB_YESNO, {"q", "esc", "5", "n"}, IDNO},
+      {MB_OK, {"q", "esc"}, IDOK},     {MB_OKCANCEL, {"o", "esc"}, IDCANCEL},
+  };
+  for (const BoxCase& c : cases) {
+    std::string trace = std::to_string(c.Type) + ":";
+    for (const auto& k : c.Keys) trace += " " + k;
+    SCOPED_TRACE(trace);
+
+    plat::HeadlessBackend& headless = plat::InstallHeadlessBackend(0);
+    for (const auto& k : c.Keys)
+      ASSERT_TRUE(headless.RunLine(k == "esc" ? "answer escape" : "answer key " + k));
+    EXPECT_EQ(MessageBox(nullptr, "Do you want to quit?", "Quit", c.Type), c.Answer);
+
+    plat::SetBackend(std::make_unique<plat::qt::QtBackend>());
+    size_t typed = 0;
+    int idle = 0;
+    bool stuck = false;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!box) return;
+      if (typed == c.Keys.size()) {
+        // Still open a second after its last key: ended by a click, and the case fails.
+        if (++idle == 200 && (stuck = true))
+          if (auto* b = box->findChild<QPushButton*>()) b->click();
+        return;
+      }
+      QWidget* to = box->focusWidget() ? box->focusWidget() : box;
+      const std::string& k = c.Keys[typed++];
+      if (k == "esc")
+        SendKey(to, Qt::Key_Escape);
+      else
+        SendKey(to, Qt::Key_A + (std::tolower(k[0]) - 'a'), QString::fromLatin1(k.c_str()));
+      // A box that has no answer for the close box stays open when it is closed.
+      if (c.Type == MB_YESNO && typed == 1) box->close();
+    });
+    poll.start();
+    EXPECT_EQ(MessageBox(nullptr, "Do you want to quit?", "Quit", c.Type), c.Answer);
+    EXPECT_EQ(typed, c.Keys.size()) << "the box ended before its last key";
+    EXPECT_FALSE(stuck) << "the keys left the box open";
+  }
 }
 
 } // namespace

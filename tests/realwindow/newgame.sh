@@ -211,15 +211,19 @@ sleep 4
 shot rolled
 [ "$(changed game rolled 300 434 "$OX" "$BY")" -gt 500 ] || fail "the dice did not roll"
 
-# Quit: from the open Play menu, the arrow keys walk the bar to the Quit command. Answered No
-# (Tab to it, Space): the game goes on.
+# Quit: from the open Play menu, the arrow keys walk the bar to the Quit command. A box of Yes
+# and No has no close box, and Escape does nothing in it; answered No (Tab to it, Space), the
+# game goes on.
 click $((OX + 15)) $((OY + menu / 2))
 for _ in 1 2 3 4 5; do xdotool key Right; sleep 0.1; done
 xdotool key Return
 box=$(wait_window "Quit") || fail "the quit question did not appear"
 sleep 0.3
 shot quit
-expect_buttons "$box" "close" "the quit box"
+expect_buttons "$box" "" "the quit box"
+xdotool key Escape
+sleep 0.5
+[ -n "$(xdotool search --onlyvisible --name "^Quit\$" 2>/dev/null)" ] || fail "Escape answered the quit box"
 xdotool key Tab space
 wait_gone "Quit" || fail "No did not close the quit question"
 sleep 0.5
@@ -295,7 +299,7 @@ xdotool mousemove $((FX + FL + WIDTH + FR - 11)) $((FY + FT / 2)) click 1 # the 
 box=$(wait_window "Quit") || fail "the close made during the computer's turn did not ask to quit"
 sleep 0.3
 shot quit-after-turn
-xdotool key Return # Yes, the default answer
+xdotool key y # Yes, by its letter
 for _ in $(seq 100); do
   kill -0 "$dm_pid" 2>/dev/null || break
   sleep 0.1

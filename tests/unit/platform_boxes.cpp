@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <map>
 #include <string>
 
 namespace {
@@ -71,20 +73,36 @@ TEST(MessageBoxLayout, IsWideEnoughForItsCaptionTextAndButtons) {
   }
 }
 
-TEST(MessageBoxLayout, OffersTheButtonsOfItsType) {
+// Escape and the close box answer Cancel, or OK in a box of OK alone; a box of Yes and No has
+// no answer for them (and so no close box): only Y, N or a button answers it.
+TEST(MessageBoxLayout, OffersTheButtonsAndKeysOfItsType) {
   struct Case {
     UINT Type;
     std::vector<int> Buttons;
     int Escape;
+    bool CloseBox;
+    std::map<char, int> Keys; // the letters with an answer: the buttons' mnemonics
   };
-  for (const Case& c : {Case{MB_OK, {IDOK}, IDOK}, Case{MB_YESNO, {IDYES, IDNO}, IDNO},
-                        Case{MB_OKCANCEL, {IDOK, IDCANCEL}, IDCANCEL}}) {
+  for (const Case& c : {Case{MB_OK, {IDOK}, IDOK, true, {}},
+                        Case{MB_YESNO, {IDYES, IDNO}, 0, false, {{'y', IDYES}, {'n', IDNO}}},
+                        Case{MB_OKCANCEL, {IDOK, IDCANCEL}, IDCANCEL, true, {}}}) {
+    SCOPED_TRACE(c.Type);
     const plat::MessageBoxLayout box = plat::LayoutMessageBox("text", "caption", c.Type);
     std::vector<int> ids;
     for (const auto& b : box.Buttons) ids.push_back(b.Id);
     EXPECT_EQ(ids, c.Buttons);
     EXPECT_TRUE(box.Buttons.front().Default);
     EXPECT_EQ(box.EscapeId, c.Escape);
+    EXPECT_EQ(box.CloseBox, c.CloseBox);
+    EXPECT_EQ(box.KeyAnswer(plat::MessageBoxLayout::EscapeKey), c.Escape);
+    std::map<char, int> keys;
+    for (int k = 1; k < 0x100; ++k)
+      if (const int id = box.KeyAnswer(k)) {
+        if (std::islower(k)) keys[static_cast<char>(k)] = id;
+        if (std::isupper(k)) { EXPECT_EQ(id, box.KeyAnswer(std::tolower(k))) << "either case"; }
+        if (!std::isalpha(k) && k != plat::MessageBoxLayout::EscapeKey) ADD_FAILURE() << k;
+      }
+    EXPECT_EQ(keys, c.Keys);
   }
 }
 

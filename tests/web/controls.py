@@ -3,8 +3,8 @@
 the menu bar by Alt, the arrows and Enter, with the check marks the game sets; a dialog's radio
 buttons walked by the arrows (over the disabled ones), Tab, Escape, Enter and the OK button's
 mnemonic; the name box's limit (a refused character never shows, the caret stays where typing
-put it); a box answered by Escape and Enter; the help viewer's contents, links, back and search,
-by its buttons' letters.
+put it); a box answered by its letter, not by Escape, and one by Enter; the help viewer's
+contents, links, back and search, by its buttons' letters.
 The board the keys lead to is dm-replay's screenshot of the same answers, pixel for pixel.
 
 usage: controls.py SITE DM_REPLAY DIST WORKDIR
@@ -47,6 +47,14 @@ def alt_letter(page, letter):
               windowsVirtualKeyCode=ord(letter.upper()), modifiers=1)
     page.call("Input.dispatchKeyEvent", type="keyUp", key=letter, code="Key" + letter.upper(),
               windowsVirtualKeyCode=ord(letter.upper()), modifiers=1)
+
+
+def letter_key(page, letter):
+    """A letter pressed on its own, as a player answers a box by its button's letter."""
+    page.call("Input.dispatchKeyEvent", type="keyDown", key=letter, code="Key" + letter.upper(),
+              windowsVirtualKeyCode=ord(letter.upper()), text=letter)
+    page.call("Input.dispatchKeyEvent", type="keyUp", key=letter, code="Key" + letter.upper(),
+              windowsVirtualKeyCode=ord(letter.upper()))
 
 
 class Checks:
@@ -170,9 +178,13 @@ def boxes(page, c):
     open_by_keys(page, 5, popup=False)  # Quit, on the bar itself: Enter chooses it
     page.wait_for("dicemere.boxText() !== null", what="the Quit box")
     c.expect(page.eval("[dicemere.modal(), dicemere.boxText()]"), ["Quit", "Do you want to quit?"], "the Quit box")
-    key(page, "Escape")  # No
+    # A box of Yes and No has no answer for Escape; its letters answer it.
+    key(page, "Escape")
     page.settle()
-    c.expect(page.eval("dicemere.modal()"), None, "Escape to answer the Quit box")
+    c.expect(page.eval("dicemere.modal()"), "Quit", "the Quit box after Escape")
+    letter_key(page, "n")  # No
+    page.settle()
+    c.expect(page.eval("dicemere.modal()"), None, "N to answer the Quit box")
     open_by_keys(page, 4)
     key(page, "ArrowDown")
     key(page, "Enter")  # Top Ten Scores

@@ -11,12 +11,14 @@
 #include "platform/win/dialog_model.h"
 #include "platform/win/window.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <nlohmann/json.hpp>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 
 namespace plat {
@@ -142,9 +144,19 @@ bool HeadlessBackend::RunLine(const std::string& raw) {
     Tick += static_cast<DWORD>(v[0]);
     Waited = true;
   } else if (cmd == "answer") {
-    if (args.size() != 1) return fail("expected ok, yes, no or cancel");
+    const char* expected = "expected ok, yes, no, cancel, escape or key LETTER";
+    if (args.size() == 2 && args[0] == "key") {
+      // A key pressed in the box: what it answers is the platform's rule for the box.
+      const std::string& k = args[1];
+      if (k.size() != 1 || !std::isalnum(static_cast<unsigned char>(k[0]))) return fail(expected);
+      Answers.push_back(-static_cast<unsigned char>(k[0]));
+      return true;
+    }
+    if (args.size() != 1) return fail(expected);
     const std::string& a = args[0];
-    if (a == "ok")
+    if (a == "escape")
+      Answers.push_back(-MessageBoxLayout::EscapeKey);
+    else if (a == "ok")
       Answers.push_back(IDOK);
     else if (a == "yes")
       Answers.push_back(IDYES);
@@ -153,7 +165,7 @@ bool HeadlessBackend::RunLine(const std::string& raw) {
     else if (a == "cancel")
       Answers.push_back(IDCANCEL);
     else
-      return fail("expected ok, yes, no or cancel");
+      return fail(expected);
   } else if (cmd == "dialog") {
     if (args.empty()) return fail("expected ok or cancel");
     DialogAnswer d;
@@ -265,14 +277,27 @@ bool HeadlessBackend::PumpEvents(bool wait) {
   return true;
 }
 
-int HeadlessBackend::MessageBox(Window*, const std::string&, const std::string&, UINT type) {
+int HeadlessBackend::MessageBox(Window*, const std::string& text, const std::string& caption,
+                                UINT type) {
   Waited = true; // whatever the script does next comes after the box was answered
   bool yesNo = (type & MB_TYPEMASK) == MB_YESNO;
   int answer = yesNo ? IDNO : IDOK;
-  if (Answers.empty()) ReadAheadAnswers(false);
-  if (!Answers.empty()) {
-    answer = Answers.front();
+  std::optional<MessageBoxLayout> layout; // laid out only for a key, which its rules answer
+  for (;;) {
+    if (Answers.empty()) ReadAheadAnswers(false);
+    if (Answers.empty()) break;
+    const int given = Answers.front();
     Answers.pop_front();
+    if (given > 0) {
+      answer = given;
+      break;
+    }
+    if (!layout) layout = LayoutMessageBox(text, caption, type);
+    if (const int id = layout->KeyAnswer(-given)) {
+      answer = id;
+      break;
+    }
+    // A key the box has no answer for: it stays open for the script's next input.
   }
   // A box offers only its own buttons: a scripted answer it does not have falls back.
   if (yesNo && answer != IDYES && answer != IDNO) answer = IDNO;

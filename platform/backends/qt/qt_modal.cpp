@@ -123,6 +123,39 @@ void AskForFrame(QWidget* w, bool close, bool minimize, bool maximize, bool siza
   free(atom);
 }
 
+// A message box's keys and close box, as the platform's layout rules them: a button's mnemonic
+// letter answers it, Escape and the close box answer what the layout says, or nothing.
+class BoxDialog : public QDialog {
+public:
+  BoxDialog(QWidget* parent, const MessageBoxLayout& layout, int& answer)
+      : QDialog(parent), Layout(layout), Answer(answer) {}
+
+protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    const bool escape = e->key() == Qt::Key_Escape;
+    const QString text = e->text();
+    int key =
+        escape ? MessageBoxLayout::EscapeKey
+        : text.size() == 1 && text[0].unicode() < 0x80 && !(e->modifiers() & Qt::ControlModifier)
+            ? text[0].unicode()
+            : 0;
+    if (const int id = key ? Layout.KeyAnswer(key) : 0) {
+      if (!Answer) Answer = id;
+      return;
+    }
+    if (escape) return; // Escape does nothing here: the box has no answer for it
+    QDialog::keyPressEvent(e);
+  }
+  void closeEvent(QCloseEvent* e) override {
+    e->ignore();
+    if (!Answer) Answer = Layout.EscapeId;
+  }
+
+private:
+  const MessageBoxLayout& Layout;
+  int& Answer;
+};
+
 } // namespace
 
 // ---- message boxes --------------------------------------------------------------------------
@@ -132,11 +165,13 @@ int QtBackend::MessageBox(Window* owner, const std::string& text, const std::str
   // The platform lays the box out with its own metrics (wide enough for the caption too); the
   // dialog only puts the parts where the layout says.
   const MessageBoxLayout layout = LayoutMessageBox(text, caption, type);
-  QDialog box(WidgetOf(owner));
+  int answer = 0;
+  BoxDialog box(WidgetOf(owner), layout, answer);
   box.setObjectName(QStringLiteral("DicemereMessageBox"));
   box.setWindowTitle(Caption(HostText(caption)));
-  box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                     Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  box.setWindowFlags(layout.CloseBox ? Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
+                                     : Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   box.setFont(FontFor(SystemFont()));
   box.setFixedSize(layout.Width, layout.Height);
   if (layout.IconKind) {
@@ -155,7 +190,6 @@ int QtBackend::MessageBox(Window* owner, const std::string& text, const std::str
   auto* label = new BoxText(HostText(text), layout.TabStop, &box);
   label->setObjectName(QStringLiteral("text"));
   label->setGeometry(ToQRect(layout.Text));
-  int answer = 0;
   for (const auto& b : layout.Buttons) {
     auto* button = new QPushButton(HostText(b.Label), &box);
     button->setGeometry(ToQRect(b.Rect));
@@ -165,18 +199,14 @@ int QtBackend::MessageBox(Window* owner, const std::string& text, const std::str
     const int id = b.Id;
     QObject::connect(button, &QPushButton::clicked, &box, [&answer, id] { answer = id; });
   }
-  // Escape and the close box give the answer that declines.
-  const int escape = layout.EscapeId;
-  QObject::connect(&box, &QDialog::rejected, &box, [&answer, escape] {
-    if (!answer) answer = escape;
-  });
   box.setWindowModality(Qt::ApplicationModal);
   box.show();
-  AskForFrame(&box, true, false, false, false);
+  AskForFrame(&box, layout.CloseBox, false, false, false);
   box.raise();
   box.activateWindow();
   RunModalLoop([&answer] { return answer != 0; });
-  return answer ? answer : escape;
+  // (A box the host took away unanswered declines, as the unscripted headless box does.)
+  return answer ? answer : layout.EscapeId ? layout.EscapeId : layout.Buttons.back().Id;
 }
 
 // ---- dialogs from templates -----------------------------------------------------------------

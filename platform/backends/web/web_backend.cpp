@@ -239,6 +239,11 @@ int WebBackend::MessageBox(Window*, const std::string& text, const std::string& 
                        {"label", JsonText(b.Label)},
                        {"rect", RectJson(b.Rect)},
                        {"default", b.Default}});
+  // The keys that answer the box, as the platform's rule has them: the page only looks them up.
+  Json keys = Json::object();
+  for (int c = '0'; c <= 'z'; ++c)
+    if (std::islower(c) || std::isdigit(c))
+      if (const int id = layout.KeyAnswer(c)) keys[std::string(1, static_cast<char>(c))] = id;
   const Json box = {{"text", JsonText(text)},
                     {"caption", JsonText(caption)},
                     {"font", FontJson(SystemFont())},
@@ -249,11 +254,12 @@ int WebBackend::MessageBox(Window*, const std::string& text, const std::string& 
                     {"icon", layout.IconKind},
                     {"escape", layout.EscapeId},
                     {"closeBox", layout.CloseBox},
+                    {"keys", std::move(keys)},
                     {"buttons", std::move(buttons)}};
   HostShowBox(DumpJson(box).c_str());
   RunModalLoop([] { return HostBoxAnswer() != 0; });
   const int answer = HostBoxAnswer();
-  return answer ? answer : layout.EscapeId;
+  return answer ? answer : layout.EscapeId ? layout.EscapeId : layout.Buttons.back().Id;
 }
 
 void WebBackend::RunDialog(Window*, DialogModel& model) {

@@ -99,8 +99,9 @@ export function showBox(m) {
   closeMenu();
   boxAnswer = 0;
   const o = overlay();
+  // An id of 0 is no answer: Escape or the close box of a box that has none for them.
   const answer = (id) => {
-    if (boxAnswer) return;
+    if (boxAnswer || !id) return;
     boxAnswer = id;
     o.remove();
     setModal(null);
@@ -146,10 +147,11 @@ export function showBox(m) {
         answer(Number(f.dataset.answer));
         return true;
       }
+      // The letters that answer the box are the platform's to say.
       const letter = e.key.length === 1 ? e.key.toLowerCase() : '';
-      const hit = letter ? m.buttons.find((b) => mnemonicOf(b.label) === letter) : null;
-      if (hit) {
-        answer(hit.id);
+      const id = letter && !e.ctrlKey ? m.keys[letter] : 0;
+      if (id) {
+        answer(id);
         return true;
       }
       return false;
