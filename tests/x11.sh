@@ -1,7 +1,8 @@
 # Sourced by the tests that run real windows on a virtual X display under a window manager.
 
 # Runs the calling script again on an X server of its own, with MARK set in its environment so
-# that the second run knows it is there; returns at once in that second run.
+# that the second run knows it is there; returns at once in that second run. The screen is
+# 1024 x 768, or DM_X11_SCREEN (WIDTHxHEIGHTxDEPTH).
 # Usage: x11_own_display MARK SCRIPT ARGS...
 x11_own_display() {
   local mark=$1
@@ -10,7 +11,7 @@ x11_own_display() {
   # The search for a free display starts at a number of this process's own: two runs at the
   # same moment (parallel test runs on one machine) would otherwise both take the first one.
   export "$mark=1"
-  exec xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 1024x768x24" "$@"
+  exec xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 ${DM_X11_SCREEN:-1024x768x24}" "$@"
 }
 
 # Sets X, Y (the screen position of a window's inside, below its caption), WIDTH, HEIGHT, and

@@ -112,14 +112,23 @@ ClientWidget::ClientWidget(Window& w, QWidget* parent) : QWidget(parent), Win(w)
 
 void ClientWidget::paintEvent(QPaintEvent* e) {
   QPainter p(this);
-  // Whole scale factors stay crisp: each framebuffer pixel becomes a block of screen pixels.
-  p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  // Whole scale factors (the desktops' own factors, which the start rounds to whole ones) stay
+  // crisp: each framebuffer pixel becomes a square block of screen pixels. A fractional factor
+  // (only a QT_SCALE_FACTOR such as 1.5 gives one) would make those blocks one and two pixels
+  // wide by turns, which tears thin lines and letters: there the board is scaled smoothly, and
+  // always whole, so that no seam shows where one painted part meets another.
+  const qreal ratio = devicePixelRatioF();
+  const bool whole = std::abs(ratio - std::round(ratio)) < 1e-6;
+  p.setRenderHint(QPainter::SmoothPixmapTransform, !whole);
   const Framebuffer& fb = Win.Client;
-  const QRect area = e->rect(), pixels(0, 0, fb.Width, fb.Height);
+  const QRect pixels(0, 0, fb.Width, fb.Height);
+  const QRect area = whole ? e->rect() : e->rect().united(pixels);
   const QRect image = area.intersected(pixels);
   if (!image.isEmpty()) {
-    constexpr int StripRows = 32;
-    if (Strip.width() < fb.Width) Strip = QImage(fb.Width, StripRows, QImage::Format_RGB32);
+    // (Smoothly scaled, the board is one strip: strips scaled apart would show their edges.)
+    const int StripRows = whole ? 32 : fb.Height;
+    if (Strip.width() < fb.Width || Strip.height() < StripRows)
+      Strip = QImage(fb.Width, StripRows, QImage::Format_RGB32);
     const int left = image.left(), right = image.right() + 1;
     for (int y = image.top(); y <= image.bottom(); y += StripRows) {
       const int rows = std::min(StripRows, image.bottom() + 1 - y);
