@@ -18,7 +18,7 @@ if [ -z "${DM_INSTALLED_DISPLAY:-}" ]; then
   cmake --install "$build" --prefix "$stage" >"$work/install.log" 2>&1 || fail "install: $(cat "$work/install.log")"
   entry=$stage/share/applications/$id.desktop
   desktop-file-validate "$entry" || fail "desktop-file-validate refuses $entry"
-  appstreamcli validate --no-net "$stage/share/metainfo/$id.metainfo.xml" >"$work/appstream.log" 2>&1 ||
+  appstreamcli validate --pedantic --no-net "$stage/share/metainfo/$id.metainfo.xml" >"$work/appstream.log" 2>&1 ||
     fail "appstreamcli: $(cat "$work/appstream.log")"
   for size in 16 22 24 32 48 64 128 256; do
     png=$stage/share/icons/hicolor/${size}x${size}/apps/$id.png
