@@ -1,5 +1,6 @@
 // The game's entry in the web page: the game's files in the page's file system, drive C: in
 // the browser's storage, the web backend, then the game as on the desktop.
+#include "coach/window/coach_window.h"
 #include "platform/backends/web/web_backend.h"
 #include "platform/files/dosfile.h"
 #include "core/yacht_window.h"
@@ -21,6 +22,7 @@ TYachtApp* App = nullptr; // while the game runs
 // clang-format off
 EM_JS(int, HostSeed, (), { return Module.host.seed(); });
 EM_JS(void, HostGameEnded, (int code), { Module.host.gameEnded(code); });
+EM_JS(int, HostCoachWanted, (), { return Module.host.coachWanted() ? 1 : 0; });
 // clang-format on
 
 } // namespace
@@ -49,7 +51,22 @@ int main() {
     struct Forget {
       ~Forget() { App = nullptr; }
     } forget; // however the game ends
-    return app.Run();
+    // The coach starts once the page's switch asks for it (remembered from an earlier visit, or
+    // switched on now), after the board's window exists: the page shows the first window as
+    // the board and the coach's beside it. Switched off, the page only hides its panel.
+    coach::Coach coach;
+    bool coaching = false;
+    plat::SetAfterDispatchHook([&](const MSG&) {
+      if (coaching || plat::DispatchDepth() != 0 || !app.GetMainWindow() ||
+          !app.GetMainWindow()->GetHandle() || !HostCoachWanted())
+        return;
+      coaching = true;
+      coach.Start();
+    });
+    const int result = app.Run();
+    plat::SetAfterDispatchHook(nullptr);
+    coach.Stop();
+    return result;
   });
   plat::SetBackend(nullptr);
   HostGameEnded(code);

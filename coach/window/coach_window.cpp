@@ -126,14 +126,6 @@ std::string Where(const Review& r, const Moment& m) {
 
 } // namespace
 
-LOGFONT LetteringFont() {
-  LOGFONT lf{};
-  lf.lfHeight = -13;
-  lf.lfWeight = FW_NORMAL;
-  std::strncpy(lf.lfFaceName, "Liberation Sans", sizeof lf.lfFaceName - 1);
-  return lf;
-}
-
 std::string CategoryName(int category) {
   if (category < 1 || category > NumCategories) return {};
   std::string label(SheetLabels[category].Text, SheetLabels[category].Length);

@@ -6,6 +6,7 @@
 #include "coach/review.h"
 #include "platform/platform.h"
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,8 +17,15 @@ namespace coach {
 constexpr int WindowWidth = 360, WindowHeight = 434;
 constexpr int WindowX = 650, WindowY = 0;
 
-// The lettering of the window: small and plain, unlike the sheet's.
-LOGFONT LetteringFont();
+// The lettering of the window: small and plain, unlike the sheet's. (The web page's glyph table
+// is made with it too.)
+inline LOGFONT LetteringFont() {
+  LOGFONT lf{};
+  lf.lfHeight = -13;
+  lf.lfWeight = FW_NORMAL;
+  std::strncpy(lf.lfFaceName, "Liberation Sans", sizeof lf.lfFaceName - 1);
+  return lf;
+}
 
 // Describes an action for a player: "keep 1 3 4", "throw all five", "score Full House (25)".
 std::string Describe(const Action& a, const Faces& dice);

@@ -1,6 +1,7 @@
 // Writes the glyph table of the faces the game draws with, as a C++ source, for a host that
 // has no font rasteriser of its own: dm-glyph-table OUT.cpp [FONT_FOLDER]
 // FONT_FOLDER is where the game's own font files are (the distribution medium).
+#include "coach/window/coach_window.h"
 #include "platform/files/game_files.h"
 #include "platform/gdi/glyphs.h"
 #include "platform/res/resources.h"
@@ -33,9 +34,10 @@ int main(int argc, char** argv) {
   }
   if (argc == 3) plat::AddGameFileFolder(argv[2]);
   // The score sheet's lettering, the system font every device context starts with (boxes use
-  // it too), and the font of every dialog the game has, which the platform measures its
+  // it too), the coach's lettering, and the font of every dialog the game has, which the platform measures its
   // layout with.
-  std::vector<LOGFONT> fonts = {Font("Times New Roman", 30, FW_BOLD, true), plat::SystemFont()};
+  std::vector<LOGFONT> fonts = {Font("Times New Roman", 30, FW_BOLD, true), plat::SystemFont(),
+                               coach::LetteringFont()};
   RegisterGameResources();
   for (const plat::ResourceEntry* r : plat::AllResources())
     if (r->Type == plat::ResourceType::Dialog)

@@ -32,6 +32,13 @@ EM_JS(void, HostSetMenu, (const char* json), { Module.host.setMenu(JSON.parse(UT
 EM_JS(void, HostPresent, (const uint32_t* pixels, int width, int left, int top, int right, int bottom), {
   Module.host.present(HEAPU32, pixels >> 2, width, left, top, right, bottom);
 });
+EM_JS(void, HostShowSide, (const char* title, int width, int height), {
+  Module.host.showSide(UTF8ToString(title), width, height);
+});
+EM_JS(void, HostPresentSide, (const uint32_t* pixels, int width, int left, int top, int right, int bottom), {
+  Module.host.presentSide(HEAPU32, pixels >> 2, width, left, top, right, bottom);
+});
+EM_JS(void, HostHideSide, (), { Module.host.hideSide(); });
 EM_JS(int, HostNextEvent, (int* out, double* time), { return Module.host.nextEvent(out >> 2, HEAP32, time >> 3, HEAPF64); });
 EM_ASYNC_JS(void, HostWaitForEvent, (), { await Module.host.waitForEvent(); });
 EM_JS(void, HostShowBox, (const char* json), { Module.host.showBox(JSON.parse(UTF8ToString(json))); });
@@ -124,7 +131,16 @@ WebBackend::WebBackend(long seed) : Seed(seed), StartMs(HostNow()) {}
 
 void WebBackend::WindowCreated(Window& w) {
   // Hidden windows (the music's notification window) only receive messages.
-  if (!w.Visible || Board) return;
+  if (!w.Visible) return;
+  if (Board) {
+    // A window beside the board shows its pixels only: it takes no input.
+    if (Side) return;
+    Side = &w;
+    HostShowSide(w.Title.c_str(), w.Client.Width, w.Client.Height);
+    w.Dirty = RECT{0, 0, w.Client.Width, w.Client.Height};
+    Present(w);
+    return;
+  }
   Board = &w;
   HostShowWindow(w.Title.c_str(), w.Client.Width, w.Client.Height);
   MenuChanged(w);
@@ -134,6 +150,10 @@ void WebBackend::WindowCreated(Window& w) {
 
 void WebBackend::WindowDestroyed(Window& w) {
   if (Board == &w) Board = nullptr;
+  if (Side == &w) {
+    Side = nullptr;
+    HostHideSide();
+  }
 }
 
 void WebBackend::Present(Window& w) {
@@ -141,8 +161,11 @@ void WebBackend::Present(Window& w) {
   w.Dirty = RECT{};
   const Framebuffer& fb = w.Client;
   const RECT all{0, 0, fb.Width, fb.Height};
-  if (&w != Board || !IntersectRect(&d, &d, &all)) return;
-  HostPresent(fb.Pixels.data(), fb.Width, d.left, d.top, d.right, d.bottom);
+  if ((&w != Board && &w != Side) || !IntersectRect(&d, &d, &all)) return;
+  if (&w == Side)
+    HostPresentSide(fb.Pixels.data(), fb.Width, d.left, d.top, d.right, d.bottom);
+  else
+    HostPresent(fb.Pixels.data(), fb.Width, d.left, d.top, d.right, d.bottom);
 }
 
 void WebBackend::MenuChanged(Window& w) {

@@ -42,7 +42,8 @@ private:
   bool DrainEvents();
   void SearchHelp();
   DialogModel* Dialog = nullptr; // the dialog that is open
-  Window* Board = nullptr;       // the one visible window the page shows
+  Window* Board = nullptr;       // the first visible window: the board, with its menu and input
+  Window* Side = nullptr;        // a second one, shown in a panel beside the board (the coach)
   long Seed;
   double StartMs;
   std::map<const CursorObject*, std::string> CursorUrls;

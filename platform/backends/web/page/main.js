@@ -5,6 +5,7 @@
 // what a test can ask (window.dicemere), then the program itself.
 import { lastSaid, tellWhatChanges } from './announce.js';
 import { firstBoardMs, present, presentCount, setCursor, setTitle, showWindow } from './board.js';
+import { coachWanted, hideSide, listenToCoachSwitch, presentSide, showSide } from './coach.js';
 import {
   answerOfBox, boxText, closeDialog, editText, focusControl, modalCaption, showBox, showDialog, updateDialog,
 } from './dialogs.js';
@@ -43,6 +44,7 @@ keepDriveInStorage(Module);
 keepForOffline();
 tellWhatChanges();
 listenToKeys();
+listenToCoachSwitch();
 
 Module.host = {
   seed() {
@@ -75,6 +77,10 @@ Module.host = {
   playPiece,
   stopPiece,
   helpQuery,
+  coachWanted,
+  showSide,
+  presentSide,
+  hideSide,
   gameEnded() {
     $('frame').hidden = true;
     $('ended').hidden = false;
