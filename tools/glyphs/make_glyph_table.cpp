@@ -34,10 +34,10 @@ int main(int argc, char** argv) {
   }
   if (argc == 3) plat::AddGameFileFolder(argv[2]);
   // The score sheet's lettering, the system font every device context starts with (boxes use
-  // it too), the coach's lettering, and the font of every dialog the game has, which the platform measures its
-  // layout with.
+  // it too), the coach's lettering, and the font of every dialog the game has, which the platform
+  // measures its layout with.
   std::vector<LOGFONT> fonts = {Font("Times New Roman", 30, FW_BOLD, true), plat::SystemFont(),
-                               coach::LetteringFont()};
+                                coach::LetteringFont()};
   RegisterGameResources();
   for (const plat::ResourceEntry* r : plat::AllResources())
     if (r->Type == plat::ResourceType::Dialog)
