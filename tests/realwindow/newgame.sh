@@ -57,9 +57,52 @@ wait_gone() {
 
 click() {
   xdotool mousemove "$1" "$2"
-  sleep 0.1
+  sleep 0.05
   xdotool click 1
-  sleep 0.3
+  sleep 0.1
+}
+
+# Whether two screenshots are the same pixels.
+same() { [ "$(compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 | cut -d' ' -f1)" = 0 ]; }
+
+# Takes screenshots NAME until the screen has stayed the same for MS milliseconds (default 600,
+# longer than any pause inside an animation), at most about 20 seconds: what a click started is
+# over. With REF, first waits (up to about 5 seconds) for the screen to differ from that shot,
+# so that a click not yet handled is not taken for a settled screen.
+settle() {
+  local name=$1 ref=${2:-} ms=${3:-600} since now
+  shot "$name"
+  if [ -n "$ref" ]; then
+    for _ in $(seq 50); do
+      same "$ref" "$name" || break
+      sleep 0.05
+      shot "$name"
+    done
+  fi
+  since=${EPOCHREALTIME/./}
+  for _ in $(seq 100); do
+    cp "$work/$name.png" "$work/settle-last.png"
+    shot "$name"
+    now=${EPOCHREALTIME/./}
+    if same settle-last "$name"; then
+      [ $(((now - since) / 1000)) -ge "$ms" ] && return 0
+    else
+      since=$now
+    fi
+  done
+  return 1
+}
+
+# Takes screenshots NAME until COMMAND (a check of NAME) passes, at most about 3 seconds.
+until_shot() {
+  local name=$1
+  shift
+  for _ in $(seq 15); do
+    shot "$name"
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
 }
 
 # A statistic of a rectangle (w h x y) of a screenshot: mean or standard_deviation, 0 to 1.
@@ -128,8 +171,7 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 above "$(stat start standard_deviation 632 434 "$OX" "$BY")" 0.05 || fail "the board was not painted"
-sleep 1
-shot start
+settle start
 
 # The desktop shows the very pixels the headless backend draws for the same board.
 if [ -n "$replay" ]; then
@@ -147,8 +189,8 @@ done
 
 # Play > Play new game, with real clicks: the popup opens under "Play".
 click $((OX + 15)) $((OY + menu / 2))
-shot menu
-[ "$(changed start menu 140 40 "$OX" "$BY")" -gt 100 ] || fail "the Play menu did not open"
+until_shot menu eval '[ "$(changed start menu 140 40 "$OX" "$BY")" -gt 100 ]' ||
+  fail "the Play menu did not open"
 click $((OX + 40)) $((BY + 10))
 
 # "Choose an option": 142 x 92 dialog units at 18,18 from the client area's corner.
@@ -170,8 +212,8 @@ sleep 0.3
 x11_geometry "$dlg"
 shot seating
 click $((X + 5 * WIDTH / 142 + 8)) $((Y + 34 * HEIGHT / 92))
-shot seating-two
-[ "$(changed seating seating-two "$WIDTH" "$HEIGHT" "$X" "$Y")" -gt 20 ] || fail "the radio button did not change"
+until_shot seating-two eval '[ "$(changed seating seating-two "$WIDTH" "$HEIGHT" "$X" "$Y")" -gt 20 ]' ||
+  fail "the radio button did not change"
 click $((X + 47 * WIDTH / 142)) $((Y + 78 * HEIGHT / 92)) # Ok
 wait_gone "Number of players" || fail "Ok did not close the seating dialog"
 
@@ -199,22 +241,22 @@ x11_geometry "$second"
 shot name2
 click $((X + 71 * WIDTH / 142)) $((Y + 63 * HEIGHT / 92)) # OK
 wait_gone "Enter Name:" || fail "OK did not close the second name dialog"
-sleep 0.5
-shot game
+settle game
 
 # The score sheet's total line now shows the first player's name.
 [ "$(changed start game 327 434 $((OX + 305)) "$BY")" -gt 50 ] || fail "the board did not change for the new game"
 
 # A click on the cup rolls the dice onto the table.
 click $((OX + 75)) $((BY + 340))
-sleep 4
-shot rolled
+settle rolled game
 [ "$(changed game rolled 300 434 "$OX" "$BY")" -gt 500 ] || fail "the dice did not roll"
 
 # Quit: from the open Play menu, the arrow keys walk the bar to the Quit command. A box of Yes
 # and No has no close box, and Escape does nothing in it; answered No (Tab to it, Space), the
 # game goes on.
 click $((OX + 15)) $((OY + menu / 2))
+until_shot menu-again eval '[ "$(changed rolled menu-again 140 40 "$OX" "$BY")" -gt 100 ]' ||
+  fail "the Play menu did not open again"
 for _ in 1 2 3 4 5; do xdotool key Right; sleep 0.1; done
 xdotool key Return
 box=$(wait_window "Quit") || fail "the quit question did not appear"
@@ -226,18 +268,15 @@ sleep 0.5
 [ -n "$(xdotool search --onlyvisible --name "^Quit\$" 2>/dev/null)" ] || fail "Escape answered the quit box"
 xdotool key Tab space
 wait_gone "Quit" || fail "No did not close the quit question"
-sleep 0.5
-shot declined
+settle declined
 
 # The keyboard's way to the menus: F10 marks the bar's first title, Escape leaves the bar.
 xdotool key F10
-sleep 0.5
-shot f10
-[ "$(changed declined f10 60 "$menu" "$OX" "$OY")" -gt 20 ] || fail "F10 did not open the menu bar"
+until_shot f10 eval '[ "$(changed declined f10 60 "$menu" "$OX" "$OY")" -gt 20 ]' ||
+  fail "F10 did not open the menu bar"
 xdotool key Escape
-sleep 0.5
-shot f10-left
-[ "$(changed declined f10-left 632 "$menu" "$OX" "$OY")" -eq 0 ] || fail "Escape did not leave the menu bar"
+until_shot f10-left eval '[ "$(changed declined f10-left 632 "$menu" "$OX" "$OY")" -eq 0 ]' ||
+  fail "Escape did not leave the menu bar"
 
 # Alt alone, Enter opens the Play menu and Enter chooses its first command: a new game, here
 # one against the computer.
@@ -261,14 +300,14 @@ wait_window "Enter Name:" >/dev/null || fail "the name dialog did not appear"
 sleep 0.3
 xdotool key Return
 wait_gone "Enter Name:" || fail "Enter did not close the name dialog"
-sleep 0.5
 
-# The player's turn: a roll, then Yacht scored (its row's top is at 80).
+# The player's turn: a roll, then Yacht scored (its row's top is at 80). The score stays a
+# second before the total is written (the pen's sound), so the screen must rest longer.
+settle named
 click $((OX + 75)) $((BY + 340))
-sleep 2.5
+settle player-rolled named
 click $((OX + 400)) $((BY + 85))
-sleep 2.5
-shot scored
+settle scored player-rolled 1500
 
 # Input during the computer's turn: the click that hands over starts it, one more on the cup
 # waits in the queue meanwhile and, the moment the turn is over, hands back and throws the
@@ -284,16 +323,15 @@ for _ in $(seq 150); do
   [ "$(changed scored turn 327 434 $((OX + 305)) "$BY")" -eq 0 ] && { back=1; break; }
 done
 [ -n "$back" ] || fail "the click made during the computer's turn was not handled after it"
-sleep 2.5
-shot thrown
+settle thrown turn
 [ "$(changed scored thrown 250 260 "$OX" "$BY")" -gt 500 ] || fail "the click during the computer's turn threw no dice"
 
 # A close from the frame during the computer's turn: "Do you want to quit?" comes once the
 # turn is over, again without any mouse move. Large Straight is scored first (row top 104).
 click $((OX + 400)) $((BY + 109))
-sleep 2.5
+settle straight thrown 1500
 click $((OX + 75)) $((BY + 340))
-sleep 2
+sleep 2 # into the pause after the computer's first roll
 x11_geometry "$main"
 xdotool mousemove $((FX + FL + WIDTH + FR - 11)) $((FY + FT / 2)) click 1 # the frame's close box
 box=$(wait_window "Quit") || fail "the close made during the computer's turn did not ask to quit"
