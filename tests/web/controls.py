@@ -237,6 +237,16 @@ def help_viewer(page, c, work):
     page.eval("document.querySelector('#help .list .topic:last-child').click()")
     alt_letter(page, "c")
     c.expect(page.eval(state)[0], title, "Alt+C to the contents")
+    # The list and the page agree: the contents bring back the whole list, its highlight on them.
+    listed = page.eval("""(() => { const h = document.getElementById('help');
+        const on = h.querySelector('.list .topic.selected');
+        return [h.querySelector('.label').textContent, h.querySelectorAll('.list .topic').length,
+                on ? on.textContent : null, h.querySelector('#help-search').value]; })()""")
+    c.expect(listed[0], "Topics", "the list after Contents from a search")
+    c.expect(listed[1], topics, "the topics listed after Contents from a search")
+    c.expect(listed[2] is not None and title.startswith(listed[2]), True,
+             f"the highlighted topic after Contents ({listed[2]!r}) against the page ({title!r})")
+    c.expect(listed[3], "", "the search box after Contents")
     page.click_element("#help .caption .close")
     c.expect(page.eval("!!document.getElementById('help')"), False, "the help's close box")
 

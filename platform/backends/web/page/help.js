@@ -27,6 +27,7 @@ export function closeHelp() {
 }
 
 function listTopics(indices, label) {
+  help.listingAll = label === 'Topics';
   help.list.textContent = '';
   for (const i of indices) {
     const item = document.createElement('div');
@@ -41,8 +42,12 @@ function listTopics(indices, label) {
   markListed();
 }
 
+// The list and the page agree: the highlight is on the topic shown, and a topic a search's
+// results do not hold (reached by a link, Back or Forward) brings the whole list back.
 function markListed() {
   const shown = help.history[help.position];
+  const listed = [...help.list.children].some((item) => Number(item.dataset.topic) === shown);
+  if (!listed && !help.listingAll && shown !== undefined) return allTopics();
   for (const item of help.list.children) {
     const on = Number(item.dataset.topic) === shown;
     item.classList.toggle('selected', on);
@@ -78,6 +83,7 @@ function step(delta) {
 }
 
 function allTopics() {
+  help.search.value = '';
   listTopics(help.data.topics.map((_, i) => i), 'Topics');
 }
 
@@ -112,7 +118,12 @@ function makeViewer() {
   });
   const back = helpButton('&Back', () => step(-1));
   const forward = helpButton('&Forward', () => step(1));
-  bar.append(helpButton('&Contents', () => showTopic(0)), back, forward, search,
+  // The contents are the whole list's: a search's results make way for it.
+  const contents = () => {
+    allTopics();
+    showTopic(0);
+  };
+  bar.append(helpButton('&Contents', contents), back, forward, search,
     helpButton('&Search', runSearch));
   const body = document.createElement('div');
   body.className = 'body';
