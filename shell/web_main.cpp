@@ -5,6 +5,7 @@
 #include "platform/files/dosfile.h"
 #include "core/yacht_window.h"
 #include "platform/win/fatal.h"
+#include "platform/win/window.h"
 #include "shell/state_json.h"
 
 #include <nlohmann/json.hpp>
@@ -23,6 +24,7 @@ TYachtApp* App = nullptr; // while the game runs
 EM_JS(int, HostSeed, (), { return Module.host.seed(); });
 EM_JS(void, HostGameEnded, (int code), { Module.host.gameEnded(code); });
 EM_JS(int, HostCoachWanted, (), { return Module.host.coachWanted() ? 1 : 0; });
+EM_JS(void, HostGameInProgress, (int playing), { Module.host.gameInProgress(playing !== 0); });
 // clang-format on
 
 } // namespace
@@ -49,14 +51,24 @@ int main() {
     TYachtApp app;
     App = &app;
     struct Forget {
-      ~Forget() { App = nullptr; }
+      ~Forget() {
+        App = nullptr;
+        plat::SetAfterDispatchHook(nullptr);
+      }
     } forget; // however the game ends
     // The coach starts once the page's switch asks for it (remembered from an earlier visit, or
     // switched on now), after the board's window exists: the page shows the first window as
     // the board and the coach's beside it. Switched off, the page only hides its panel.
     coach::Coach coach;
     bool coaching = false;
+    // The page asks before it is left while a game is under way: it is told when one starts
+    // and ends (looked at after each message, a box's loop's ones too).
+    bool playing = false;
     plat::SetAfterDispatchHook([&](const MSG&) {
+      auto* w = dynamic_cast<TYachtWindow*>(app.GetMainWindow());
+      const bool now = w && w->GameInProgress;
+      if (now != playing) HostGameInProgress(now ? 1 : 0);
+      playing = now;
       if (coaching || plat::DispatchDepth() != 0 || !app.GetMainWindow() ||
           !app.GetMainWindow()->GetHandle() || !HostCoachWanted())
         return;

@@ -306,6 +306,35 @@ size_t DialogModel::Type(int id, const std::string& chars) {
   return taken;
 }
 
+bool DialogModel::Edit(int id, const std::string& text) {
+  const DialogControl* c = Find(id);
+  if (!c || Done) return false;
+  if (EditText(id, text)) return true;
+  const std::string old = c->Text;
+  // The part both keep at their start and at their end; between them the edit's removal from
+  // the old text and its insertion into the new one.
+  size_t head = 0;
+  while (head < old.size() && head < text.size() && old[head] == text[head]) ++head;
+  size_t tail = 0;
+  while (tail < old.size() - head && tail < text.size() - head &&
+         old[old.size() - 1 - tail] == text[text.size() - 1 - tail])
+    ++tail;
+  const std::string inserted = text.substr(head, text.size() - head - tail);
+  std::string now = old.substr(0, head) + old.substr(old.size() - tail);
+  bool taken = now != old && EditText(id, now);
+  if (now != old && !taken) return false;
+  size_t at = head;
+  for (char ch : inserted) {
+    std::string next = now;
+    next.insert(at, 1, ch);
+    if (!EditText(id, next)) continue;
+    now = std::move(next);
+    ++at;
+    taken = true;
+  }
+  return taken;
+}
+
 void DialogModel::Click(int id) {
   DialogControl* c = Get(id);
   if (Done || !c || !c->Enabled) return;

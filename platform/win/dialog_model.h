@@ -111,6 +111,11 @@ public:
   // Types characters at the end of an edit box's text, as keys would: each one the box refuses
   // is dropped (a narrower one after it may still fit). Answers how many it took.
   size_t Type(int id, const std::string& chars);
+  // An edit a host made of the box's text at once (a paste, an input method's word): what it
+  // removed goes, and what it inserted is typed where it went, character by character, so that
+  // a paste longer than the box takes is cut to what the box takes, and a character the box
+  // refuses is dropped as a typed one is. Answers false when nothing of it was taken.
+  bool Edit(int id, const std::string& text);
   // A click on a control: a radio button is checked (and the others of its group unchecked),
   // OK and Cancel end the dialog. Disabled controls ignore it.
   void Click(int id);

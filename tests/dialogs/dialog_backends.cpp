@@ -268,6 +268,42 @@ TEST_F(DialogBackends, TheRulesAreThePlatforms) {
             (Outcome{IDCANCEL, Words({1, 0, 0, 0, 0})}));
 }
 
+// An edit made at once (a paste, an input method's word) is typed where it went: cut to what
+// the box takes, a refused character dropped, the text around it kept.
+TEST_F(DialogBackends, AnEditMadeAtOnceIsTypedWhereItWent) {
+  struct Case {
+    const char* Name;
+    const char* Before;
+    std::string Edit;
+    const char* After;
+  } cases[] = {
+      {"a paste past the limit", "", "Longer than eight", "Longer t"},
+      {"a paste into the middle", "Anna", "AnXXXXXXXna", "AnXXXXna"},
+      {"a paste over a selection", "Anna", "Bo", "Bo"},
+      {"a refused byte inside a paste", "", "Z\x7fo\x7f\xeb", "Zo\xeb"},
+      {"only a refused byte", "Ann", "Ann\x7f", "Ann"},
+      {"a deletion", "Anna", "Aa", "Aa"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    plat::DialogRun run;
+    run.Template = &TemplateOf(105);
+    run.Controls[101].Text = c.Before;
+    run.Controls[101].TextLimit = 8; // the game's name buffer less its end
+    plat::DialogModel model(run);
+    model.Edit(101, c.Edit);
+    EXPECT_EQ(model.Find(101)->Text, c.After);
+  }
+  // And what fits the box's width: the W's stop where typed ones stop.
+  plat::DialogRun run;
+  run.Template = &TemplateOf(106);
+  plat::DialogModel typed(run), pasted(run);
+  typed.Type(101, "WWWWWWWW");
+  EXPECT_TRUE(pasted.Edit(101, "WWWWWWWW"));
+  EXPECT_EQ(pasted.Find(101)->Text, typed.Find(101)->Text);
+  EXPECT_LT(pasted.Find(101)->Text.size(), 8u);
+}
+
 // The frame offers what the style gives: the name dialogs have no system menu, so no close box,
 // and the close box of the choice dialogs cancels.
 TEST_F(DialogBackends, TheFrameFollowsTheStyle) {

@@ -5,6 +5,7 @@
 
 #include "platform/backends/web/page_events.h"
 #include "platform/gdi/gdi.h"
+#include "platform/win/codepage.h"
 #include "platform/sound/mmsystem.h"
 #include "platform/win/dialog_model.h"
 #include "platform/win/record.h"
@@ -27,6 +28,8 @@ EM_JS(void, HostShowWindow, (const char* title, int width, int height), {
   Module.host.showWindow(UTF8ToString(title), width, height);
 });
 EM_JS(void, HostOpenMenuBar, (), { Module.host.openMenuBar(); });
+EM_JS(void, HostOpenMenuPopup, (int index), { Module.host.openMenuPopup(index); });
+EM_JS(void, HostSetBusy, (int busy), { Module.host.setBusy(busy !== 0); });
 EM_JS(void, HostSetTitle, (const char* title), { Module.host.setTitle(UTF8ToString(title)); });
 EM_JS(void, HostSetMenu, (const char* json), { Module.host.setMenu(JSON.parse(UTF8ToString(json))); });
 EM_JS(void, HostPresent, (const uint32_t* pixels, int width, int left, int top, int right, int bottom), {
@@ -61,11 +64,15 @@ EM_JS(void, HostStopPiece, (), { Module.host.stopPiece(); });
 EM_JS(double, HostWallSeconds, (), { return Date.now() / 1000; });
 // clang-format on
 
+// The programs' 8-bit text as the page's: the same code page the desktop shows (the euro sign
+// and the typographic marks at 0x80 to 0x9F), not Latin-1's invisible controls there.
+Json PageText(const std::string& text) { return Json(AnsiToUtf8(text)); }
+
 Json MenuJson(const MenuObject& m) {
   Json items = Json::array();
   for (const MenuItem& it : m.Items) {
     Json item = {
-        {"id", it.Id}, {"text", JsonText(it.Text)}, {"checked", it.Checked}, {"grayed", it.Grayed}};
+        {"id", it.Id}, {"text", PageText(it.Text)}, {"checked", it.Checked}, {"grayed", it.Grayed}};
     if (it.Popup) item["items"] = MenuJson(*it.Popup);
     items.push_back(std::move(item));
   }
@@ -93,7 +100,7 @@ Json RectJson(const RECT& r) {
 Json FontJson(const LOGFONT& lf) {
   char face[sizeof lf.lfFaceName + 1] = {};
   std::memcpy(face, lf.lfFaceName, sizeof lf.lfFaceName);
-  return {{"face", JsonText(face)}, {"height", lf.lfHeight}, {"weight", lf.lfWeight}};
+  return {{"face", PageText(face)}, {"height", lf.lfHeight}, {"weight", lf.lfWeight}};
 }
 
 Json ControlsJson(const DialogModel& model) {
@@ -101,7 +108,7 @@ Json ControlsJson(const DialogModel& model) {
   for (const DialogControl& c : model.Controls())
     controls.push_back({{"id", c.Id},
                         {"kind", KindName(c.Kind)},
-                        {"text", JsonText(c.Text)},
+                        {"text", PageText(c.Text)},
                         {"rect", RectJson(c.Rect)},
                         {"enabled", c.Enabled},
                         {"checked", c.Checked},
@@ -142,7 +149,7 @@ void WebBackend::WindowCreated(Window& w) {
     return;
   }
   Board = &w;
-  HostShowWindow(w.Title.c_str(), w.Client.Width, w.Client.Height);
+  HostShowWindow(AnsiToUtf8(w.Title).c_str(), w.Client.Width, w.Client.Height);
   MenuChanged(w);
   w.Dirty = RECT{0, 0, w.Client.Width, w.Client.Height};
   Present(w);
@@ -174,11 +181,14 @@ void WebBackend::MenuChanged(Window& w) {
 }
 
 void WebBackend::TitleChanged(Window& w) {
-  if (&w == Board) HostSetTitle(w.Title.c_str());
+  if (&w == Board) HostSetTitle(AnsiToUtf8(w.Title).c_str());
 }
 
 bool WebBackend::PumpEvents(bool wait) {
   if (!DrainEvents() && wait) {
+    // The page keeps the bar shut while the program is busy; waiting here, it is ready (a
+    // box's loop too, but then the box keeps the bar from the player).
+    HostSetBusy(ProgramBusy() ? 1 : 0);
     HostWaitForEvent();
     DrainEvents();
   }
@@ -231,6 +241,10 @@ bool WebBackend::DrainEvents() {
       PostInput(Board, WM_COMMAND, static_cast<WPARAM>(ev[1]), 0, time);
       break;
     case PageEvent::Close: PostInput(Board, WM_CLOSE, 0, 0, time); break;
+    case PageEvent::MenuPress:
+      // Queued like the click it was; the popup opens when the program takes it.
+      PostInput(Board, WM_SYSCOMMAND, SC_MOUSEMENU, static_cast<LPARAM>(ev[1]), time);
+      break;
     default: break; // Wake: a box was answered, its loop looks; an unknown number is dropped
     }
   }
@@ -252,6 +266,10 @@ void WebBackend::OpenMenuBar(Window& w) {
   if (&w == Board) HostOpenMenuBar();
 }
 
+void WebBackend::OpenMenuPopup(Window& w, int index) {
+  if (&w == Board) HostOpenMenuPopup(index);
+}
+
 int WebBackend::MessageBox(Window*, const std::string& text, const std::string& caption,
                            UINT type) {
   // The platform lays the box out with its own metrics; the page puts the parts there.
@@ -259,7 +277,7 @@ int WebBackend::MessageBox(Window*, const std::string& text, const std::string& 
   Json buttons = Json::array();
   for (const auto& b : layout.Buttons)
     buttons.push_back({{"id", b.Id},
-                       {"label", JsonText(b.Label)},
+                       {"label", PageText(b.Label)},
                        {"rect", RectJson(b.Rect)},
                        {"default", b.Default}});
   // The keys that answer the box, as the platform's rule has them: the page only looks them up.
@@ -267,8 +285,8 @@ int WebBackend::MessageBox(Window*, const std::string& text, const std::string& 
   for (int c = '0'; c <= 'z'; ++c)
     if (std::islower(c) || std::isdigit(c))
       if (const int id = layout.KeyAnswer(c)) keys[std::string(1, static_cast<char>(c))] = id;
-  const Json box = {{"text", JsonText(text)},
-                    {"caption", JsonText(caption)},
+  const Json box = {{"text", PageText(text)},
+                    {"caption", PageText(caption)},
                     {"font", FontJson(SystemFont())},
                     {"width", layout.Width},
                     {"height", layout.Height},
@@ -287,7 +305,7 @@ int WebBackend::MessageBox(Window*, const std::string& text, const std::string& 
 
 void WebBackend::RunDialog(Window*, DialogModel& model) {
   const DialogFrameInfo& f = model.Frame();
-  const Json dialog = {{"caption", JsonText(f.Caption)},
+  const Json dialog = {{"caption", PageText(f.Caption)},
                        {"x", f.X},
                        {"y", f.Y},
                        {"width", f.Width},
@@ -323,7 +341,7 @@ void WebBackend::DialogEvent(PageEvent kind, int id, int arg) {
     char buffer[1024];
     const int n =
         std::clamp(HostEditText(id, buffer, sizeof buffer), 0, static_cast<int>(sizeof buffer));
-    Dialog->EditText(id, std::string(buffer, static_cast<size_t>(n)));
+    Dialog->Edit(id, std::string(buffer, static_cast<size_t>(n)));
     // Refused or not, the page shows the text the model holds.
     break;
   }
@@ -358,7 +376,10 @@ void WebBackend::WaitUntil(DWORD tick) {
   const int32_t left = static_cast<int32_t>(tick - TickCount());
   // (The page's clock may be a test's, which moves on by the pause at once: then the page only
   // lets the browser run before the game goes on.)
-  if (left > 0) emscripten_sleep(static_cast<unsigned>(HostPause(left)));
+  if (left > 0) {
+    HostSetBusy(ProgramBusy() ? 1 : 0);
+    emscripten_sleep(static_cast<unsigned>(HostPause(left)));
+  }
   // What arrived meanwhile waits in the platform's queue with its own time.
   DrainEvents();
 }

@@ -24,6 +24,7 @@ public:
   void MenuChanged(Window& w) override;
   void TitleChanged(Window& w) override;
   void OpenMenuBar(Window& w) override;
+  void OpenMenuPopup(Window& w, int index) override;
   void PlayPiece(const std::string& dosPath, bool fromStart) override;
   void StopPiece() override;
   bool PumpEvents(bool wait) override;

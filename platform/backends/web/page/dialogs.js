@@ -28,11 +28,18 @@ function overlay() {
 function place(w, x, y) {
   const client = w.querySelector('.client');
   const view = document.documentElement;
+  w.style.position = 'absolute';
+  if (!canvas) {
+    // Before the game's window exists (a box at start-up): in the middle of the page, as the
+    // desktop puts it in the middle of the screen.
+    w.style.left = Math.max(0, (view.clientWidth - w.offsetWidth) / 2) + 'px';
+    w.style.top = Math.max(0, (view.clientHeight - w.offsetHeight) / 3) + 'px';
+    return;
+  }
   const p = placeWindow(canvas.getBoundingClientRect(), canvas.width, canvas.height,
     { left: client.offsetLeft, top: client.offsetTop, width: client.offsetWidth, height: client.offsetHeight },
     x, y, zoom, { width: w.offsetWidth, height: w.offsetHeight },
     { width: view.clientWidth, height: view.clientHeight });
-  w.style.position = 'absolute';
   w.style.left = p.left + 'px';
   w.style.top = p.top + 'px';
   w.placeAgain = () => place(w, x, y);
@@ -202,17 +209,33 @@ export function showDialog(d) {
       // page), and the box never shows a text before it has: the browser's edit is taken back
       // at once, before anything is drawn, and only the model's answer puts it in (the game
       // waits in the dialog, so the answer comes before the page is drawn again).
+      // An input method (a phone's keyboard, a dead key) composes its text in the box: each
+      // step replaces the last, and only the text it ends with is an edit. Taken back step by
+      // step, the steps would pile up ("PPiPia").
       let before = [0, 0];
-      element.addEventListener('beforeinput', () => {
-        before = [element.selectionStart, element.selectionEnd];
-      });
-      element.addEventListener('input', () => {
+      let composing = false;
+      const edited = () => {
         const wanted = element.value;
         const caret = [element.selectionStart, element.selectionEnd];
         element.value = dialog.shown.get(c.id);
         element.setSelectionRange(before[0], before[1]);
         dialog.edits.set(c.id, { text: wanted, caret });
         push(EVENT.DialogEdit, c.id);
+      };
+      element.addEventListener('compositionstart', () => {
+        composing = true;
+        before = [element.selectionStart, element.selectionEnd];
+      });
+      element.addEventListener('compositionend', () => {
+        composing = false;
+        edited();
+      });
+      element.addEventListener('beforeinput', (e) => {
+        if (!composing && !e.isComposing) before = [element.selectionStart, element.selectionEnd];
+      });
+      element.addEventListener('input', (e) => {
+        if (composing || e.isComposing) return;
+        edited();
       });
     } else if (c.kind === 'static') {
       element = document.createElement('div');

@@ -3,7 +3,7 @@
 import { EVENT } from './events.js';
 import { typedByte } from './codepage.js';
 import { boardPoint } from './layout.js';
-import { closeMenu, leaveBar, menuKey, pointerDown } from './menus.js';
+import { leaveBar, menuKey, pressCloses } from './menus.js';
 import { modal } from './modal.js';
 import { push } from './queue.js';
 import { unlockAudio } from './sound.js';
@@ -23,7 +23,6 @@ export function listenToBoard(canvas) {
   canvas.addEventListener('pointerdown', (e) => {
     if (e.button !== 0) return;
     e.preventDefault();
-    closeMenu();
     const [x, y] = pointOf(e);
     push(EVENT.ButtonDown, x, y);
   });
@@ -53,6 +52,8 @@ export function listenToKeys() {
       return;
     }
     push(EVENT.KeyDown, 0, e.altKey ? 1 : 0);
+    // A key with Alt is the game's (the menu's): never the browser's Back or Forward.
+    if (e.altKey) e.preventDefault();
     const code = typedByte(e);
     if (code < 0) return;
     e.preventDefault();
@@ -64,11 +65,24 @@ export function listenToKeys() {
     e.preventDefault();
     push(EVENT.KeyUp, e.key === 'Alt' ? VK_MENU : VK_F10, 1);
   });
+  // Before the board, a box or the help viewer sees the press: one that closes a menu goes no
+  // further, and nor does the click it ends in.
+  let swallowClick = false;
   document.addEventListener('pointerdown', (e) => {
     unlockAudio();
-    leaveBar();
-    pointerDown(e.target);
-  });
+    swallowClick = false;
+    if (!pressCloses(e.target)) return;
+    e.preventDefault();
+    e.stopPropagation();
+    swallowClick = true;
+  }, true);
+  document.addEventListener('click', (e) => {
+    if (!swallowClick) return;
+    swallowClick = false;
+    e.preventDefault();
+    e.stopPropagation();
+  }, true);
+  document.addEventListener('pointerdown', () => leaveBar());
   // A finger lets the page start its audio only when it is lifted.
   document.addEventListener('pointerup', unlockAudio);
 }

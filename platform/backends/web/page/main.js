@@ -12,7 +12,7 @@ import {
 import { $ } from './dom.js';
 import { closeHelp, helpFound, helpQuery, showHelp } from './help.js';
 import { listenToKeys } from './input.js';
-import { menuOf, openMenuBar, setMenu } from './menus.js';
+import { menuOf, openMenuBar, openMenuPopup, setBusy, setMenu } from './menus.js';
 import { keepForOffline } from './offline.js';
 import { busyMs, idle, nextEvent, now, passTime, pause, waitForEvent } from './queue.js';
 import {
@@ -40,16 +40,47 @@ Module.onAbort = (what) => fault('aborted: ' + what);
 Module.onRuntimeInitialized = () => {
   $('loading').hidden = true;
 };
-keepDriveInStorage(Module);
+// What the page has to tell the player besides the game: once each, in words.
+export function note(text) {
+  const p = $('note');
+  if (p && !p.textContent.includes(text)) {
+    p.textContent = (p.textContent ? p.textContent + ' ' : '') + text;
+    p.hidden = false;
+  }
+}
+
+// The clock the dice are seeded from is the classic desktop's: seconds in a signed 32-bit
+// number. ?seed=N starts it at N; anything else is refused, not quietly replaced.
+export const SEED_MAX = 2147483647;
+export function seedOf(search) {
+  const s = new URLSearchParams(search).get('seed');
+  if (s === null) return { seed: -1 };
+  if (!/^\d+$/.test(s) || Number(s) > SEED_MAX)
+    return { error: `The seed "${s}" is not a whole number from 0 to ${SEED_MAX}, the seconds the game's clock holds.` };
+  return { seed: Number(s) };
+}
+
+// While a game is under way, leaving the page (a reload, Back, closing the tab) asks first.
+let playing = false;
+window.addEventListener('beforeunload', (e) => {
+  if (!playing) return;
+  e.preventDefault();
+  e.returnValue = '';
+});
+
+const asked = seedOf(location.search);
+keepDriveInStorage(Module, note);
 keepForOffline();
 tellWhatChanges();
 listenToKeys();
 listenToCoachSwitch();
 
 Module.host = {
-  seed() {
-    const s = new URLSearchParams(location.search).get('seed');
-    return s !== null && /^\d+$/.test(s) ? Number(s) : -1;
+  seed: () => asked.seed,
+  setBusy,
+  openMenuPopup,
+  gameInProgress(b) {
+    playing = b;
   },
   now,
   pause,
@@ -106,8 +137,29 @@ window.dicemere = {
   passTime,
 };
 
+// A server that sends the program as something else than WebAssembly: the browser compiles it
+// the slow way, and a stricter one not at all. Said in words, with what to do.
+function checkServer() {
+  fetch('dicemere.wasm', { method: 'HEAD' }).then((r) => {
+    const type = (r.headers.get('Content-Type') || '').split(';')[0].trim();
+    if (!r.ok) note(`The server did not send dicemere.wasm (HTTP ${r.status}): serve the whole folder the build made.`);
+    else if (type !== 'application/wasm')
+      note(`The server sends dicemere.wasm as "${type || 'no type'}": it must be sent as application/wasm (./web.sh's server does).`);
+  }, () => {});
+}
+
 // The program last, once everything it calls is there.
-const program = document.createElement('script');
-program.src = 'dicemere.js';
-program.async = true;
-document.body.appendChild(program);
+if (asked.error) {
+  $('loading').hidden = true;
+  note(asked.error);
+} else {
+  checkServer();
+  const program = document.createElement('script');
+  program.src = 'dicemere.js';
+  program.async = true;
+  program.addEventListener('error', () => {
+    $('loading').hidden = true;
+    note('The game\'s program (dicemere.js) could not be loaded: serve the whole folder the build made from a web server.');
+  });
+  document.body.appendChild(program);
+}

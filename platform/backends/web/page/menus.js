@@ -11,6 +11,14 @@ import { push } from './queue.js';
 let menuModel = [];
 let openMenu = null; // { index, bar, list, selected, select(i) }
 let barIndex = -1; // the title the keyboard holds (the platform opened the bar), -1 if none
+// The game is running a handler of its own (a pause, the computer's turn): as on the classic
+// desktop its bar does not open then; a press on a title waits in the game's queue and opens
+// the popup when the game takes it (openMenuPopup). The platform tells the page.
+let busy = false;
+
+export function setBusy(b) {
+  busy = b;
+}
 
 export function closeMenu() {
   if (!openMenu) return;
@@ -119,9 +127,15 @@ export function menuKey(e) {
   return true;
 }
 
-// A press anywhere on the page: outside the open popup and the bar it closes the popup.
-export function pointerDown(target) {
-  if (openMenu && !openMenu.list.contains(target) && !$('menubar').contains(target)) closeMenu();
+// A press anywhere on the page, before anything under it sees it: outside the open popup and
+// the bar, it closes the popup, or leaves the bar the keyboard holds, and goes no further (true),
+// as a click that closes a desktop menu only closes it.
+export function pressCloses(target) {
+  if (!openMenu && barIndex < 0) return false;
+  if ((openMenu && openMenu.list.contains(target)) || $('menubar').contains(target)) return false;
+  closeMenu();
+  leaveBar();
+  return true;
 }
 
 function buildMenuBar() {
@@ -136,6 +150,7 @@ function buildMenuBar() {
     b.addEventListener('mousedown', (e) => {
       e.preventDefault();
       if (modal) return;
+      if (busy) return push(EVENT.MenuPress, index);
       if (!item.items) return choose(item);
       if (openMenu && openMenu.index === index) closeMenu();
       else openPopup(index, false);
@@ -160,6 +175,11 @@ export function openMenuBar() {
   closeMenu();
   const first = menuModel.findIndex(() => true);
   if (first >= 0) highlightBar(first);
+}
+
+// A press on the bar made while the game was busy has reached it: the title's popup opens.
+export function openMenuPopup(index) {
+  if (!modal && menuModel[index] && menuModel[index].items) openPopup(index, false);
 }
 
 // Where a command is in the bar: [its bar item, whether it is inside that item's popup].
