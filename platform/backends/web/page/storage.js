@@ -83,6 +83,7 @@ function indexedDbThere() {
 function openDb() {
   return new Promise((resolve, reject) => {
     let created = false;
+    let failure = null;
     let req;
     try {
       req = indexedDB.open(DB_NAME, DB_VERSION);
@@ -92,11 +93,17 @@ function openDb() {
     req.onupgradeneeded = (e) => {
       created = e.oldVersion === 0;
       const db = req.result;
-      const store = db.objectStoreNames.contains(STORE) ? req.transaction.objectStore(STORE) : db.createObjectStore(STORE);
-      if (!store.indexNames.contains('timestamp')) store.createIndex('timestamp', 'timestamp', { unique: false });
+      try {
+        const store = db.objectStoreNames.contains(STORE) ? req.transaction.objectStore(STORE) : db.createObjectStore(STORE);
+        if (!store.indexNames.contains('timestamp')) store.createIndex('timestamp', 'timestamp', { unique: false });
+      } catch (err) {
+        // No room even for the empty database: the open fails, and says why.
+        failure = err;
+        req.transaction.abort();
+      }
     };
     req.onsuccess = () => resolve({ db: req.result, created });
-    req.onerror = () => reject(req.error || new Error('the storage cannot be opened'));
+    req.onerror = () => reject(failure || req.error || new Error('the storage cannot be opened'));
     req.onblocked = () => reject(new Error('another page holds the storage'));
   });
 }
