@@ -18,6 +18,7 @@ from browser import Browser, PageError  # noqa: E402
 
 TOPTEN = "/drive_c/WINDOWS/dmkel30a.dat"
 CUP = (80, 350)
+NOTE_SHOWN = "(document.getElementById('note') || { hidden: true }).hidden === false"
 KEYS = {"Enter": 13, "Escape": 27, "ArrowLeft": 37, "ArrowRight": 39, "Alt": 18}
 
 # What a case runs in the page's origin to plant and read the stored drive, as the page keeps it:
@@ -219,19 +220,22 @@ def leaving(page, problems):
     page.fresh()
     page.start()
     here = page.eval("location.href")
-    # Alt+Left is the help viewer's Back and nothing of the browser's, on the board or in the help.
-    page.key("ArrowLeft", modifiers=1)
-    page.settle()
+    # Alt+Left is the help viewer's Back and nothing of the browser's, on the board or in the
+    # help: the page keeps it from the browser (the browser acts on a key the page has not
+    # prevented; the protocol's own key events never reach its shortcuts, so ask the page).
+    kept = """(target) => { const e = new KeyboardEvent('keydown', { key: 'ArrowLeft', code: 'ArrowLeft',
+        altKey: true, bubbles: true, cancelable: true, composed: true }); target.dispatchEvent(e); return e.defaultPrevented; }"""
+    if not page.eval(f"({kept})(document.getElementById('board'))"):
+        problems.append("Alt+Left on the board is left to the browser (Back)")
     page.bar(6)
     page.click_element(".popup .item:nth-child(1)")  # Help
     page.wait_for("!!document.getElementById('help')", what="the help viewer")
     page.settle()
-    page.key("ArrowLeft", modifiers=1)
-    time.sleep(0.3)  # a navigation would have begun by now
-    if page.eval("location.href") != here or not page.eval("!!window.dicemere"):
-        problems.append("Alt+Left left the page")
-        return
+    if not page.eval(f"({kept})(document.querySelector('#help .view'))"):
+        problems.append("Alt+Left in the help viewer is left to the browser (Back)")
     page.eval("document.getElementById('help').querySelector('.close').click()")
+    if page.eval("location.href") != here:
+        problems.append("the page was left")
     # No game: leaving asks nothing. A game under way: the browser's "leave this page?".
     reload(page)
     if page.dialogs:
@@ -391,7 +395,7 @@ def seeds_and_serving(page, problems, site):
     for query in ("?seed=abc", "?seed=2147483648", "?seed=-1"):
         page.fresh()
         page.call("Page.navigate", url=page.url + query)
-        page.wait_for("!document.getElementById('note').hidden", what=f"the message for {query}")
+        page.wait_for(NOTE_SHOWN, what=f"the message for {query}")
         note = page.eval("document.getElementById('note').textContent")
         if "2147483647" not in note or not page.eval("document.getElementById('frame').hidden"):
             problems.append(f"{query}: {note!r}")
@@ -412,7 +416,7 @@ def seeds_and_serving(page, problems, site):
     threading.Thread(target=server.serve_forever, daemon=True).start()
     try:
         page.call("Page.navigate", url=f"http://127.0.0.1:{server.server_address[1]}/")
-        page.wait_for("!document.getElementById('note').hidden", what="the message about the server")
+        page.wait_for(NOTE_SHOWN, what="the message about the server")
         note = page.eval("document.getElementById('note').textContent")
         if "application/wasm" not in note:
             problems.append(f"a server with the wrong type for .wasm: the page says {note!r}")
