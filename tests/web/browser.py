@@ -28,6 +28,7 @@ class Tab:
         self.browser = browser
         self.messages = []  # console errors and warnings, exceptions
         self.infos = []  # what the page tells the console otherwise
+        self.dialogs = []  # the page's own questions (beforeunload), answered by leaving
         self.ws = websocket.create_connection(ws_url, timeout=120, suppress_origin=True)
         self.next_id = 0
         if page:
@@ -52,7 +53,12 @@ class Tab:
 
     def _event(self, msg):
         method, params = msg.get("method"), msg.get("params", {})
-        if method == "Runtime.consoleAPICalled":
+        if method == "Page.javascriptDialogOpening":
+            # The page asks before it is left during a game; a test that navigates means it.
+            self.dialogs.append(params["type"])
+            self.ws.send(json.dumps({"id": 0, "method": "Page.handleJavaScriptDialog",
+                                     "params": {"accept": True}}))
+        elif method == "Runtime.consoleAPICalled":
             text = " ".join(str(a.get("value", a.get("description", ""))) for a in params["args"])
             if params["type"] in ("error", "warning", "assert"):
                 self.messages.append(f"console.{params['type']}: {text}")

@@ -60,18 +60,8 @@ window.storedDrive = async () => {
 class Page(Browser):
     def __init__(self, site):
         super().__init__(site)
-        self.dialogs = []
         self.scripts = []
         self.origin = self.url.rstrip("/")
-
-    def _event(self, msg):
-        if msg.get("method") == "Page.javascriptDialogOpening":
-            # Noted, and answered "leave", so that the page goes where it was sent.
-            self.dialogs.append(msg["params"]["type"])
-            self.ws.send(json.dumps({"id": 0, "method": "Page.handleJavaScriptDialog",
-                                     "params": {"accept": True}}))
-            return
-        super()._event(msg)
 
     def wait_for(self, expression, timeout=30, what=None):
         # Between a navigation and its new document the old one answers, or none does: an

@@ -35,7 +35,13 @@ function fault(text) {
 window.addEventListener('error', (e) => fault(String(e.message || e.error)));
 window.addEventListener('unhandledrejection', (e) => fault(String(e.reason)));
 Module.print = (text) => console.log(text);
-Module.printErr = (text) => console.error(text);
+Module.printErr = (text) => {
+  console.error(text);
+  // A server that sends the program as something else than WebAssembly: the browser compiles
+  // it the slow way, and a stricter one not at all. Said in words, with what to do.
+  if (/MIME type/i.test(text))
+    note('The server does not send dicemere.wasm as application/wasm: it must (./web.sh\'s server does), or the game starts slowly or not at all.');
+};
 Module.onAbort = (what) => fault('aborted: ' + what);
 Module.onRuntimeInitialized = () => {
   $('loading').hidden = true;
@@ -137,23 +143,11 @@ window.dicemere = {
   passTime,
 };
 
-// A server that sends the program as something else than WebAssembly: the browser compiles it
-// the slow way, and a stricter one not at all. Said in words, with what to do.
-function checkServer() {
-  fetch('dicemere.wasm', { method: 'HEAD' }).then((r) => {
-    const type = (r.headers.get('Content-Type') || '').split(';')[0].trim();
-    if (!r.ok) note(`The server did not send dicemere.wasm (HTTP ${r.status}): serve the whole folder the build made.`);
-    else if (type !== 'application/wasm')
-      note(`The server sends dicemere.wasm as "${type || 'no type'}": it must be sent as application/wasm (./web.sh's server does).`);
-  }, () => {});
-}
-
 // The program last, once everything it calls is there.
 if (asked.error) {
   $('loading').hidden = true;
   note(asked.error);
 } else {
-  checkServer();
   const program = document.createElement('script');
   program.src = 'dicemere.js';
   program.async = true;
