@@ -89,12 +89,19 @@ class Tab:
         return r["result"].get("value")
 
     def wait_for(self, expression, timeout=30, what=None):
+        # Between a navigation and its new document (after the page's own "leave this page?"
+        # the old one stays a moment) the old one answers, or none does: an expression that
+        # cannot be asked yet is not true yet.
         deadline = time.time() + timeout
+        last = None
         while time.time() < deadline:
-            if self.eval(expression):
-                return
+            try:
+                if self.eval(expression):
+                    return
+            except PageError as e:
+                last = e
             time.sleep(0.02)
-        raise PageError(f"timed out waiting for {what or expression}")
+        raise PageError(f"timed out waiting for {what or expression}" + (f" ({last})" if last else ""))
 
     def before_page_scripts(self, source):
         """Runs source in every page this tab opens, before the page's own scripts."""

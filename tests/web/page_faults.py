@@ -63,20 +63,6 @@ class Page(Browser):
         self.scripts = []
         self.origin = self.url.rstrip("/")
 
-    def wait_for(self, expression, timeout=30, what=None):
-        # Between a navigation and its new document the old one answers, or none does: an
-        # expression that cannot be asked yet is not true yet.
-        deadline = time.time() + timeout
-        last = None
-        while time.time() < deadline:
-            try:
-                if self.eval(expression):
-                    return
-            except PageError as e:
-                last = e
-            time.sleep(0.02)
-        raise PageError(f"timed out waiting for {what or expression}" + (f" ({last})" if last else ""))
-
     def fresh(self, before=None):
         """A cleared origin, a blank page of it with the storage helpers, and what the next
         load runs before the page's scripts."""
