@@ -2,7 +2,8 @@
 // prints one JSON line per observable effect.
 //
 //   dm-replay [--seed N] [--shots DIR] [--drive-c DIR] [--palette-display] [--computer-trace]
-//             [--coach] [--coach-shot FILE] [--check-invariants] [--installer] [SCRIPT]
+//             [--coach] [--coach-shot FILE] [--check-invariants] [--frames] [--installer]
+//             [SCRIPT]
 //
 // --coach prints each decision judged against best play; --coach-shot FILE also writes the
 // coach's window as it is at the end as a PNG picture (in the --shots folder when relative).
@@ -86,7 +87,7 @@ int Usage() {
   std::cerr
       << "usage: dm-replay [--seed N] [--shots DIR] [--drive-c DIR] [--palette-display]\n"
          "                 [--computer-trace] [--coach] [--coach-shot FILE] [--check-invariants]\n"
-         "                 [--installer] [SCRIPT]\n";
+         "                 [--frames] [--installer] [SCRIPT]\n";
   return 2;
 }
 
@@ -96,7 +97,7 @@ int main(int argc, char** argv) {
   long seed = 1;
   std::string shots, script, driveC, coachShot;
   bool installer = false, paletteDisplay = false, checkInvariants = false, computerTrace = false,
-       coachOn = false;
+       coachOn = false, frames = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -125,6 +126,8 @@ int main(int argc, char** argv) {
       coachOn = true;
     } else if (a == "--check-invariants") {
       checkInvariants = true;
+    } else if (a == "--frames") {
+      frames = true;
     } else if (a == "--installer") {
       installer = true;
     } else if (a == "--palette-display") {
@@ -155,6 +158,7 @@ int main(int argc, char** argv) {
   plat::HeadlessBackend& backend = plat::InstallHeadlessBackend(seed);
   backend.SetScript(in);
   backend.ShotDirectory = shots;
+  backend.RecordPauses = frames;
   // A dialog the script cannot answer ends the run at once: cancelling it would go on with
   // whatever the program does then, which is not what the script says.
   backend.SetScriptEnd([&backend] {

@@ -279,8 +279,11 @@ TEST_P(InputTest, TheSecondPressCloseInTimeAndPlaceIsADoubleClick) {
   } cases[] = {
       {"at once, same spot", true, 0, 0, 0, 0, WM_LBUTTONDBLCLK},
       {"100 ms, 2 px off both ways", true, 0, 100, 2, -2, WM_LBUTTONDBLCLK},
+      {"100 ms, 2 px off the other ways", true, 0, 100, -2, 2, WM_LBUTTONDBLCLK},
       {"3 px to the right", true, 0, 0, 3, 0, WM_LBUTTONDOWN},
+      {"3 px to the left", true, 0, 0, -3, 0, WM_LBUTTONDOWN},
       {"3 px up", true, 0, 0, 0, -3, WM_LBUTTONDOWN},
+      {"3 px down", true, 0, 0, 0, 3, WM_LBUTTONDOWN},
       {"after the double-click time", true, 0, 600, 0, 0, WM_LBUTTONDOWN},
       {"within a longer time set", true, 1000, 600, 0, 0, WM_LBUTTONDBLCLK},
       {"class without double clicks", false, 0, 0, 0, 0, WM_LBUTTONDOWN},
@@ -298,6 +301,44 @@ TEST_P(InputTest, TheSecondPressCloseInTimeAndPlaceIsADoubleClick) {
     Window.reset();
     plat::ResetMessageQueue();
   }
+}
+
+// The double-click time is the first gap that is too long. Only the virtual clock can make a gap
+// of an exact number of milliseconds; the desktop's clock is the wall's.
+TEST_P(InputTest, TheDoubleClickTimeIsTheFirstGapTooLong) {
+  if (GetParam() != "headless") GTEST_SKIP() << "needs the virtual clock";
+  struct Case {
+    UINT DoubleClickTime; // 0: the default
+    int After;
+    UINT Second;
+  } const cases[] = {
+      {0, 499, WM_LBUTTONDBLCLK},
+      {0, 500, WM_LBUTTONDOWN},
+      {1000, 999, WM_LBUTTONDBLCLK},
+      {1000, 1000, WM_LBUTTONDOWN},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.DoubleClickTime) + " ms set, " + std::to_string(c.After) +
+                 " ms between");
+    SetDoubleClickTime(c.DoubleClickTime);
+    Open();
+    H->Press(50, 50);
+    H->Wait(c.After);
+    H->Press(50, 50);
+    H->Drain();
+    EXPECT_EQ(Presses(), (std::vector<UINT>{WM_LBUTTONDOWN, c.Second}));
+    Window.reset();
+    plat::ResetMessageQueue();
+  }
+}
+
+TEST_P(InputTest, AMenuCommandBetweenTwoPressesMakesThemTwoClicks) {
+  TestWindow& w = Open();
+  H->Press(50, 50);
+  plat::PostInput(w.GetHandle(), WM_COMMAND, 1, 0);
+  H->Press(50, 50);
+  H->Drain();
+  EXPECT_EQ(Presses(), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONDOWN}));
 }
 
 TEST_P(InputTest, AThirdPressStartsAgainAndABoxForgetsThePress) {

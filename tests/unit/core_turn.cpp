@@ -147,26 +147,69 @@ TEST_F(Turn, OnePlayerWrongCategoryWorksUntilTheNextRoll) {
   EXPECT_NE(W->ScoreSheets[1].Scores[CatChoice], -1);
 }
 
-TEST_F(Turn, ClicksOnTheSheetAndCupAtTheirEdges) {
+// Every edge of every click region, on the last pixel inside and the first outside. The board's
+// geometry is written out here in pixels, not taken from the game's constants, so that a slip in
+// either shows.
+TEST_F(Turn, EveryClickRegionEndsAtItsEdges) {
   NewGame(101);
-  ClickCup();
-  struct Edge {
-    int X, Y;
-    bool Scores;
-  } const edges[] = {{334, RowTop(CatYacht) + 1, false},
-                     {335, RowTop(CatYacht), true},
-                     {620, RowTop(CatLargeStraight) + 19, true},
-                     {400, RowTop(CatSmallStraight) - 1, false}};
-  for (const Edge& e : edges) {
-    Command(CM_WRONGCATEGORY); // nothing to take back unless the last click scored
-    int filledBefore = 0;
-    for (int c = 1; c <= NumCategories; ++c) filledBefore += W->ScoreSheets[1].Scores[c] != -1;
-    Click(e.X, e.Y);
-    int filled = 0;
-    for (int c = 1; c <= NumCategories; ++c) filled += W->ScoreSheets[1].Scores[c] != -1;
-    EXPECT_EQ(filled - filledBefore, e.Scores ? 1 : 0) << e.X << "," << e.Y;
-    if (e.Scores) ClickCup(); // a new roll to score again
+  ClickCup(); // all five dice on the table, the cup empty
+
+  // The sheet: rows of 20 pixels every 24 from y = 75, in the column from x = 335 to 620. A
+  // click that scores is taken back at once, so each probe finds the same board.
+  auto scored = [&](int x, int y) {
+    Click(x, y);
+    int c = W->LastCategory;
+    if (c != 0) Command(CM_WRONGCATEGORY);
+    return c;
+  };
+  for (int c = 1; c <= NumCategories; ++c) {
+    const int top = 75 + 24 * (c - 1), bottom = top + 19, middle = top + 10;
+    struct Probe {
+      int X, Y;
+      bool Scores;
+    } const probes[] = {
+        {335, top, true},      {620, top, true},         {335, bottom, true},  {620, bottom, true},
+        {477, top - 1, false}, {477, bottom + 1, false}, {334, middle, false}, {621, middle, false},
+    };
+    for (const Probe& p : probes)
+      EXPECT_EQ(scored(p.X, p.Y), p.Scores ? c : 0) << "row " << c << " at " << p.X << "," << p.Y;
   }
+
+  // The cup takes clicks from (30, 274) to (130, 424), both corners included; with the cup
+  // empty, a click that reaches it says so.
+  struct CupProbe {
+    int X, Y;
+    bool Reaches;
+  } const cupProbes[] = {
+      {30, 350, true},  {130, 350, true}, {100, 274, true},  {100, 424, true},  {30, 274, true},
+      {130, 424, true}, {29, 350, false}, {131, 350, false}, {100, 273, false}, {100, 425, false},
+  };
+  for (const CupProbe& p : cupProbes) {
+    Effects.clear();
+    Click(p.X, p.Y);
+    EXPECT_EQ(SawBox("There are no dice in the cup", ""), p.Reaches) << p.X << "," << p.Y;
+  }
+
+  // A die takes clicks on the 51 x 51 pixels from its place's corner to 50 past it, edges
+  // included; a die taken goes back to its place before the next probe.
+  for (int i = 1; i <= NumDice; ++i) {
+    const int X = W->TablePlaces[W->Dice[i].Place].X, Y = W->TablePlaces[W->Dice[i].Place].Y;
+    struct DieProbe {
+      int X, Y;
+      bool Takes;
+    } const dieProbes[] = {
+        {X, Y + 25, true},      {X + 50, Y + 25, true},  {X + 25, Y, true},
+        {X + 25, Y + 50, true}, {X - 1, Y + 25, false},  {X + 51, Y + 25, false},
+        {X + 25, Y - 1, false}, {X + 25, Y + 51, false},
+    };
+    for (const DieProbe& p : dieProbes) {
+      Click(p.X, p.Y);
+      EXPECT_EQ(W->Dice[i].InCup, p.Takes ? 1 : 0) << "die " << i << " at " << p.X << "," << p.Y;
+      if (W->CupCount > 0) Command(CM_GIVEBACKDICE);
+      ASSERT_EQ(W->CupCount, 0);
+    }
+  }
+  ExpectInvariants();
 }
 
 TEST_F(Turn, ClickOnTheCupsTopEdgeRollsEvenOverPlace13) {
@@ -177,6 +220,66 @@ TEST_F(Turn, ClickOnTheCupsTopEdgeRollsEvenOverPlace13) {
   ClickDie(1);
   Click(30, 274);
   EXPECT_EQ(W->RollCount, rolls + 1);
+}
+
+TEST_F(Turn, ARowTakesOneScoreOnlyAfterARoll) {
+  NewGame(101);
+  // Before the turn's first roll no row takes a score.
+  ClickCategory(CatOnes);
+  EXPECT_EQ(W->ScoreSheets[1].Scores[CatOnes], -1);
+  EXPECT_EQ(W->LastCategory, 0);
+
+  ClickCup();
+  ClickCategory(CatChoice);
+  const int16_t choice = W->ScoreSheets[1].Scores[CatChoice], total = W->ScoreSheets[1].Total;
+  ASSERT_NE(choice, -1);
+  // Scored: the next row clicked before the next roll takes nothing.
+  ClickCategory(CatOnes);
+  EXPECT_EQ(W->ScoreSheets[1].Scores[CatOnes], -1);
+
+  // After a new roll the filled row refuses a second score: nothing is written, the pen does
+  // not pause, the turn goes on with its dice where they lie.
+  ClickCup();
+  const int16_t rolls = W->RollCount;
+  DWORD before = GetTickCount();
+  ClickCategory(CatChoice);
+  EXPECT_EQ(W->ScoreSheets[1].Scores[CatChoice], choice);
+  EXPECT_EQ(W->ScoreSheets[1].Total, total);
+  EXPECT_EQ(W->LastCategory, 0);
+  EXPECT_EQ(W->MayScore, 1);
+  EXPECT_EQ(W->RollCount, rolls);
+  EXPECT_EQ(GetTickCount(), before);
+  EXPECT_EQ(DiceInCup(), 0);
+  ExpectInvariants();
+}
+
+TEST_F(Turn, NothingTheComputersTurnDoesNotOwnActsDuringIt) {
+  NewGame(101);
+  ClickCup();
+  ClickDie(1);
+  ASSERT_EQ(W->CupCount, 1);
+  const int16_t rolls = W->RollCount;
+  W->ComputerTurnInProgress = 1; // as while its turn runs
+  Effects.clear();
+  ClickCup();
+  ClickDie(2);
+  ClickCategory(CatChoice);
+  Command(CM_GIVEBACKDICE);
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_EQ(W->RollCount, rolls);
+  EXPECT_EQ(W->CupCount, 1);
+  EXPECT_EQ(W->Dice[1].InCup, 1);
+  EXPECT_EQ(W->Dice[2].InCup, 0);
+  EXPECT_EQ(W->ScoreSheets[1].Scores[CatChoice], -1);
+
+  W->ComputerTurnInProgress = 0;
+  ClickCategory(CatChoice);
+  ASSERT_EQ(W->LastCategory, CatChoice);
+  W->ComputerTurnInProgress = 1;
+  Command(CM_WRONGCATEGORY);
+  EXPECT_NE(W->ScoreSheets[1].Scores[CatChoice], -1);
+  W->ComputerTurnInProgress = 0;
+  ExpectInvariants();
 }
 
 TEST_F(Turn, SoundOffScoresWithoutThePause) {
@@ -215,6 +318,11 @@ TEST_F(Turn, TwoPlayerGameEndsWhenTheSecondSeatFillsItsTwelfth) {
   Effects.clear();
   ClickCup();
   EXPECT_TRUE(SawBox("Choose option from the Play menu", "Start a new game"));
+  // The game is over: its last score cannot be taken back.
+  const ScoreSheet last = W->ScoreSheets[2];
+  Command(CM_WRONGCATEGORY);
+  for (int c = 1; c <= NumCategories; ++c) EXPECT_EQ(W->ScoreSheets[2].Scores[c], last.Scores[c]);
+  EXPECT_EQ(W->ScoreSheets[2].Total, last.Total);
 }
 
 TEST_F(Turn, RepaintDrawsNoMoreThanTheState) {

@@ -31,6 +31,19 @@ const bool MediumFonts = (AddGameFileFolder(DICEMERE_DIST_DIR), true);
 } // namespace
 #endif
 
+namespace {
+// A window's pixels as the replay output names them: FNV-1a over 0x00RRGGBB each, low byte
+// first, in hexadecimal.
+std::string PixelsChecksum(const Framebuffer& fb) {
+  uint64_t hash = Fnv1aStart;
+  for (uint32_t px : fb.Pixels)
+    for (int b = 0; b < 4; ++b) hash = Fnv1aAdd(hash, static_cast<uint8_t>(px >> (8 * b)));
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+  return hex;
+}
+} // namespace
+
 HeadlessBackend::HeadlessBackend(int64_t startSeconds) : StartSeconds(startSeconds) {}
 
 HeadlessBackend& InstallHeadlessBackend(int64_t startSeconds) {
@@ -196,12 +209,10 @@ bool HeadlessBackend::RunLine(const std::string& raw) {
     if (!WriteShot(args[0])) return fail("cannot write the screenshot");
     // The picture's checksum goes into the output, so that a replay test compares it.
     const Framebuffer& fb = TargetWindow()->Client;
-    uint64_t hash = Fnv1aStart; // over the pixels, 0x00RRGGBB each, low byte first
-    for (uint32_t px : fb.Pixels)
-      for (int b = 0; b < 4; ++b) hash = Fnv1aAdd(hash, static_cast<uint8_t>(px >> (8 * b)));
-    char hex[17];
-    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
-    Record(Json{{"shot", args[0]}, {"width", fb.Width}, {"height", fb.Height}, {"pixels", hex}});
+    Record(Json{{"shot", args[0]},
+                {"width", fb.Width},
+                {"height", fb.Height},
+                {"pixels", PixelsChecksum(fb)}});
   } else {
     return fail("unknown command");
   }
@@ -222,6 +233,14 @@ void HeadlessBackend::PostScripted(HWND target, UINT message, WPARAM wParam, LPA
 void HeadlessBackend::OpenMenuBar(Window& w) {
   BarOpen = true;
   Record(Json{{"menubar", "keyboard"}});
+}
+
+void HeadlessBackend::WaitUntil(DWORD tick) {
+  if (static_cast<int32_t>(tick - Tick) <= 0) return;
+  if (RecordPauses)
+    if (HWND target = TargetWindow())
+      Record(Json{{"pause", tick - Tick}, {"pixels", PixelsChecksum(target->Client)}});
+  Tick = tick;
 }
 
 bool HeadlessBackend::WriteShot(const std::string& file) {

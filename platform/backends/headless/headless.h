@@ -32,6 +32,9 @@ public:
   // Set when a script line was malformed: the line number and a message.
   const std::optional<std::string>& ScriptError() const { return Error; }
   std::string ShotDirectory;
+  // Set: every wait first records what the target window shows while the program waits,
+  // {"pause":MS,"pixels":CHECKSUM}, so that each frame an animation holds can be compared.
+  bool RecordPauses = false;
 
   // Answers queued directly (tests without a script).
   void QueueAnswer(int answer) { Answers.push_back(answer); }
@@ -62,9 +65,7 @@ public:
   void RunDialog(Window* owner, DialogModel& dialog) override;
   void SetCursor(const CursorObject* cursor) override {}
   DWORD TickCount() override { return Tick; }
-  void WaitUntil(DWORD tick) override {
-    if (static_cast<int32_t>(tick - Tick) > 0) Tick = tick;
-  }
+  void WaitUntil(DWORD tick) override;
   int64_t TimeSeconds() override { return StartSeconds + Tick / 1000; }
   bool HasAudioOutput() override { return false; }
   bool WinHelp(Window* owner, const std::string& hostPath, const std::string& dosName, UINT command,
