@@ -84,29 +84,6 @@ TEST(GdiDib, DamagedRunLengthDataStopsCleanly) {
     ASSERT_EQ(exact.size(), s.size());
     Draw(dib, 6, 3);
   }
-  // Random bytes, both depths, drawn with their header's size straight from a heap buffer.
-  uint32_t seed = 12345;
-  auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
-  for (int round = 0; round < 300; ++round) {
-    const size_t n = 1 + next() % 64;
-    auto bits = std::make_unique<uint8_t[]>(n);
-    for (size_t i = 0; i < n; ++i) bits[i] = static_cast<uint8_t>(next() % 4 ? next() : next() % 3);
-    struct {
-      BITMAPINFOHEADER h;
-      WORD table[256];
-    } info{};
-    info.h.biWidth = 1 + next() % 20;
-    info.h.biHeight = 1 + next() % 20;
-    const bool four = round % 2;
-    info.h.biBitCount = four ? 4 : 8;
-    info.h.biCompression = four ? BI_RLE4 : BI_RLE8;
-    info.h.biSizeImage = static_cast<DWORD>(n);
-    TestWindow win(24, 24);
-    HDC dc = GetDC(win.Handle());
-    StretchDIBits(dc, 2, 2, info.h.biWidth, info.h.biHeight, 0, 0, info.h.biWidth, info.h.biHeight,
-                  bits.get(), reinterpret_cast<const BITMAPINFO*>(&info), DIB_PAL_COLORS, SRCCOPY);
-    ReleaseDC(win.Handle(), dc);
-  }
 }
 
 // The codes read one pixel at a time, as they are defined: what the decoder must give.

@@ -1,5 +1,6 @@
-// The build's check of what the help says about the game: the shipped help passes it, and each
-// kind of statement that the game contradicts is caught.
+// The build's check of what the help says about the game: each kind of statement that the game
+// contradicts is caught. (That the shipped help passes is the build's own step: dm.hlp is not
+// made otherwise; tests/help/helpcheck.sh tests that step.)
 #include "platform/help/helpfile.h"
 #include "resources/help/game_facts.h"
 #include "core/yacht_window.h"
@@ -31,8 +32,6 @@ protected:
 };
 
 } // namespace
-
-TEST_F(HelpFacts, TheShippedHelpSaysWhatTheGameDoes) { EXPECT_EQ(Problems(Shipped()), ""); }
 
 TEST_F(HelpFacts, EachContradictionIsCaught) {
   const std::string text = Shipped();

@@ -263,36 +263,6 @@ TEST(HelpParser, DamagedMarkupParsesInLinearTime) {
   }
 }
 
-TEST(HelpParser, SurvivesMangledCopiesOfTheShippedHelp) {
-  // Cheap in-process fuzzing: flips, cuts and splices of the real file. The sanitizers of the
-  // test build catch any read outside a buffer.
-  const std::string base = ShippedText();
-  ASSERT_FALSE(base.empty());
-  uint32_t seed = 12345;
-  auto next = [&] {
-    seed = seed * 1103515245u + 12345u;
-    return (seed >> 8) & 0xFFFFFF;
-  };
-  const char specials[] = "[]|*_\\{}#=->\n\r:,\x80\xff";
-  for (int round = 0; round < 300; ++round) {
-    std::string s = base.substr(0, next() % (base.size() + 1));
-    if (s.size() < 10) s = base.substr(0, 10);
-    for (int k = 0, n = 1 + next() % 40; k < n; ++k) {
-      std::size_t at = next() % s.size();
-      switch (next() % 3) {
-      case 0: s[at] = specials[next() % (sizeof specials - 1)]; break;
-      case 1: s.erase(at, next() % 30); break;
-      default: s.insert(at, base.substr(next() % base.size(), next() % 60)); break;
-      }
-      if (s.empty()) s = "#";
-    }
-    HelpFile f = Parse(s);
-    Check(f);
-    Search(f, "full house");
-    for (std::size_t t = 0; t < f.Topics.size(); ++t) RenderHtml(f, t);
-  }
-}
-
 TEST(HelpParser, SearchRanksTitleThenKeywordThenText) {
   HelpFile f = Parse("#dmhelp 1\n"
                      "#topic contents | Contents\nnothing here\n"

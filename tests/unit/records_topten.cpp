@@ -424,22 +424,22 @@ protected:
   fs::path Dir;
 };
 
+// A failed write says so and leaves the old file; where the disk may fill is the game's table
+// (ReliabilityFaults.AFullDiskAtAnyByteOfTheSave...), this is the writer's own answer.
 TEST_F(AtomicWrite, AFailingWriteKeepsTheOldFileWhole) {
   const fs::path file = Dir / "dmkel30a.dat";
   const std::vector<uint8_t> old(121, 'o'), fresh(121, 'n');
   Write(file, old);
-  for (size_t failAt : {size_t{0}, size_t{1}, size_t{60}, size_t{120}}) {
-    std::vector<fs::path> asked;
-    plat::SetFileWriteFault([&](const fs::path& p, size_t offset) {
-      asked.push_back(p);
-      return offset >= failAt;
-    });
-    EXPECT_FALSE(plat::WriteFileAtomically(file, fresh.data(), fresh.size())) << failAt;
-    EXPECT_EQ(Read(file), old) << failAt;
-    EXPECT_EQ(FilesInDir(), 1u) << "no temporary file is left behind";
-    ASSERT_FALSE(asked.empty());
-    EXPECT_EQ(asked.front(), file);
-  }
+  std::vector<fs::path> asked;
+  plat::SetFileWriteFault([&](const fs::path& p, size_t offset) {
+    asked.push_back(p);
+    return offset >= 60;
+  });
+  EXPECT_FALSE(plat::WriteFileAtomically(file, fresh.data(), fresh.size()));
+  EXPECT_EQ(Read(file), old);
+  EXPECT_EQ(FilesInDir(), 1u) << "no temporary file is left behind";
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ(asked.front(), file);
   plat::SetFileWriteFault(nullptr);
   EXPECT_TRUE(plat::WriteFileAtomically(file, fresh.data(), fresh.size()));
   EXPECT_EQ(Read(file), fresh);

@@ -144,28 +144,6 @@ TEST_F(Records, AFinishedOnePlayerGameShowsTheResultThenSavesAndListsIt) {
   EXPECT_EQ(FileBytes(), ImageOf({{"Player 1", int16_t(total)}}));
 }
 
-TEST_F(Records, AFailedSaveIsSilentKeepsTheOldFileAndTheNewListInMemory) {
-  const std::vector<uint8_t> old = ImageOf({{"Old", 90}});
-  WriteFile(old);
-  Start(1);
-  SetUpFinishedGame(1, {0, 200}, {"Anna"});
-  Effects.clear();
-  plat::SetFileWriteFault([](const fs::path&, size_t offset) { return offset >= 60; });
-  W->ShowGameOver();
-  ASSERT_EQ(Boxes().size(), 2u);
-  EXPECT_EQ(Boxes()[0].Caption, "Game Over");
-  EXPECT_EQ(Boxes()[1].Caption, "High Scorers");
-  EXPECT_NE(Boxes()[1].Text.find("Anna"), std::string::npos);
-  EXPECT_TRUE(SawRecord(nlohmann::json::parse(FailedWriteEffect)));
-  EXPECT_EQ(FileBytes(), old);
-  EXPECT_STREQ(W->TopScoreTable[1].Name, "Anna");
-
-  // The next save that works writes the list held meanwhile.
-  plat::SetFileWriteFault(nullptr);
-  W->SaveTopScores();
-  EXPECT_EQ(FileBytes(), ImageOf({{"Anna", 200}, {"Old", 90}}));
-}
-
 // Another copy of the game saved its scores after this one read the file: this one's save
 // keeps them, adding its own totals (and those of an earlier save that failed) to the list as
 // it is in the file at the time, under the folder's lock. The lists shown are still this copy's.

@@ -144,7 +144,12 @@ TEST_F(ReliabilityFaults, ASaveWithoutRoomForASecondFileStillReachesTheList) {
   EXPECT_EQ(W->TopScoreTable[1].Score, total);
 }
 
-TEST_F(ReliabilityFaults, AFullDiskDuringTheSaveKeepsTheOldFileWhole) {
+// The disk fills at any byte of the top-ten file's save: before the first, after it, after the
+// first record's name, in the middle, before the last. One table through the whole game, with
+// what each layer owns: the file on disk is the old list whole with nothing cut beside it (the
+// file layer), the failure is recorded and not spoken, the new list is shown and kept in memory
+// (the records), and the game plays on and saves every game once there is room (the window).
+TEST_F(ReliabilityFaults, AFullDiskAtAnyByteOfTheSaveKeepsTheOldListAndTheGameGoesOn) {
   PlayWholeGame();
   const std::vector<uint8_t> old = ReadAll(ScoreFile());
   ASSERT_EQ(old.size(), records::TopScoreFileBytes);
@@ -152,13 +157,28 @@ TEST_F(ReliabilityFaults, AFullDiskDuringTheSaveKeepsTheOldFileWhole) {
 
   for (size_t offset : {size_t{0}, size_t{1}, size_t{11}, size_t{60}, size_t{120}}) {
     SCOPED_TRACE("the disk fills at byte " + std::to_string(offset));
-    plat::SetFileWriteFault([offset](const fs::path& target, size_t at) {
+    std::vector<fs::path> asked;
+    plat::SetFileWriteFault([offset, &asked](const fs::path& target, size_t at) {
+      asked.push_back(target);
       return target.filename() == records::TopScoreFileName && at >= offset;
     });
+    Effects.clear();
     PlayWholeGame();
     plat::SetFileWriteFault(nullptr);
     EXPECT_EQ(ReadAll(ScoreFile()), old) << "the old list was damaged";
     EXPECT_EQ(Names(Windows()), before) << "a cut file was left behind";
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.front().filename(), records::TopScoreFileName) << "asked about another file";
+
+    ASSERT_FALSE(Records("file").empty()) << "the save was not even tried";
+    EXPECT_EQ(Records("file").back()["ok"], false);
+    std::vector<std::string> captions;
+    for (const ShownBox& b : Boxes()) captions.push_back(b.Caption);
+    EXPECT_EQ(captions, (std::vector<std::string>{"Game Over", "High Scorers"}));
+    const int16_t total = W->ScoreSheets[1].Total;
+    bool listed = false;
+    for (int e = 1; e <= 10; ++e) listed = listed || W->TopScoreTable[e].Score == total;
+    EXPECT_TRUE(listed) << "the game's total is not in the list held in memory";
   }
   // Room again: the list with every game since goes to the disk.
   PlayWholeGame();

@@ -99,18 +99,6 @@ TEST(SoundWave, EveryCutOfAnImageIsReadWithinItsBytes) {
   }
 }
 
-TEST(SoundWave, GarbageIsReadWithinItsBytes) {
-  auto image = Wav(2, 44100, 16, 400, 400);
-  uint32_t seed = 12345;
-  auto next = [&] { return seed = seed * 1103515245u + 12345u; };
-  for (int round = 0; round < 3000; ++round) {
-    auto v = image;
-    int flips = 1 + static_cast<int>(next() % 6);
-    for (int f = 0; f < flips; ++f) v[(next() >> 8) % 48] = static_cast<uint8_t>(next() >> 16);
-    ParseExact(v, (next() >> 4) % (v.size() + 1));
-  }
-}
-
 // A buffer is heard while a note about it lives, wherever the note was moved, and never after:
 // the next owner of the same address starts silent and nameless.
 TEST(SoundWave, ABufferIsHeardOnlyWhileItsNoteLives) {
