@@ -369,8 +369,16 @@ def main():
         try:
             ok, out = build(bld, args.jobs)
             if not ok:
-                stillborn.append(s)
-                verdict = "does not build"
+                # A build step that checks the game (the help's figures against its scoring)
+                # catches the slip; a compile error of the file itself means the slip is no C++.
+                steps = re.findall(r"^FAILED: (.*)$", out, re.M)
+                obj = os.path.basename(s.file) + ".o"
+                if not steps or any(obj in step for step in steps):
+                    stillborn.append(s)
+                    verdict = "does not compile"
+                else:
+                    killed.append(s)
+                    verdict = "killed by the build: " + steps[0][:100]
             else:
                 passed, failed, out = test(bld, args.jobs, args.timeout)
                 if passed:
@@ -388,11 +396,11 @@ def main():
     tried = len(killed) + len(survived)
     print()
     print(f"slips: {len(slips)}, killed: {len(killed)}, survived: {len(survived)}, "
-          f"not building: {len(stillborn)}")
+          f"not compiling: {len(stillborn)}")
     for s in survived:
         print(f"  survivor {s.name} ({s.file}): {s.why}")
     for s in stillborn:
-        print(f"  does not build: {s.name} ({s.file})")
+        print(f"  does not compile: {s.name} ({s.file})")
     if tried:
         print(f"kill rate: {len(killed)}/{tried} = {100.0 * len(killed) / tried:.0f}%")
     if not args.scratch:
