@@ -97,17 +97,17 @@ SLIPS = [
          "if (sheet.Scores[c] != -1 || MayScore == 0) return;",
          "if (sheet.Scores[c] != -1) return;",
          "a row takes a score before the dice are thrown"),
-    Slip("full-house-either", "core/scoring.cpp",
+    Slip("full-house-either", "core/category_value.cpp",
          "counts.LowestWithCount(3) != 0 && counts.LowestWithCount(2) != 0",
          "counts.LowestWithCount(3) != 0 || counts.LowestWithCount(2) != 0",
          "a pair alone counts as a full house"),
-    Slip("large-straight-high-only", "core/scoring.cpp",
+    Slip("large-straight-high-only", "core/category_value.cpp",
          "counts.ShowsAll(2, 6) || counts.ShowsAll(1, 5) ? 30", "counts.ShowsAll(2, 6) ? 30",
          "1-2-3-4-5 is no large straight"),
-    Slip("small-straight-no-top", "core/scoring.cpp",
+    Slip("small-straight-no-top", "core/category_value.cpp",
          " || counts.ShowsAll(3, 6) ? 15", " ? 15",
          "3-4-5-6 is no small straight"),
-    Slip("four-kind-exactly", "core/scoring.cpp",
+    Slip("four-kind-exactly", "core/category_value.cpp",
          "counts.LowestWithAtLeast(4) != 0 ? sum", "counts.LowestWithCount(4) != 0 ? sum",
          "five equal dice score nothing as four of a kind"),
     Slip("game-ends-without-computer", "core/scoring.cpp",
@@ -297,12 +297,29 @@ def build(bld, jobs):
     return r.returncode == 0, r.stdout
 
 
-def test(bld, jobs, timeout):
+def ctest(bld, jobs, timeout, args):
     env = dict(os.environ, **TEST_ENV)
-    r = run(["ctest", "--test-dir", bld, "-j", str(jobs), "--timeout", str(timeout),
-             "-E", EXCLUDED_TESTS, "--stop-on-failure", "--output-on-failure"], env=env)
-    failed = re.findall(r"^\s*\d+ - (\S+) \(", r.stdout, re.M)
+    r = run(["ctest", "--test-dir", bld, "-j", str(jobs), "--timeout", str(timeout)] + args, env=env)
+    failed = [name for name, why in re.findall(r"^\s*\d+ - (\S+) \(([^)]*)\)", r.stdout, re.M)
+              if why not in ("Not Run", "Disabled", "Skipped")]
     return r.returncode == 0, failed, r.stdout
+
+
+def test(bld, jobs, timeout):
+    """Runs the tests until one fails. A failure that the same tests do not repeat is taken for
+    the machine's (a test of timing on a busy machine), and the run goes on without them."""
+    excluded = EXCLUDED_TESTS
+    for _ in range(3):
+        ok, failed, out = ctest(bld, jobs, timeout, ["-E", excluded, "--stop-on-failure"])
+        if ok or not failed:
+            return ok, failed, out
+        names = "|".join(re.escape(f) for f in failed)
+        again, _, _ = ctest(bld, jobs, timeout, ["-R", f"^({names})$"])
+        if not again:
+            return False, failed, out
+        print(f"    (not repeated, so not counted: {', '.join(failed)})", flush=True)
+        excluded += f"|^({names})$"
+    return ok, failed, out
 
 
 def main():

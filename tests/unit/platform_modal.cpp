@@ -150,4 +150,43 @@ TEST_F(ModalOrder, ACloseDuringTheBoxIsDropped) {
   EXPECT_FALSE(W->GetHandle()->Destroyed);
 }
 
+// How a dialog ends for its owner and its transfer buffer: the name typed goes into the buffer
+// only when the dialog ends with OK, and the owner is enabled again only if it was before.
+TEST_F(ModalOrder, OnlyOKHandsTheValuesBackAndTheOwnerGetsBackWhatItHad) {
+  class Typing : public Busy {
+  public:
+    int End = IDOK;
+    void RunDialog(plat::Window*, plat::DialogModel& dialog) override {
+      dialog.Edit(101, "Zed");
+      dialog.Key(End == IDOK ? plat::DialogKey::Enter : plat::DialogKey::Escape);
+    }
+  };
+  RegisterGameResources();
+  struct Case {
+    int End;
+    bool OwnerEnabled;
+    const char* Name; // the buffer after the dialog
+  } const cases[] = {
+      {IDOK, true, "Zed"},
+      {IDCANCEL, true, "Anna"},
+      {IDOK, false, "Zed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.End == IDOK ? "OK" : "Cancel") +
+                 (c.OwnerEnabled ? "" : ", owner disabled"));
+    auto backend = std::make_unique<Typing>();
+    backend->End = c.End;
+    plat::SetBackend(std::move(backend));
+    char name[9] = "Anna";
+    W->GetHandle()->Enabled = c.OwnerEnabled;
+    TDialog dialog(W.get(), 104);
+    TEdit edit(&dialog, 101, sizeof name);
+    dialog.SetTransferBuffer(name);
+    EXPECT_EQ(dialog.Execute(), c.End);
+    EXPECT_STREQ(name, c.Name);
+    EXPECT_EQ(W->GetHandle()->Enabled, c.OwnerEnabled);
+    W->GetHandle()->Enabled = true;
+  }
+}
+
 } // namespace
