@@ -130,6 +130,10 @@ def peak_rss_kb(time_file):
 
 
 def launch(program, display, trace, work, extra_env=None):
+    """Starts the program under /usr/bin/time (for its peak memory); answers the process, the
+    start time (the trace's clock, ms) and time's report file. The start is taken by the bench's
+    C launcher just before it becomes the program, when it is built beside the program's
+    folder; else just before the process is made, with the cost of making it counted in."""
     env = dict(os.environ, DISPLAY=display, DICEMERE_TRACE_FILE=trace,
                DICEMERE_DRIVE_C=os.path.join(work, "drive_c"),
                XDG_DATA_HOME=os.path.join(work, "data"), SDL_AUDIODRIVER="dummy")
@@ -137,10 +141,27 @@ def launch(program, display, trace, work, extra_env=None):
     env.update(extra_env or {})
     time_file = trace + ".time"
     log = open(trace + ".log", "w")
-    start = time.monotonic() * 1000.0  # the same clock as the trace's
     program = os.path.abspath(program)
-    proc = subprocess.Popen(["/usr/bin/time", "-v", "-o", time_file, program],
+    launcher = os.path.join(os.path.dirname(os.path.dirname(program)), "bench", "exec_at")
+    start_file = trace + ".start"
+    start = time.monotonic() * 1000.0  # the same clock as the trace's
+    via = [launcher, start_file] if os.access(launcher, os.X_OK) else []
+    proc = subprocess.Popen(["/usr/bin/time", "-v", "-o", time_file] + via + [program],
                             env=env, stdout=log, stderr=log, cwd=os.path.dirname(program))
+    if via:
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            try:
+                with open(start_file) as f:
+                    text = f.read()
+                if text.endswith("\n"):
+                    start = float(text)
+                    break
+            except FileNotFoundError:
+                pass
+            time.sleep(0.002)
+        else:
+            raise TimeoutError("the launcher did not start the program")
     return proc, start, time_file
 
 

@@ -171,8 +171,8 @@ def main():
             summary(h["ratio"]), report(), digits=1),
         Row("  (absolute)", "ms per full repaint, Release",
             summary(h["paint_ms"]), at_most(2.0, "<= 2 ms")),
-        Row("start-up", "process start to first board paint shown: dm / minimal Qt window, Xvfb",
-            summary(st["ratio"]), at_most(1.5), digits=2),
+        Row("start-up", "exec (C launcher) to first board paint shown: dm / minimal Qt window, Xvfb",
+            summary(st["ratio"]), at_most(1.3), digits=2),
         Row("memory", "peak RSS of dm after a full game / minimal Qt window (%.1f MB)"
             % (min_rss / 1024), mem, at_most(1.6), digits=2),
         Row("headless games", "whole games vs the computer per second, in-process, virtual clock,"

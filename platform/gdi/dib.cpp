@@ -67,8 +67,10 @@ std::list<Decoded>& DecodedPictures() {
 constexpr size_t MostDecoded = 4;
 constexpr size_t MostConvertedPixels = size_t(8) << 20; // 32 MB
 
-std::unordered_set<const void*>& Pinned() {
-  static std::unordered_set<const void*> pinned;
+// Pinned bits with how many pictures pinned them: two pictures of one resource read the same
+// bits.
+std::unordered_map<const void*, int>& Pinned() {
+  static std::unordered_map<const void*, int> pinned;
   return pinned;
 }
 
@@ -402,11 +404,14 @@ void FinishPendingMask() {
 }
 
 void PinDibBits(const void* bits) {
-  if (bits) Pinned().insert(bits);
+  if (bits) ++Pinned()[bits];
 }
 
 void UnpinDibBits(const void* bits) {
-  if (!bits || !Pinned().erase(bits)) return;
+  if (!bits) return;
+  auto it = Pinned().find(bits);
+  if (it == Pinned().end() || --it->second > 0) return;
+  Pinned().erase(it);
   ApplyHeldMask(); // it may be and-ing with a conversion about to go
   Conversions().remove_if([bits](const Conversion& c) { return c.Bits == bits; });
   DecodedPictures().remove_if([bits](const Decoded& d) { return d.Bits == bits; });

@@ -93,14 +93,14 @@ TDib::TDib(HINSTANCE instance, TResId resId) {
   const std::string name = NameOf(resId);
   const ResourceEntry* entry = Lookup(resId);
   if (!entry || !entry->Data) throw TXGdi("picture resource not found: " + name);
-  Load(static_cast<const uint8_t*>(entry->Data), entry->Size, name.c_str());
+  Load(static_cast<const uint8_t*>(entry->Data), entry->Size, name.c_str(), true);
 }
 
 TDib::TDib(const void* bmpFile, size_t size) {
-  Load(static_cast<const uint8_t*>(bmpFile), size, "picture");
+  Load(static_cast<const uint8_t*>(bmpFile), size, "picture", false);
 }
 
-void TDib::Load(const uint8_t* data, size_t size, const char* what) {
+void TDib::Load(const uint8_t* data, size_t size, const char* what, bool borrow) {
   auto fail = [&](const char* why) { throw TXGdi(std::string(what) + ": " + why); };
   if (!data || size < sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER))
     fail("too short for a picture");
@@ -133,14 +133,19 @@ void TDib::Load(const uint8_t* data, size_t size, const char* what) {
   Info.assign(sizeof header + std::max(tableBytes, sizeof(RGBQUAD)), 0);
   std::memcpy(Info.data(), &header, sizeof header);
   std::memcpy(Info.data() + sizeof header, data + tableStart, tableBytes);
-  Bits.assign(data + offBits, data + offBits + f.BitsSize);
+  if (borrow) {
+    Bits = data + offBits;
+  } else {
+    OwnBits.assign(data + offBits, data + offBits + f.BitsSize);
+    Bits = OwnBits.data();
+  }
   // The bits never change from here on: drawing may keep what it converted from them.
-  PinDibBits(Bits.data());
+  PinDibBits(Bits);
   Mode = DIB_RGB_COLORS;
   Original.clear();
 }
 
-TDib::~TDib() { UnpinDibBits(Bits.data()); }
+TDib::~TDib() { UnpinDibBits(Bits); }
 
 int TDib::Width() const { return GetInfoHeader()->biWidth; }
 int TDib::Height() const {
@@ -156,7 +161,7 @@ const BITMAPINFO* TDib::GetInfo() const { return reinterpret_cast<const BITMAPIN
 const BITMAPINFOHEADER* TDib::GetInfoHeader() const {
   return reinterpret_cast<const BITMAPINFOHEADER*>(Info.data());
 }
-const void* TDib::GetBits() const { return Bits.data(); }
+const void* TDib::GetBits() const { return Bits; }
 
 RGBQUAD TDib::GetColor(int entry) const {
   if (entry < 0 || entry >= NumColors()) return RGBQUAD{};

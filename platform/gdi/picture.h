@@ -11,7 +11,8 @@ class TPalette;
 
 // A device-independent bitmap loaded from a resource: its information header, its colour table
 // (RGB entries, or 16-bit palette indices once mapped) and its pixel bits, kept as stored
-// (RLE8 pictures stay compressed).
+// (RLE8 pictures stay compressed). A resource's bits are read where the program holds them,
+// never copied: they stay as they are for the program's life.
 class TDib {
 public:
   // Raises TXGdi when the resource is missing or not a picture this class can read.
@@ -39,9 +40,11 @@ public:
   bool ChangeModeToPal(const TPalette& palette);
 
 private:
-  void Load(const uint8_t* data, size_t size, const char* what);
-  std::vector<uint8_t> Info; // header and colour table
-  std::vector<uint8_t> Bits;
+  // `borrow`: the bits stay where they are, unchanged, for as long as the picture lives.
+  void Load(const uint8_t* data, size_t size, const char* what, bool borrow);
+  std::vector<uint8_t> Info;    // header and colour table
+  std::vector<uint8_t> OwnBits; // a copy of the bits, when they were not borrowed
+  const uint8_t* Bits = nullptr;
   UINT Mode = DIB_RGB_COLORS;
   std::vector<RGBQUAD> Original; // the colour table as loaded, kept once it is mapped
   friend class TBitmap;
