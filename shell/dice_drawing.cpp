@@ -65,6 +65,8 @@ constexpr int PatchSize = 50;
 constexpr int CupMouthX = 55, CupMouthY = 249;
 // The board's bottom edge, where a thrown die comes in from.
 constexpr int BoardBottom = 434;
+// The steps of a flight after which it pauses, and so the only ones ever seen.
+constexpr bool IsPauseStep(int step) { return step == 2 || step == 5 || step == 8; }
 
 } // namespace
 
@@ -99,15 +101,25 @@ void TYachtWindow::AnimateDieToCup(int d) {
   int dx = std::abs(CupMouthX - x) / 10, dy = std::abs(CupMouthY - y) / 10;
   BoardDC b(*this);
   TBitmap* under = DieBackgrounds[d].get();
+  // The die is seen only where a pause shows it: at any other step it would be taken off by the
+  // next before anything is shown, so it is put there and nowhere else. It starts on its place,
+  // over the patch saved when it was put there.
+  int shownX = x, shownY = y;
   for (int step = 1; step <= 10; ++step) {
-    b.Restore(under, x, y, PatchSize, PatchSize);
     y = y > CupMouthY ? y - dy : y + dy;
     x = x > CupMouthX ? x - dx : x + dx;
-    b.Save(under, x, y, PatchSize, PatchSize);
-    DrawDie(b.Dc, b.Mem, d, x, y, false);
-    if (step == 2 || step == 5 || step == 8) PauseMs(StepDelay);
+    if (IsPauseStep(step)) {
+      b.Restore(under, shownX, shownY, PatchSize, PatchSize);
+      b.Save(under, x, y, PatchSize, PatchSize);
+      DrawDie(b.Dc, b.Mem, d, x, y, false);
+      shownX = x;
+      shownY = y;
+      PauseMs(StepDelay);
+    }
   }
-  b.Restore(under, x, y, PatchSize, PatchSize);
+  b.Restore(under, shownX, shownY, PatchSize, PatchSize);
+  // The patch holds the table where the flight ends, as a die set down there would leave it.
+  b.Save(under, x, y, PatchSize, PatchSize);
 }
 
 void TYachtWindow::AnimateCupShake() {
@@ -135,15 +147,20 @@ void TYachtWindow::AnimateLanding(const Flag (&thrown)[DiceRoom + 1]) {
     int step = (BoardBottom - Y) / 10;
     int y = BoardBottom;
     TBitmap* under = DieBackgrounds[i].get();
-    b.Save(under, X, BoardBottom, PatchSize, PatchSize);
+    // As into the cup: drawn only at the steps a pause shows.
+    bool shown = false;
+    int shownY = y;
     for (int s = 1; s <= 10; ++s) {
-      b.Restore(under, X, y, PatchSize, PatchSize);
       y -= step;
+      if (!IsPauseStep(s)) continue;
+      if (shown) b.Restore(under, X, shownY, PatchSize, PatchSize);
       b.Save(under, X, y, PatchSize, PatchSize);
       DrawDie(b.Dc, b.Mem, i, X, y, true);
-      if (s == 2 || s == 5 || s == 8) PauseMs(StepDelay);
+      shown = true;
+      shownY = y;
+      PauseMs(StepDelay);
     }
-    b.Restore(under, X, y, PatchSize, PatchSize);
+    b.Restore(under, X, shownY, PatchSize, PatchSize);
     b.Save(under, X, Y, PatchSize, PatchSize);
     DrawDie(b.Dc, b.Mem, i, X, Y, true);
   }
