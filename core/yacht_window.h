@@ -108,6 +108,7 @@ public:
   std::unique_ptr<TDib> CupPicture;
   std::unique_ptr<TDib> CupMask;
   std::unique_ptr<TBitmap> CupBackground;
+  std::unique_ptr<TBitmap> ShakeBackground; // the table under every place of the shaking cup
   std::unique_ptr<TDib> HandOverPicture;
   Die Dice[DiceRoom + 1] = {};                // 1 to 10
   TablePlace TablePlaces[NumPlaces + 1] = {}; // 1 to 20

@@ -128,14 +128,22 @@ void TYachtWindow::AnimateCupShake() {
   const int y = CupArea.Top, w = CupArea.Width(), h = CupArea.Height();
   b.Restore(under, CupArea.Left, y, w, h);
   static constexpr int ShakeX[4] = {40, 30, 10, 30};
+  static constexpr int Left = 10, Right = 40; // the leftmost and rightmost of ShakeX
+  // Nothing else is drawn on the table while the cup shakes: the table under all its places is
+  // kept once, and each shake takes the cup off from there, with nothing saved at each place.
+  if (under && !ShakeBackground)
+    ShakeBackground = std::make_unique<TBitmap>(b.Dc, Right - Left + w, h);
+  TBitmap* table = under ? ShakeBackground.get() : nullptr;
+  b.Save(table, Left, y, Right - Left + w, h);
   for (int round = 0; round < 2; ++round) {
     for (int x : ShakeX) {
-      b.Save(under, x, y, w, h);
       DrawCup(b.Dc, x, y);
       PauseMs(StepDelay);
-      b.Restore(under, x, y, w, h);
+      b.Restore(table, x, y, w, h, x - Left);
     }
   }
+  // The cup's own patch holds the table at its last place, as saving at each place left it.
+  b.Save(under, ShakeX[3], y, w, h);
 }
 
 void TYachtWindow::AnimateLanding(const Flag (&thrown)[DiceRoom + 1]) {

@@ -171,6 +171,7 @@ void TYachtWindow::ReleaseResources() {
   CupPicture.reset();
   CupMask.reset();
   CupBackground.reset();
+  ShakeBackground.reset();
   HandOverPicture.reset();
   for (HCURSOR* c : {&SheetCursor, &TableCursor, &CupCursor, &HandOverCursor}) {
     if (*c) DestroyCursor(*c);
