@@ -42,15 +42,33 @@ function place() {
   const size = { width: panel.offsetWidth, height: panel.offsetHeight };
   const room = { width: view.clientWidth, height: Infinity, scrollX: window.scrollX, scrollY: window.scrollY };
   const p = helpPosition(frame, size, room, zoom);
+  // Under the board, it goes under the switch too.
+  if (p.top * (zoom || 1) >= frame.bottom + window.scrollY) p.top += $('coach-control').offsetHeight + 4;
   panel.style.left = p.left + 'px';
   panel.style.top = p.top + 'px';
 }
-window.addEventListener('dicemere-fitted', place);
+
+// The switch right under the board's frame, at the page's scale.
+function placeSwitch() {
+  const board = $('frame');
+  if (board.hidden) return;
+  const z = zoom || 1;
+  const r = board.getBoundingClientRect();
+  const control = $('coach-control');
+  control.style.left = (r.left + window.scrollX) / z + 'px';
+  control.style.top = (r.bottom + window.scrollY) / z + 4 + 'px';
+}
+
+window.addEventListener('dicemere-fitted', () => {
+  placeSwitch();
+  place();
+});
 
 function showPanel() {
   const hidden = !(canvas && coachWanted());
   const was = $('coach').hidden;
   $('coach').hidden = hidden;
+  placeSwitch();
   place();
   // Without the panel the board takes the middle again, as the page places it.
   if (hidden && !was) window.dispatchEvent(new Event('resize'));
