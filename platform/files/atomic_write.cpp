@@ -203,7 +203,24 @@ bool WriteFileAtomically(const std::filesystem::path& target, const uint8_t* byt
   return exists && refused && RewriteInPlace(target, bytes, count);
 }
 
+namespace {
+std::function<void()>& SharedLock() {
+  static std::function<void()> hook;
+  return hook;
+}
+std::function<void()>& SharedUnlock() {
+  static std::function<void()> hook;
+  return hook;
+}
+} // namespace
+
+void SetSharedFolderHooks(std::function<void()> lock, std::function<void()> unlock) {
+  SharedLock() = std::move(lock);
+  SharedUnlock() = std::move(unlock);
+}
+
 FolderLock::FolderLock(const std::string& dosPath) {
+  if (SharedLock()) SharedLock()();
   auto host = MapDosPath(dosPath);
   if (!host) return;
   std::filesystem::path dir = host->parent_path();
@@ -222,6 +239,7 @@ FolderLock::FolderLock(const std::string& dosPath) {
 
 FolderLock::~FolderLock() {
   if (Fd >= 0) ::close(Fd); // closing the only descriptor releases the lock
+  if (SharedUnlock()) SharedUnlock()();
 }
 
 bool WriteDosFileAtomically(const std::string& dosPath, const uint8_t* bytes, size_t count) {

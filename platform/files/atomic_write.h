@@ -33,6 +33,11 @@ bool WriteDosFileAtomically(const std::string& dosPath, const uint8_t* bytes, si
 // is locked (flock), so no lock file is added beside the file. Another process that holds the
 // lock is waited for up to a few seconds; after that, or where the folder cannot be opened,
 // the holder goes on without the lock rather than hang.
+// A host whose files are kept elsewhere too (the page's storage, shared by its tabs) takes its
+// own lock around the folder's: lock() before, bringing the files up to date, and unlock()
+// after, keeping what was written. Unset, the folder's lock is all.
+void SetSharedFolderHooks(std::function<void()> lock, std::function<void()> unlock);
+
 class FolderLock {
 public:
   explicit FolderLock(const std::string& dosPath);

@@ -14,7 +14,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from browser import Browser, PageError  # noqa: E402
+from browser import Browser, PageError, Tab  # noqa: E402
 
 TOPTEN = "/drive_c/WINDOWS/dmkel30a.dat"
 CUP = (80, 350)
@@ -57,29 +57,8 @@ window.storedDrive = async () => {
 """
 
 
-class Page(Browser):
-    def __init__(self, site):
-        super().__init__(site)
-        self.scripts = []
-        self.origin = self.url.rstrip("/")
-
-    def fresh(self, before=None):
-        """A cleared origin, a blank page of it with the storage helpers, and what the next
-        load runs before the page's scripts."""
-        for s in self.scripts:
-            self.call("Page.removeScriptToEvaluateOnNewDocument", identifier=s)
-        self.scripts = []
-        self.call("Storage.clearDataForOrigin", origin=self.origin, storageTypes="all")
-        self.call("Page.navigate", url=self.url + "blank-of-the-origin")
-        self.wait_for("document.readyState === 'complete'")
-        self.messages, self.infos, self.dialogs = [], [], []
-        self.eval(STORE_JS)
-        if before:
-            self.scripts.append(self.call("Page.addScriptToEvaluateOnNewDocument", source=before)["identifier"])
-
-    def start(self, query="?seed=3"):
-        self.open(query)
-        self.eval(STORE_JS)
+class Plays:
+    """What a player does on a tab of the page."""
 
     def key(self, name, modifiers=0):
         self.call("Input.dispatchKeyEvent", type="rawKeyDown", key=name, code=name,
@@ -118,6 +97,34 @@ class Page(Browser):
         self.key("Enter")
         self.settle()
 
+
+class PlayingTab(Plays, Tab):
+    pass
+
+
+class Page(Plays, Browser):
+    def __init__(self, site):
+        super().__init__(site)
+        self.scripts = []
+        self.origin = self.url.rstrip("/")
+
+    def fresh(self, before=None):
+        """A cleared origin, a blank page of it with the storage helpers, and what the next
+        load runs before the page's scripts."""
+        for s in self.scripts:
+            self.call("Page.removeScriptToEvaluateOnNewDocument", identifier=s)
+        self.scripts = []
+        self.call("Storage.clearDataForOrigin", origin=self.origin, storageTypes="all")
+        self.call("Page.navigate", url=self.url + "blank-of-the-origin")
+        self.wait_for("document.readyState === 'complete'")
+        self.messages, self.infos, self.dialogs = [], [], []
+        self.eval(STORE_JS)
+        if before:
+            self.scripts.append(self.call("Page.addScriptToEvaluateOnNewDocument", source=before)["identifier"])
+
+    def start(self, query="?seed=3"):
+        self.open(query)
+        self.eval(STORE_JS)
 
 def menus(page, problems):
     page.fresh()
@@ -381,6 +388,47 @@ def full_storage(page, problems):
             problems.append(f"{visit}: {e}")
 
 
+ROWS = [90 + 24 * i for i in range(12)]  # the sheet's twelve categories, Yacht to Choice
+
+
+def whole_game(tab, name):
+    """A one-player game to its end: a roll and a category, twelve times, then its boxes."""
+    tab.call("Page.bringToFront")  # a tab in the background has its timers held back
+    tab.new_game(name)
+    for y in ROWS:
+        tab.board_click(*CUP)
+        tab.settle()
+        tab.board_click(400, y)
+        tab.settle()
+    seen = []
+    while tab.eval("dicemere.modal()") is not None:
+        seen.append(tab.eval("dicemere.modal()"))
+        tab.key("Enter")
+        tab.settle()
+    return seen
+
+
+def two_tabs(page, problems):
+    """Two tabs that each read the empty list at their start and each end a game: both scores
+    are kept, the second tab's save entering its total into the list the first one saved."""
+    page.fresh("window.dicemereTestClock = true;")
+    other = page.new_tab(fresh=False)
+    other.__class__ = PlayingTab
+    other.before_page_scripts("window.dicemereTestClock = true;")
+    for tab in (page, other):
+        tab.open("?seed=3")
+    for tab, name in ((page, "Ann"), (other, "Bob")):
+        if "Game Over" not in whole_game(tab, name):
+            problems.append(f"{name}'s game did not end")
+    other.close_tab()
+    page.eval(STORE_JS)
+    got = wait_stored(page, "both games' saves", lambda d: TOPTEN in d)
+    names = bytes(got[TOPTEN]["contents"] or [])
+    for name in (b"Ann", b"Bob"):
+        if name not in names:
+            problems.append(f"the stored list lost {name.decode()}'s score: {names!r}")
+
+
 def seeds_and_serving(page, problems, site):
     for query in ("?seed=abc", "?seed=2147483648", "?seed=-1"):
         page.fresh()
@@ -417,7 +465,7 @@ def seeds_and_serving(page, problems, site):
 
 
 CASES = [menus, name_box, leaving, planted_values, failed_read, box_before_window, cleared_storage,
-         full_storage]
+         full_storage, two_tabs]
 
 
 def main():

@@ -4,6 +4,7 @@
 #include "platform/backends/web/web_backend.h"
 
 #include "platform/backends/web/page_events.h"
+#include "platform/files/atomic_write.h"
 #include "platform/gdi/gdi.h"
 #include "platform/win/codepage.h"
 #include "platform/sound/mmsystem.h"
@@ -28,6 +29,8 @@ EM_JS(void, HostShowWindow, (const char* title, int width, int height), {
   Module.host.showWindow(UTF8ToString(title), width, height);
 });
 EM_JS(void, HostOpenMenuBar, (), { Module.host.openMenuBar(); });
+EM_ASYNC_JS(void, HostLockDrive, (), { await Module.host.lockDrive(); });
+EM_JS(void, HostUnlockDrive, (), { Module.host.unlockDrive(); });
 EM_JS(void, HostOpenMenuPopup, (int index), { Module.host.openMenuPopup(index); });
 EM_JS(void, HostSetBusy, (int busy), { Module.host.setBusy(busy !== 0); });
 EM_JS(void, HostSetTitle, (const char* title), { Module.host.setTitle(UTF8ToString(title)); });
@@ -134,7 +137,16 @@ bool IsDialogEvent(PageEvent kind) {
 
 } // namespace
 
-WebBackend::WebBackend(long seed) : Seed(seed), StartMs(HostNow()) {}
+WebBackend::WebBackend(long seed) : Seed(seed), StartMs(HostNow()) {
+  // Other tabs of the page share drive C:'s storage: a save of the top ten (under the folder's
+  // lock) takes the list as the storage has it then, and is kept before another tab's.
+  SetSharedFolderHooks(
+      [] {
+        HostSetBusy(ProgramBusy() ? 1 : 0);
+        HostLockDrive();
+      },
+      [] { HostUnlockDrive(); });
+}
 
 void WebBackend::WindowCreated(Window& w) {
   // Hidden windows (the music's notification window) only receive messages.

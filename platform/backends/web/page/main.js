@@ -18,7 +18,7 @@ import { busyMs, idle, nextEvent, now, passTime, pause, waitForEvent } from './q
 import {
   effectPlaying, effectsInfo, endPiece, musicInfo, pieceEndOf, playEffect, playPiece, stopEffect, stopPiece,
 } from './sound.js';
-import { keepDriveInStorage } from './storage.js';
+import { keepDriveInStorage, lockDrive, unlockDrive } from './storage.js';
 
 // The program's object: the compiled program reads it when it loads and calls Module.host.
 const Module = (window.Module = window.Module || {});
@@ -85,6 +85,8 @@ Module.host = {
   seed: () => asked.seed,
   setBusy,
   openMenuPopup,
+  lockDrive,
+  unlockDrive,
   gameInProgress(b) {
     playing = b;
   },

@@ -260,6 +260,51 @@ function driveChanged() {
   if (stored && !syncTimer) syncTimer = setTimeout(saveDrive, 0);
 }
 
+// A tab's save of the game's list is the game's own read, change and write of the file, done
+// while the page holds the drive's Web Lock: lockDrive() takes it and brings the drive's files
+// up to date with what another tab has saved since (a file this tab has not changed since its
+// last read or save only), so the game enters its totals into the list as it is now;
+// unlockDrive() keeps what the game wrote, then lets the lock go. Without storage both pass.
+let release = null;
+
+async function refreshFromStorage() {
+  const local = localEntries();
+  for (const [key, value] of await readStored()) {
+    const e = usableEntry(key, value);
+    if (typeof e === 'string' || e.dir) continue;
+    const sig = signature(e);
+    const known = remote.get(e.path);
+    if (sig === known) continue;
+    const mine = local.get(e.path);
+    if (mine && signature(mine) !== known) continue; // changed here too: this tab's stays
+    FS.writeFile(e.path, e.contents);
+    FS.utime(e.path, e.mtime, e.mtime);
+    remote.set(e.path, sig);
+  }
+}
+
+export function lockDrive() {
+  if (!stored) return Promise.resolve();
+  const held = new Promise((resolve) => {
+    const hold = () => new Promise((letGo) => {
+      release = letGo;
+      resolve();
+    });
+    if (navigator.locks) navigator.locks.request(LOCK, hold).catch(() => resolve());
+    else resolve();
+  });
+  return held.then(refreshFromStorage).catch((err) => storageSays('cannot be read again', err));
+}
+
+export function unlockDrive() {
+  const letGo = release || (() => {});
+  release = null;
+  if (!stored) return letGo();
+  const attempt = () => writeStored().catch((err) =>
+    err && err.name === 'QuotaExceededError' ? Promise.reject(err) : writeStored());
+  attempt().catch((err) => cannotKeep('cannot be saved', err)).finally(letGo);
+}
+
 // Before the game runs (the program's preRun): the drive's folder, read in from storage when
 // there is some, and watched for changes. A read that fails leaves storage as it is for the
 // whole visit: nothing it could not read is ever written over.
