@@ -15,12 +15,20 @@ if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
 else
   mapfile -t files < <(find . -path './build*' -prune -o \( -name '*.cpp' -o -name '*.h' \) -print)
 fi
-bad=()
-for f in "${files[@]}"; do
-  clang-format --dry-run --Werror "$f" >/dev/null 2>&1 || bad+=("$f")
-done
+# All files at once, in batches on every processor: one clang-format per file spends most of its
+# time starting up. Each file that is off is named in a "FILE:LINE:COL: error: code should be
+# clang-formatted" line.
+out=$(printf '%s\0' "${files[@]}" |
+  xargs -0 -r -P "$(nproc)" -n 16 clang-format --dry-run --Werror 2>&1)
+status=$?
+mapfile -t bad < <(sed -n 's/^\(.*\):[0-9]*:[0-9]*: error: code should be clang-formatted.*/\1/p' \
+  <<<"$out" | sort -u)
 if ((${#bad[@]})); then
   printf 'not formatted with .clang-format (run clang-format -i on it): %s\n' "${bad[@]}" >&2
+  exit 1
+fi
+if ((status)); then
+  printf '%s\n' "$out" >&2
   exit 1
 fi
 echo "${#files[@]} files follow .clang-format"
