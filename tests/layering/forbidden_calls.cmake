@@ -22,28 +22,34 @@ set(forbidden
   "ifstream|std::ifstream in(\"X\")\; return in.good()\;"
 )
 
-function(compile name body result output)
+# The files are compiled all at once: execute_process runs its commands side by side, and each
+# one keeps its diagnostics in a file of its own.
+set(names "")
+set(commands "")
+macro(add_case name body)
   file(WRITE ${WORK}/${name}.cpp "#include \"platform/win/types.h\"\nint F(const MSG& m, int open) {\n  ${body}\n}\n")
-  execute_process(
-    COMMAND ${CXX} -std=c++20 -fsyntax-only -I${SOURCE} -include ${SOURCE}/platform/forbidden.h
-      ${WORK}/${name}.cpp
-    RESULT_VARIABLE rc ERROR_VARIABLE err OUTPUT_VARIABLE out)
-  set(${result} ${rc} PARENT_SCOPE)
-  set(${output} "${out}${err}" PARENT_SCOPE)
-endfunction()
-
-set(failed "")
-compile(allowed "return int(m.time) + open + int(std::chrono::milliseconds(5).count());" rc out)
-if(NOT rc EQUAL 0)
-  string(APPEND failed "the allowed uses do not compile:\n${out}\n")
-endif()
+  list(APPEND names ${name})
+  list(APPEND commands COMMAND sh -c [[exec "$0" -std=c++20 -fsyntax-only -I"$1" -include "$1/platform/forbidden.h" "$2" >"$3" 2>&1]]
+    ${CXX} ${SOURCE} ${WORK}/${name}.cpp ${WORK}/${name}.log)
+endmacro()
+add_case(allowed "return int(m.time) + open + int(std::chrono::milliseconds(5).count());")
 foreach(entry ${forbidden})
   string(FIND "${entry}" "|" bar)
   string(SUBSTRING "${entry}" 0 ${bar} name)
   math(EXPR from "${bar} + 1")
   string(SUBSTRING "${entry}" ${from} -1 body)
-  compile(${name} "${body}" rc out)
-  if(rc EQUAL 0)
+  add_case(${name} "${body}")
+endforeach()
+execute_process(${commands} RESULTS_VARIABLE results)
+
+set(failed "")
+foreach(name rc IN ZIP_LISTS names results)
+  file(READ ${WORK}/${name}.log out)
+  if(name STREQUAL "allowed")
+    if(NOT rc EQUAL 0)
+      string(APPEND failed "the allowed uses do not compile:\n${out}\n")
+    endif()
+  elseif(rc EQUAL 0)
     string(APPEND failed "${name} compiles in game code\n")
   elseif(NOT out MATCHES "poisoned \"${name}\"|poisoned identifier|${name}_is_forbidden_here")
     string(APPEND failed "${name} fails, but not for being forbidden:\n${out}\n")
