@@ -307,8 +307,11 @@ TEST_F(InstallerRun, AFullDiskIsReportedAndLeavesNoCutFile) {
     fs::remove_all(Root / "c");
     fs::create_directories(Root / "c");
     if (before) Install(std::nullopt);
-    plat::SetFileWriteFault(
-        [](const fs::path& p, size_t offset) { return p.filename() == "dm.hlp" && offset >= 100; });
+    // Asked for every byte written, the programs' megabytes among them: the name is matched as
+    // text, which costs a fraction of taking the path apart.
+    plat::SetFileWriteFault([](const fs::path& p, size_t offset) {
+      return offset >= 100 && p.native().ends_with("/dm.hlp");
+    });
     Install(std::nullopt);
     plat::SetFileWriteFault(nullptr);
     EXPECT_EQ(Boxes(), std::vector<BoxSeen>{Box("There is insufficient space to create the\n"
