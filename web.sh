@@ -20,7 +20,11 @@ host=${DICEMERE_WEB_HOST:-build-web/host}
 if [ -z "${DICEMERE_WEB_HOST:-}" ]; then
   cmake -S . -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDICEMERE_QT=OFF -DDICEMERE_TESTS=OFF >/dev/null
 fi
-cmake --build "$host" -j "$(nproc)" --target dmdist dmres dm-glyph-table dm_desktop_icons
+# DICEMERE_WEB_HOST_BUILT=1 says those are built already (./test.sh builds them first and the
+# rest of that folder while the page builds: two builds at once in one folder would collide).
+if [ "${DICEMERE_WEB_HOST_BUILT:-}" != 1 ]; then
+  cmake --build "$host" -j "$(nproc)" --target dmdist dmres dm-glyph-table dm_desktop_icons
+fi
 host=$(cd "$host" && pwd)
 
 emcmake cmake -S platform/backends/web -B build-web/wasm -G Ninja -DCMAKE_BUILD_TYPE=Release \
