@@ -73,8 +73,10 @@ export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 # game with it, waiting for the bus.
 export DBUS_SESSION_BUS_ADDRESS=unix:path=/dev/null
 
+# Its build runs at a lower priority than the native tests beside it, which wait on windows and
+# browsers with time limits.
 thread_tests() {
-  cmake --build "$tsan" -j "$(nproc)" --target dmdist dm test_sound_output test_sound_threads
+  nice -n 10 cmake --build "$tsan" -j "$(nproc)" --target dmdist dm test_sound_output test_sound_threads
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan.supp" \
     ctest --test-dir "$tsan" --output-on-failure -j 3 -R '^(Output|PieceEnds)\.|^desktop_threads$'
 }
