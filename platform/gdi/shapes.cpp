@@ -176,7 +176,10 @@ BOOL Ellipse(HDC dc, int left, int top, int right, int bottom) {
     if (fill && outline) { // one pass over the row: a pip is a few pixels wide
       const int a = std::max(left + s[y], 0), b = std::min(left + e[y], fb->Width);
       const int l = left + lo[y], r = left + hi[y];
-      for (int x = a; x < b; ++x) row[x] = x >= l && x < r ? inside : edge;
+      if (inside == edge) // a pip: pen and brush of one colour
+        std::fill(row + a, row + std::max(a, b), edge);
+      else
+        for (int x = a; x < b; ++x) row[x] = x >= l && x < r ? inside : edge;
       if (a < b) first = a, last = b;
     } else if (outline) {
       run(s[y], lo[y], edge);
