@@ -121,11 +121,11 @@ SLIPS = [
          "the pen's second passes with the sound off too"),
     # ---- shell/: drawing, animations, keys, menus --------------------------------------------
     Slip("flight-pause-late", "shell/dice_drawing.cpp",
-         "if (step == 2 || step == 5 || step == 8)", "if (step == 3 || step == 5 || step == 8)",
-         "the flight into the cup pauses a frame late"),
+         "return step == 2 || step == 5 || step == 8;", "return step == 3 || step == 5 || step == 8;",
+         "the flights into the cup and onto the table pause a frame late"),
     Slip("landing-pause-late", "shell/dice_drawing.cpp",
-         "if (s == 2 || s == 5 || s == 8)", "if (s == 2 || s == 6 || s == 8)",
-         "the landing pauses a frame late"),
+         "if (!IsPauseStep(s)) continue;", "if (!IsPauseStep(s - 1)) continue;",
+         "the landing alone pauses a frame late"),
     Slip("flight-path", "shell/dice_drawing.cpp",
          "int dx = std::abs(CupMouthX - x) / 10", "int dx = std::abs(CupMouthX - x) / 9",
          "the flight takes another path (it ends restored, so only its frames show it)"),
@@ -300,7 +300,7 @@ def build(bld, jobs):
 def ctest(bld, jobs, timeout, args):
     env = dict(os.environ, **TEST_ENV)
     r = run(["ctest", "--test-dir", bld, "-j", str(jobs), "--timeout", str(timeout)] + args, env=env)
-    failed = [name for name, why in re.findall(r"^\s*\d+ - (\S+) \(([^)]*)\)", r.stdout, re.M)
+    failed = [name for name, why in re.findall(r"^\s*\d+ - (.+?) \(([^()]*)\)\s*$", r.stdout, re.M)
               if why not in ("Not Run", "Disabled", "Skipped")]
     return r.returncode == 0, failed, r.stdout
 
@@ -313,7 +313,7 @@ def test(bld, jobs, timeout):
         ok, failed, out = ctest(bld, jobs, timeout, ["-E", excluded, "--stop-on-failure"])
         if ok or not failed:
             return ok, failed, out
-        names = "|".join(re.escape(f) for f in failed)
+        names = "|".join(re.escape(f.split("  # ")[0]) for f in failed)
         again, _, _ = ctest(bld, jobs, timeout, ["-R", f"^({names})$"])
         if not again:
             return False, failed, out
@@ -403,7 +403,8 @@ def main():
                     verdict = "SURVIVED"
                 else:
                     killed.append(s)
-                    verdict = "killed by " + (", ".join(failed[:3]) or "the test run")
+                    verdict = "killed by " + (", ".join(f.split("  # ")[0] for f in failed[:3])
+                                              or "the test run")
         finally:
             open(path, "w").write(original)
         print(f"[{i}/{len(slips)}] {s.name}: {verdict} ({time.time() - t0:.0f} s)", flush=True)
