@@ -313,12 +313,13 @@ def test(bld, jobs, timeout):
         ok, failed, out = ctest(bld, jobs, timeout, ["-E", excluded, "--stop-on-failure"])
         if ok or not failed:
             return ok, failed, out
+        # A parameterised test's name goes on after two spaces ("  # GetParam() = ...").
         names = "|".join(re.escape(f.split("  # ")[0]) for f in failed)
-        again, _, _ = ctest(bld, jobs, timeout, ["-R", f"^({names})$"])
-        if not again:
+        again, _, rerun = ctest(bld, jobs, timeout, ["-R", f"^({names})( |$)"])
+        if not again or "No tests were found" in rerun:
             return False, failed, out
         print(f"    (not repeated, so not counted: {', '.join(failed)})", flush=True)
-        excluded += f"|^({names})$"
+        excluded += f"|^({names})( |$)"
     return ok, failed, out
 
 
