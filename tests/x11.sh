@@ -44,3 +44,27 @@ x11_start_openbox() {
   done
   fail "openbox did not start"
 }
+
+# Prints the id of the visible window with exactly this title, waiting up to 20 seconds for it;
+# fails at once when the process PID has ended, since its window can then never come.
+# Usage: x11_wait_window TITLE PID
+x11_wait_window() {
+  local id
+  for _ in $(seq 200); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    kill -0 "$2" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+# Waits up to 10 seconds until no visible window has this title.
+# Usage: x11_wait_gone TITLE
+x11_wait_gone() {
+  for _ in $(seq 100); do
+    [ -z "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null)" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}

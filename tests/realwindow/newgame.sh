@@ -34,26 +34,9 @@ x11_start_openbox "$work"
 
 shot() { import -window root "$work/$1.png" || fail "no screenshot $1"; }
 
-# The id of the visible window with exactly this title, waiting up to 20 seconds for it.
-wait_window() {
-  local id
-  for _ in $(seq 200); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -1)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    kill -0 "$dm_pid" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
-}
+wait_window() { x11_wait_window "$1" "$dm_pid"; }
 
-# Waits until no visible window has this title.
-wait_gone() {
-  for _ in $(seq 100); do
-    [ -z "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null)" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
+wait_gone() { x11_wait_gone "$1"; }
 
 click() {
   xdotool mousemove "$1" "$2"
