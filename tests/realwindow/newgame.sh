@@ -10,33 +10,7 @@ dist=$(cd "$1" && pwd)
 work=$2
 replay=${3:-} # dm-replay, to compare the desktop with the headless board
 
-. "$(dirname "$0")/../x11.sh"
-if [ -z "${DM_REALWINDOW_DISPLAY:-}" ]; then
-  rm -rf "$work"
-  mkdir -p "$work"
-  work=$(cd "$work" && pwd)
-fi
-x11_own_display DM_REALWINDOW_DISPLAY "$0" "$dist" "$work" "$replay"
-
-dm_pid=
-wm_pid=
-fail() {
-  echo "FAIL: $*" >&2
-  echo "screenshots and the game's output are in $work" >&2
-  [ -n "$dm_pid" ] && kill -KILL "$dm_pid" 2>/dev/null
-  exit 1
-}
-trap '[ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null' EXIT
-
-# A window manager, as on a player's desktop: it draws the frames and captions, places the
-# windows and gives them the keyboard focus. It is ready once it has claimed the screen.
-x11_start_openbox "$work"
-
-shot() { import -window root "$work/$1.png" || fail "no screenshot $1"; }
-
-wait_window() { x11_wait_window "$1" "$dm_pid"; }
-
-wait_gone() { x11_wait_gone "$1"; }
+. "$(dirname "$0")/window_test.sh"
 
 click() {
   xdotool mousemove "$1" "$2"
