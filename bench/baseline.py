@@ -43,13 +43,22 @@ def build(build_dir):
     with tarfile.open(fileobj=io.BytesIO(tree)) as t:
         t.extractall(src)
     shutil.copy(os.path.join(HERE, "bench_headless.cpp"), os.path.join(src, "bench"))
+    # The main window's declaration lived in shell/ then; today's benchmark looks in core/.
+    if not os.path.exists(os.path.join(src, "core", "yacht_window.h")):
+        with open(os.path.join(src, "core", "yacht_window.h"), "w") as f:
+            f.write('#pragma once\n#include "shell/yacht_window.h"\n')
     steps = [["cmake", "-S", src, "-B", out, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
-              "-DDICEMERE_BENCH=ON", "-DDICEMERE_TESTS=OFF", "-DDICEMERE_SANITIZE=OFF"],
+              "-DDICEMERE_BENCH=ON", "-DDICEMERE_TESTS=OFF", "-DDICEMERE_SANITIZE=OFF",
+              # Today's compiler warns where the old tree's did not; its warnings are not ours.
+              "-DDICEMERE_WERROR=OFF", "-DCMAKE_CXX_FLAGS=-w"],
              ["cmake", "--build", out, "--target", "bench_headless", "dmdist"]]
     for step in steps:
         r = subprocess.run(step, capture_output=True, text=True)
         if r.returncode != 0:
-            sys.stderr.write("baseline: %s failed:\n%s\n" % (step[1], (r.stdout + r.stderr)[-2000:]))
+            # ninja's FAILED lines and the errors under them, not the tail of the log
+            lines = (r.stdout + r.stderr).splitlines()
+            said = [l for l in lines if "FAILED" in l or "error" in l] or lines[-20:]
+            sys.stderr.write("baseline: %s failed:\n%s\n" % (step[1], "\n".join(said)[-2000:]))
             return None
     open(stamp, "w").close()
     return out

@@ -24,12 +24,15 @@ from table import Row, at_least, at_most, render, report, summary  # noqa: E402
 
 # One headless game against the computer before the drawing was reworked: 1.70 billion
 # instructions (callgrind, seed 3) and 12.8 games per second on the machine it was measured on.
-# The targets are a tenth of the one and ten times the other. Games per second depend on the
+# The games target is ten times the old rate; the instructions were a tenth at first and are now
+# held to 45 million, half of what the reworked drawing took. Games per second depend on the
 # machine, so the old drawing is built and timed in the same run (baseline.py) and the target is
 # the ratio; the absolute figure is the target only when the old drawing cannot be built.
-INSTRUCTIONS_TARGET = 170e6
+INSTRUCTIONS_TARGET = 45e6
 GAMES_RATIO_TARGET = 10
 GAMES_PER_S_TARGET = 128
+# Peak RSS after a whole desktop game, as a multiple of a minimal Qt window's.
+MEMORY_TARGET = 1.45
 
 
 def game_script(turns=12):
@@ -174,7 +177,7 @@ def main():
         Row("start-up", "exec (C launcher) to first board paint shown: dm / minimal Qt window, Xvfb",
             summary(st["ratio"]), at_most(1.3), digits=2),
         Row("memory", "peak RSS of dm after a full game / minimal Qt window (%.1f MB)"
-            % (min_rss / 1024), mem, at_most(1.6), digits=2),
+            % (min_rss / 1024), mem, at_most(MEMORY_TARGET), digits=2),
         Row("headless games", "whole games vs the computer per second, in-process, virtual clock,"
             " / the same with the drawing of 52aa60f, in turn", summary(h["side"]),
             at_least(GAMES_RATIO_TARGET), digits=1) if h["side"] is not None else
