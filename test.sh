@@ -67,7 +67,7 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
-export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+export DICEMERE_AUDIO_OUTPUT=${DICEMERE_AUDIO_OUTPUT:-null}
 # No session bus: the toolkit would have the bus library start one, and that library forks while
 # other threads hold the sanitizer's allocator locks, so the child could hang forever and the
 # game with it, waiting for the bus.

@@ -136,7 +136,7 @@ def launch(program, display, trace, work, extra_env=None):
     folder; else just before the process is made, with the cost of making it counted in."""
     env = dict(os.environ, DISPLAY=display, DICEMERE_TRACE_FILE=trace,
                DICEMERE_DRIVE_C=os.path.join(work, "drive_c"),
-               XDG_DATA_HOME=os.path.join(work, "data"), SDL_AUDIODRIVER="dummy")
+               XDG_DATA_HOME=os.path.join(work, "data"), DICEMERE_AUDIO_OUTPUT="null")
     env.pop("QT_QPA_PLATFORM", None)
     env.update(extra_env or {})
     time_file = trace + ".time"

@@ -230,7 +230,7 @@ TEST_ENV = {
     "LSAN_OPTIONS": "print_suppressions=0",
     "UBSAN_OPTIONS": "print_stacktrace=1:halt_on_error=1",
     "QT_QPA_PLATFORM": "offscreen",
-    "SDL_AUDIODRIVER": "dummy",
+    "DICEMERE_AUDIO_OUTPUT": "null",
     "DBUS_SESSION_BUS_ADDRESS": "unix:path=/dev/null",
 }
 

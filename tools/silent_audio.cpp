@@ -9,7 +9,6 @@ namespace plat::audio {
 
 bool Wanted() { return false; }
 bool Available() { return false; }
-void ThreadDone() {}
 int Frequency() { return 0; }
 bool PlayEffect(const WaveSound&, bool) { return false; }
 void StopEffect() {}

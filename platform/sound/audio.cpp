@@ -1,28 +1,34 @@
-// One SDL audio device as the output of both the effects and the music: its callback renders the
-// music source and adds the one effect that plays on top. A general mixer would bring a decoder
+// One output stream for both the effects and the music: its thread renders the music source,
+// adds the one effect that plays on top, and hands each block to the device (output_device.h),
+// which holds the thread until it has room for the next. A general mixer would bring a decoder
 // for every format it knows and buffers for channels the game never uses.
 //
-// Silence costs nothing: SDL's audio thread goes on waking for every block while its device is
-// paused, so once neither the effect nor the music has sounded for a moment the device is closed
-// (its thread ends), and opened again when something is to be heard. The closing and opening are
-// done by a keeper thread of their own that sleeps until asked: the audio thread cannot close its
-// own device, and the program's thread should not wait for the sound server.
+// Silence costs nothing: once neither the effect nor the music has sounded for a moment the
+// device is closed and the output thread ends, and both come back when something is to be
+// heard. The closing and opening are done by a keeper thread of its own that sleeps until
+// asked: the output thread cannot wait for its own end, and the program's thread should not
+// wait for the sound server.
 #include "platform/sound/audio.h"
 
 #include "platform/backend.h"
+#include "platform/sound/output_device.h"
 #include "platform/sound/wave.h"
 
-#include <SDL.h>
+#include <samplerate.h>
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace plat::audio {
@@ -43,12 +49,15 @@ constexpr int FramesPerBlock = 4096;
 // The quiet the output plays before its device goes to sleep: long enough for a sound that
 // follows another (a roll's clatter, then the pen) not to open it anew.
 constexpr int QuietBlocksBeforeSleep = 6;
+// The converter of the effects' rates (libsamplerate's): a band-limited interpolation, as the
+// game's effects (11 kHz, 8 bits) have always been played.
+constexpr int EffectConverter = SRC_SINC_MEDIUM_QUALITY;
 
 // The effect that plays, already in the output's format. The audio thread reads it under
 // EffectLock, and nothing else is ever taken while that lock is held.
 struct Effect {
-  std::vector<uint8_t> Bytes; // signed 16-bit stereo at the output's rate
-  size_t Pos = 0;
+  std::vector<int16_t> Samples; // interleaved stereo at the output's rate
+  size_t Pos = 0;               // in samples
   bool Loop = false;
   bool Playing = false;
 };
@@ -59,7 +68,9 @@ Effect Current;
 // audio thread). KeeperLock guards the requests and Running, and nothing else is ever taken
 // while it is held, so any thread may ask, whatever it holds.
 std::mutex DeviceLock;
-SDL_AudioDeviceID Device = 0; // under DeviceLock; 0 while the device sleeps
+std::unique_ptr<OutputDevice> Device; // under DeviceLock; null while the output sleeps
+std::thread Player;                   // the audio thread, under DeviceLock
+std::atomic<bool> PlayerStops{false}; // asked of the audio thread before its device closes
 std::mutex KeeperLock;
 std::condition_variable KeeperCall;
 bool Running = false;    // the device is open, or its opening is decided
@@ -76,33 +87,35 @@ std::atomic<uint64_t> Stirs{0};
 int QuietBlocks = 0;
 uint64_t StirsBefore = 0;
 
-void Fill(void*, Uint8* stream, int len) {
+// One block: the music, the effect added on top, counted, and the quiet watched.
+void Fill(int16_t* block, int frames) {
   const uint64_t stirs = Stirs.load();
   MusicSource s = Source.load();
   bool sounding = false;
   if (!s)
-    std::memset(stream, 0, static_cast<size_t>(len));
+    std::memset(block, 0, static_cast<size_t>(frames) * 4);
   else
-    sounding = s(reinterpret_cast<int16_t*>(stream), len / 4);
+    sounding = s(block, frames);
   {
     std::lock_guard<std::mutex> lock(EffectLock);
     Effect& e = Current;
     sounding = sounding || e.Playing;
-    size_t done = 0, want = static_cast<size_t>(len);
+    size_t done = 0, want = static_cast<size_t>(frames) * 2;
     while (e.Playing && done < want) {
-      size_t n = std::min(want - done, e.Bytes.size() - e.Pos);
+      size_t n = std::min(want - done, e.Samples.size() - e.Pos);
       // Added with clipping at full volume, as a mixer's channel at its default volume is.
-      SDL_MixAudioFormat(stream + done, e.Bytes.data() + e.Pos, AUDIO_S16SYS,
-                         static_cast<Uint32>(n), SDL_MIX_MAXVOLUME);
+      for (size_t i = 0; i < n; ++i)
+        block[done + i] = static_cast<int16_t>(
+            std::clamp(block[done + i] + e.Samples[e.Pos + i], INT16_MIN, INT16_MAX));
       done += n;
       e.Pos += n;
-      if (e.Pos >= e.Bytes.size()) {
+      if (e.Pos >= e.Samples.size()) {
         e.Pos = 0;
         e.Playing = e.Loop;
       }
     }
   }
-  Frames.fetch_add(static_cast<uint64_t>(len / 4));
+  Frames.fetch_add(static_cast<uint64_t>(frames));
   // A start since the block before counts as a sound: it may be the music, about to begin.
   QuietBlocks = sounding || stirs != StirsBefore ? 0 : QuietBlocks + 1;
   StirsBefore = stirs;
@@ -114,31 +127,43 @@ void Fill(void*, Uint8* stream, int len) {
   }
 }
 
-// Opens the device, with DeviceLock held; false when it cannot be.
+// The audio thread: a block filled, then handed to the device, which holds the thread until
+// there is room for the next, until the keeper asks it to stop.
+void Play(OutputDevice* device) {
+  ::pthread_setname_np(::pthread_self(), "dm-audio");
+  std::vector<int16_t> block(static_cast<size_t>(FramesPerBlock) * 2);
+  std::unique_ptr<OutputDevice> lost; // stands in for a device that went away
+  while (!PlayerStops.load()) {
+    Fill(block.data(), FramesPerBlock);
+    if (!device->Write(block.data(), FramesPerBlock)) {
+      // The device went away: the blocks go on at its pace, unheard, so that the music's end
+      // still comes; the next opening looks for a device again.
+      lost = PacedNullDevice(device->Rate(), FramesPerBlock);
+      device = lost.get();
+    }
+  }
+}
+
+// Opens the device and starts its thread, with DeviceLock held; false when it cannot be.
 bool OpenDevice() {
-  SDL_AudioSpec want{}, have{};
-  want.freq = TheState == State::Open ? TheFrequency.load() : 44100;
-  want.format = AUDIO_S16SYS;
-  want.channels = 2;
-  want.samples = FramesPerBlock;
-  want.callback = Fill;
+  // The device's own rate is taken the first time (the synthesiser renders at it); later
+  // openings ask for that one.
+  const bool first = TheState != State::Open;
+  Device = OpenOutputDevice(first ? 44100 : TheFrequency.load(), !first, FramesPerBlock);
+  if (!Device) return false;
+  TheFrequency = Device->Rate();
   QuietBlocks = 0; // the audio thread of the device before has ended
   StirsBefore = Stirs.load();
-  // The device's own rate is taken the first time (the synthesiser renders at it); SDL converts
-  // the format and the channels when the hardware wants others, and, on a later opening, the
-  // rate too.
-  Device = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
-                               TheState == State::Open ? 0 : SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-  if (Device == 0) return false;
-  TheFrequency = have.freq;
-  SDL_PauseAudioDevice(Device, 0);
+  PlayerStops = false;
+  Player = std::thread(Play, Device.get());
   return true;
 }
 
 void CloseDevice() {
-  if (Device == 0) return;
-  SDL_CloseAudioDevice(Device); // waits for the callback to return; the audio thread ends
-  Device = 0;
+  if (!Device) return;
+  PlayerStops = true;
+  Player.join(); // after the block it is writing
+  Device.reset();
 }
 
 // What an effect or the music does when it starts: the sleeping device is woken.
@@ -152,6 +177,7 @@ void Stir() {
 }
 
 void Keep() {
+  ::pthread_setname_np(::pthread_self(), "dm-audio-keeper");
   std::unique_lock<std::mutex> lock(KeeperLock);
   for (;;) {
     KeeperCall.wait(lock, [] { return Quit || WakeAsked || SleepAsked; });
@@ -166,7 +192,7 @@ void Keep() {
       std::lock_guard<std::mutex> device(DeviceLock);
       if (sleep)
         CloseDevice();
-      else if (Device == 0)
+      else if (!Device)
         failed = !OpenDevice();
     }
     if (failed) {
@@ -182,8 +208,6 @@ void Keep() {
     }
     lock.lock();
   }
-  lock.unlock();
-  ThreadDone();
 }
 
 void CloseAtExit() {
@@ -196,7 +220,6 @@ void CloseAtExit() {
   if (Keeper.joinable()) Keeper.join();
   std::lock_guard<std::mutex> device(DeviceLock);
   CloseDevice();
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
   TheState = State::Unavailable;
 }
 
@@ -221,28 +244,45 @@ private:
   int Saved;
 };
 
-// The effect's samples in the output's format (converted and resampled by SDL); empty when SDL
-// cannot convert them.
-std::vector<uint8_t> Convert(const WaveSound& w) {
-  SDL_AudioFormat from = w.Bits == 8 ? AUDIO_U8 : AUDIO_S16LSB;
-  SDL_AudioCVT cvt;
-  int rate = TheFrequency;
-  if (SDL_BuildAudioCVT(&cvt, from, static_cast<Uint8>(w.Channels), static_cast<int>(w.Rate),
-                        AUDIO_S16SYS, 2, rate) < 0)
-    return {};
-  if (w.SampleBytes > static_cast<size_t>(INT32_MAX / std::max(cvt.len_mult, 1))) return {};
-  cvt.len = static_cast<int>(w.SampleBytes);
-  std::vector<uint8_t> buf(static_cast<size_t>(cvt.len) * static_cast<size_t>(cvt.len_mult));
-  std::memcpy(buf.data(), w.Samples, w.SampleBytes);
-  if (cvt.needed) {
-    cvt.buf = buf.data();
-    if (SDL_ConvertAudio(&cvt) != 0) return {};
-    buf.resize(static_cast<size_t>(cvt.len_cvt));
+// The effect's samples in the output's format: stereo, resampled to the output's rate; empty
+// when they cannot be.
+std::vector<int16_t> Convert(const WaveSound& w) {
+  const size_t frames = w.SampleBytes / (static_cast<size_t>(w.Channels) * w.Bits / 8);
+  const int rate = TheFrequency;
+  if (frames == 0 || frames > static_cast<size_t>(INT32_MAX / 8)) return {};
+  // As floats in [-1, 1), stereo: an 8-bit sample is unsigned around 128, a 16-bit one signed
+  // and low byte first.
+  std::vector<float> in(frames * 2);
+  for (size_t i = 0; i < frames * w.Channels; ++i) {
+    float x = w.Bits == 8
+                  ? (w.Samples[i] - 128) / 128.0f
+                  : static_cast<int16_t>(w.Samples[2 * i] | w.Samples[2 * i + 1] << 8) / 32768.0f;
+    if (w.Channels == 2)
+      in[i] = x;
+    else
+      in[2 * i] = in[2 * i + 1] = x;
   }
-  // The conversion asks for room for its widest step (for the game's 11 kHz 8-bit mono effects
-  // 64 times their size, four times what it leaves): only the result is kept while it plays.
-  const size_t whole = buf.size() & ~size_t{3}; // whole output frames
-  return std::vector<uint8_t>(buf.begin(), buf.begin() + static_cast<ptrdiff_t>(whole));
+  std::vector<float> out;
+  if (static_cast<int>(w.Rate) == rate) {
+    out.swap(in);
+  } else {
+    const double ratio = static_cast<double>(rate) / w.Rate;
+    out.resize(static_cast<size_t>(std::ceil(frames * ratio)) * 2);
+    SRC_DATA d{};
+    d.data_in = in.data();
+    d.input_frames = static_cast<long>(frames);
+    d.data_out = out.data();
+    d.output_frames = static_cast<long>(out.size() / 2);
+    d.src_ratio = ratio;
+    d.end_of_input = 1;
+    if (src_simple(&d, EffectConverter, 2) != 0) return {};
+    out.resize(static_cast<size_t>(d.output_frames_gen) * 2);
+  }
+  std::vector<int16_t> samples(out.size());
+  for (size_t i = 0; i < out.size(); ++i)
+    samples[i] =
+        static_cast<int16_t>(std::lrint(std::clamp(out[i] * 32767.0f, -32768.0f, 32767.0f)));
+  return samples;
 }
 
 } // namespace
@@ -254,23 +294,22 @@ bool Wanted() {
 }
 
 bool Available() {
+  // Once decided, answered without the device's lock, which the keeper holds while the device
+  // closes.
+  if (State s = TheState; s != State::Untried) return s == State::Open;
   // The first call may come from the music loader while the program's thread already asks:
   // one of them opens the output, the other waits for it.
   std::lock_guard<std::mutex> lock(DeviceLock);
   if (TheState == State::Untried) {
-    TheState = State::Unavailable;
-    if (!Wanted()) return false;
-    // Quietly silent when there is no device: the game never mentions its sound hardware.
-    {
+    bool opened = false;
+    if (Wanted()) {
+      // Quietly silent when there is no device: the game never mentions its sound hardware.
       MutedErrors muted;
-      // The program's own window system decides what a termination signal does, not the
-      // sound library.
-      SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-      if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-      if (!OpenDevice()) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
-      }
+      opened = OpenDevice();
+    }
+    if (!opened) {
+      TheState = State::Unavailable;
+      return false;
     }
     {
       std::lock_guard<std::mutex> keeper(KeeperLock);
@@ -283,20 +322,18 @@ bool Available() {
   return TheState == State::Open;
 }
 
-void ThreadDone() { SDL_TLSCleanup(); }
-
 int Frequency() { return TheFrequency; }
 
 bool PlayEffect(const WaveSound& wave, bool loop) {
   if (!Available()) return false;
-  std::vector<uint8_t> bytes = Convert(wave);
-  if (bytes.empty()) {
+  std::vector<int16_t> samples = Convert(wave);
+  if (samples.empty()) {
     StopEffect();
     return false;
   }
   {
     std::lock_guard<std::mutex> lock(EffectLock);
-    Current.Bytes.swap(bytes);
+    Current.Samples.swap(samples);
     Current.Pos = 0;
     Current.Loop = loop;
     Current.Playing = true;
@@ -307,11 +344,11 @@ bool PlayEffect(const WaveSound& wave, bool loop) {
 
 void StopEffect() {
   if (TheState != State::Open) return;
-  std::vector<uint8_t> old;
+  std::vector<int16_t> old;
   std::lock_guard<std::mutex> lock(EffectLock);
   Current.Playing = false;
   Current.Pos = 0;
-  Current.Bytes.swap(old);
+  Current.Samples.swap(old);
 }
 
 bool EffectPlaying() {

@@ -1,10 +1,10 @@
-// The host's audio output, shared by the sound effects and the sequencer: one SDL audio device,
+// The host's audio output, shared by the sound effects and the sequencer: one output stream,
 // opened on first use and closed while nothing sounds; a machine without an audio device (or a
 // backend without audio) stays silent.
 //
 // Whether the device is opened: DICEMERE_AUDIO=1 always tries, DICEMERE_AUDIO=0 never does;
-// unset, the backend decides (the desktop plays, the headless backend only records). With
-// SDL_AUDIODRIVER=disk and SDL_DISKAUDIOFILE=FILE the mixed output goes to FILE instead.
+// unset, the backend decides (the desktop plays, the headless backend only records). Where the
+// sound goes (the system's device, nowhere or a file, for tests): output_device.h.
 #pragma once
 
 #include <cstdint>
@@ -20,8 +20,6 @@ namespace plat::audio {
 // Whether sound should go to an audio device at all (the backend's or the user's choice).
 bool Wanted();
 bool Available();
-// Frees what the sound library keeps for a thread that used it and is about to end.
-void ThreadDone();
 int Frequency(); // output samples per second (valid when Available)
 
 // One channel of effects: a new effect replaces the one playing.

@@ -432,7 +432,6 @@ void StartLoading(Mci& m, const std::string& font, const std::optional<std::set<
     // own lock held and then takes ours, so reaching for the output while holding ours would
     // close a cycle. The player's clock runs on rendered samples, so nothing is lost meanwhile.
     if (ready) audio::SetMusicSource(Render);
-    audio::ThreadDone();
   });
   JoinAtExit();
 }
@@ -456,7 +455,6 @@ void StartOutput(Mci& m) {
     }
     // As for the synthesiser: installed with the lock released.
     if (ready) audio::SetMusicSource(Render);
-    audio::ThreadDone();
   });
   JoinAtExit();
 }

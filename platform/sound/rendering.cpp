@@ -4,7 +4,7 @@
 #include "platform/files/game_files.h"
 #include "platform/sound/piece_rendering.h"
 
-#include <SDL.h>
+#include <samplerate.h>
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
@@ -89,7 +89,7 @@ std::unique_ptr<Pass> OpenPass(const std::string& path) {
 // Decodes up to `frames` frames into `out`; fewer at the end of the stream (or at a fault,
 // which ends it).
 int Decode(Pass& p, int16_t* out, int frames) {
-  const int bigEndian = SDL_BYTEORDER == SDL_BIG_ENDIAN ? 1 : 0;
+  const int bigEndian = __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__ ? 1 : 0;
   int done = 0;
   while (done < frames) {
     int section = 0;
@@ -107,6 +107,11 @@ int Decode(Pass& p, int16_t* out, int frames) {
 
 // The size of the blocks decoded for the resampler, at the rendering's rate.
 constexpr int ResampleBlock = 1024;
+// The music's converter of rates: a rendering is resampled only when the device will not take
+// its rate, and then all through the piece on the audio thread, so the cheapest of the
+// band-limited ones (its pass band reaches 80 % of the rendering's highest frequency, above
+// what the game's instruments play).
+constexpr int MusicConverter = SRC_SINC_FASTEST;
 
 } // namespace
 
@@ -127,8 +132,18 @@ struct RenderedPiece::Impl {
   std::unique_ptr<Pass> Current; // the pass whose end is watched; kept while stopped
   std::unique_ptr<Pass> Tail;    // a pass past the piece's end, still ringing
   bool Playing = false;
-  SDL_AudioStream* Resampler = nullptr;
+  SRC_STATE* Resampler = nullptr;
   std::vector<int16_t> Decoded, Mixed;
+  std::vector<float> MixedFloat, Resampled;
+
+  // The resampler's source: the next block mixed at the rendering's rate.
+  static long Supply(void* self, float** data) {
+    Impl& p = *static_cast<Impl*>(self);
+    p.Mix(p.Mixed.data(), ResampleBlock);
+    src_short_to_float_array(p.Mixed.data(), p.MixedFloat.data(), ResampleBlock * 2);
+    *data = p.MixedFloat.data();
+    return ResampleBlock;
+  }
 
   // Mixes `frames` frames at the rendering's rate: the tail, and the playing pass on top.
   void Mix(int16_t* out, int frames) {
@@ -154,13 +169,15 @@ RenderedPiece::RenderedPiece(Rendering rendering, int outputRate) : P(std::make_
     P->EndAtOutput = (P->Source.EndFrame * static_cast<uint64_t>(outputRate) +
                       static_cast<uint64_t>(P->Source.Rate) / 2) /
                      static_cast<uint64_t>(P->Source.Rate);
-    P->Resampler = SDL_NewAudioStream(AUDIO_S16SYS, 2, P->Source.Rate, AUDIO_S16SYS, 2, outputRate);
+    int error = 0;
+    P->Resampler = src_callback_new(Impl::Supply, MusicConverter, 2, &error, P.get());
     P->Mixed.resize(ResampleBlock * 2);
+    P->MixedFloat.resize(ResampleBlock * 2);
   }
 }
 
 RenderedPiece::~RenderedPiece() {
-  if (P->Resampler) SDL_FreeAudioStream(P->Resampler);
+  if (P->Resampler) src_delete(P->Resampler);
 }
 
 bool RenderedPiece::Start() {
@@ -183,7 +200,7 @@ bool RenderedPiece::Resume() {
 void RenderedPiece::Stop() {
   P->Playing = false;
   P->Tail.reset();
-  if (P->Resampler) SDL_AudioStreamClear(P->Resampler);
+  if (P->Resampler) src_reset(P->Resampler);
 }
 
 bool RenderedPiece::Sounding() const { return P->Playing || P->Tail; }
@@ -201,15 +218,12 @@ bool RenderedPiece::Render(int16_t* frames, int count) {
   } else if (!p.Playing && !p.Tail) {
     std::memset(frames, 0, static_cast<size_t>(count) * 4);
   } else {
-    const int want = count * 4;
-    while (SDL_AudioStreamAvailable(p.Resampler) < want) {
-      p.Mix(p.Mixed.data(), ResampleBlock);
-      if (SDL_AudioStreamPut(p.Resampler, p.Mixed.data(), ResampleBlock * 4) != 0) break;
-    }
-    int got = SDL_AudioStreamGet(p.Resampler, frames, want);
-    if (got < want)
-      std::memset(reinterpret_cast<uint8_t*>(frames) + std::max(got, 0), 0,
-                  static_cast<size_t>(want - std::max(got, 0)));
+    if (p.Resampled.size() < static_cast<size_t>(count) * 2)
+      p.Resampled.resize(static_cast<size_t>(count) * 2);
+    const double ratio = static_cast<double>(p.OutputRate) / p.Source.Rate;
+    long got = std::max(src_callback_read(p.Resampler, ratio, count, p.Resampled.data()), 0L);
+    src_float_to_short_array(p.Resampled.data(), frames, static_cast<int>(got) * 2);
+    if (got < count) std::memset(frames + got * 2, 0, static_cast<size_t>(count - got) * 4);
   }
   // A rendering shorter than its stated end ends where its samples do.
   if (watched && watched->Over && !watched->Ended) ended = true;

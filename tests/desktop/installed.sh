@@ -42,7 +42,7 @@ trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null' EXIT
 # A user's session: the staged prefix on the paths, a real window, nothing of the machine's own.
 export PATH="$stage/bin:$PATH" XDG_DATA_DIRS="$stage/share:/usr/share" QT_QPA_PLATFORM=xcb
 export XDG_DATA_HOME="$work/data" DICEMERE_DRIVE_C="$work/drive_c"
-export DICEMERE_AUDIO=1 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/music.raw"
+export DICEMERE_AUDIO=1 DICEMERE_AUDIO_OUTPUT="file:$work/music.raw"
 rm -f "$work/music.raw"
 cd "$work" || exit 1
 gio launch "$stage/share/applications/$id.desktop" >"$work/launch.log" 2>&1 || fail "gio launch: $(cat "$work/launch.log")"

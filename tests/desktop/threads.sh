@@ -10,8 +10,8 @@ work=$3
 fail() { echo "FAIL: $*" >&2; exit 1; }
 rm -rf "$work" && mkdir -p "$work/drive_c" || fail "no work folder"
 cd "$dist" || fail "no medium"
-QT_QPA_PLATFORM=offscreen DICEMERE_AUDIO=1 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null \
-  SDL_DISKAUDIODELAY=0 DICEMERE_DRIVE_C="$work/drive_c" \
+QT_QPA_PLATFORM=offscreen DICEMERE_AUDIO=1 DICEMERE_AUDIO_OUTPUT=null \
+  DICEMERE_AUDIO_BLOCK_MS=0 DICEMERE_DRIVE_C="$work/drive_c" \
   timeout -s TERM 4 "$program" >"$work/out.log" 2>&1
 rc=$?
 ! grep -q "ThreadSanitizer" "$work/out.log" || fail "$(cat "$work/out.log")"

@@ -26,7 +26,7 @@ differs_from() {
 
 cd "$dist" || fail "no distribution folder $dist"
 export QT_QPA_PLATFORM=xcb
-export DICEMERE_DRIVE_C="$work/drive_c" XDG_DATA_HOME="$work/data" SDL_AUDIODRIVER=dummy
+export DICEMERE_DRIVE_C="$work/drive_c" XDG_DATA_HOME="$work/data" DICEMERE_AUDIO_OUTPUT=null
 ./dm.exe --coach >"$work/dm.log" 2>&1 &
 dm_pid=$!
 

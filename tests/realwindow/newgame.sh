@@ -102,7 +102,7 @@ cd "$dist" || fail "no distribution folder $dist"
 [ -x ./dm.exe ] || fail "no dm.exe in $dist"
 # A real window on the virtual display, whatever the tests around ask of the toolkit.
 export QT_QPA_PLATFORM=xcb
-export DICEMERE_DRIVE_C="$work/drive_c" XDG_DATA_HOME="$work/data" SDL_AUDIODRIVER=dummy
+export DICEMERE_DRIVE_C="$work/drive_c" XDG_DATA_HOME="$work/data" DICEMERE_AUDIO_OUTPUT=null
 ./dm.exe >"$work/dm.log" 2>&1 &
 dm_pid=$!
 

@@ -1,6 +1,6 @@
-// Real audio output through SDL's disk driver (the mixed samples go to a file, faster than real
-// time): an effect played from memory comes out, and the sequencer plays the game's music to
-// its end and posts the notification exactly there.
+// The real audio output into a file (the mixed samples, faster than real time): an effect played
+// from memory comes out, and the sequencer plays the game's music to its end and posts the
+// notification exactly there.
 #include "platform/backends/headless/headless.h"
 #include "platform/backends/headless_entry.h"
 #include "platform/sound/audio.h"
@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -31,10 +30,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What the device writes, gathered from a FIFO under the disk driver's file name: the driver
-// truncates its file at each opening, and the output opens again after each silence. The reader
-// sleeps in its read while nothing comes, so it wakes only for what the device writes. Never
-// destroyed: the device may write until the program exits.
+// What the device writes, gathered from a FIFO under the output file's name. The reader sleeps
+// in its read while nothing comes, so it wakes only for what the device writes. Never destroyed:
+// the device may write until the program exits.
 class Capture {
 public:
   explicit Capture(const fs::path& fifo) {
@@ -76,9 +74,8 @@ protected:
     Raw = fs::temp_directory_path() / ("dm-audio-" + std::to_string(::getpid()) + ".raw");
     Out = new Capture(Raw);
     ::setenv("DICEMERE_AUDIO", "1", 1);
-    ::setenv("SDL_AUDIODRIVER", "disk", 1);
-    ::setenv("SDL_DISKAUDIOFILE", Raw.c_str(), 1);
-    ::setenv("SDL_DISKAUDIODELAY", "1", 1); // about twenty times faster than real time
+    ::setenv("DICEMERE_AUDIO_OUTPUT", ("file:" + Raw.string()).c_str(), 1);
+    ::setenv("DICEMERE_AUDIO_BLOCK_MS", "1", 1); // about ninety times faster than real time
     plat::InstallHeadlessBackend(0);
   }
   static void TearDownTestSuite() {
@@ -116,15 +113,13 @@ protected:
     }
     return false;
   }
-  // Where frame 0 of the frame count lies in the capture: SDL writes silence while the device
-  // is still paused, before its callback first runs, at each opening. (Read when the capture
-  // has caught up with the count: the file is written just after each block is counted.)
-  static int64_t Lead() {
-    int64_t lead = INT64_MIN;
-    for (int i = 0; i < 20; ++i, Sleep(1))
-      lead = std::max(lead, static_cast<int64_t>(Bytes() / 4) -
-                                static_cast<int64_t>(plat::audio::FramesOut()));
-    return lead;
+  // Whether the capture holds every frame the output counted, each once, from the first (so
+  // that frame N of the count is at byte 4 N), once it has caught up: each block is written just
+  // after it is counted.
+  static bool CaptureHoldsTheCount() {
+    for (int i = 0; i < 1000; ++i, Sleep(1))
+      if (Bytes() == plat::audio::FramesOut() * 4) return true;
+    return false;
   }
   static void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
   static fs::path Raw;
@@ -183,6 +178,8 @@ TEST_F(Output, AnEffectComesOutAndTheSilenceAfterItWakesNoThread) {
     size_t to = Bytes();
     ASSERT_GT(to, from);
     EXPECT_GT(Loudest(from, to), 4000);
+    EXPECT_TRUE(CaptureHoldsTheCount())
+        << Bytes() / 4 << " frames out, " << plat::audio::FramesOut() << " counted";
     // The output's last blocks before it slept were silence.
     const size_t quiet = static_cast<size_t>(plat::audio::BlockFrames()) * 4 * 4;
     EXPECT_LT(Loudest(to - quiet, to), 50);
@@ -269,7 +266,8 @@ TEST_F(Output, TheSequencerPlaysThePieceToItsEndAndSaysSoExactlyThere) {
     size_t first = FirstLoud(start, size, 200);
     ASSERT_LT(first, size) << "no music came out";
     ASSERT_TRUE(plat::audio::Available());
-    uint64_t onset = first / 4 - static_cast<uint64_t>(Lead());
+    ASSERT_TRUE(CaptureHoldsTheCount());
+    uint64_t onset = first / 4;
     uint64_t end = plat::MciEndOfPieceFrame();
     ASSERT_GT(end, onset);
     // The pass begins with a block of the output, its first note on its first frame: the
@@ -314,6 +312,54 @@ TEST(Rendering, AFifoUnderItsNameIsNoRendering) {
   EXPECT_FALSE(found.get());
   std::error_code ec;
   fs::remove_all(folder, ec);
+}
+
+// The same output through ALSA, into its file plugin (which writes what the device is given and
+// takes it as fast as it comes): the device is set up and written to as a card is, and every
+// frame counted while an effect plays and the quiet after it reaches it once, at each opening
+// after a sleep, where the rate must be the first opening's.
+TEST(AlsaOutput, EveryFrameCountedReachesTheDeviceAtEachOpening) {
+  if (plat::audio::FramesOut() > 0)
+    GTEST_SKIP() << "another test of this process opened the output";
+  const fs::path raw =
+      fs::temp_directory_path() / ("dm-alsa-" + std::to_string(::getpid()) + ".raw");
+  ::setenv("DICEMERE_AUDIO", "1", 1);
+  ::setenv("DICEMERE_AUDIO_OUTPUT", ("alsa:file:FILE=" + raw.string() + ",FORMAT=raw").c_str(), 1);
+  plat::InstallHeadlessBackend(0);
+  std::ifstream in("pen.wav", std::ios::binary);
+  std::vector<uint8_t> pen((std::istreambuf_iterator<char>(in)), {});
+  plat::SoundBufferExtent extent = plat::SetSoundBufferExtent(pen.data(), pen.size());
+  // Asleep once no frame has been counted for a quarter of a second.
+  auto rest = [] {
+    uint64_t before = plat::audio::FramesOut();
+    for (int i = 0; i < 240; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+      uint64_t now = plat::audio::FramesOut();
+      if (now == before) return;
+      before = now;
+    }
+  };
+  // Opened, and asleep after its quiet: each effect below opens the device afresh.
+  ASSERT_TRUE(plat::audio::Available());
+  EXPECT_EQ(plat::audio::Frequency(), 44100);
+  rest();
+  for (int opening = 1; opening <= 2; ++opening) {
+    SCOPED_TRACE(opening);
+    const uint64_t from = plat::audio::FramesOut();
+    ASSERT_TRUE(sndPlaySound(pen.data(), SND_ASYNC | SND_NODEFAULT | SND_MEMORY));
+    rest();
+    // The plugin's file starts afresh at each opening.
+    std::ifstream out(raw, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(out)), {});
+    EXPECT_EQ(bytes.size(), (plat::audio::FramesOut() - from) * 4);
+    int peak = 0;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+      peak = std::max(
+          peak, std::abs(static_cast<int>(static_cast<int16_t>(bytes[i] | bytes[i + 1] << 8))));
+    EXPECT_GT(peak, 4000);
+  }
+  std::error_code ec;
+  fs::remove(raw, ec);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-// The game with a real audio output (SDL's disk driver, as fast as it can go): the piece's end
+// The game with a real audio output (into nothing, as fast as it can go): the piece's end
 // is seen on the audio thread while the program's thread rolls the dice or holds a box open. The
 // notice only waits in the queue: a roll's pauses handle no message, so the piece starts again
 // once the roll is over; a box's own loop starts it while the box is up. Run under
@@ -53,9 +53,8 @@ class PieceEnds : public GameFixture {
 protected:
   static void SetUpTestSuite() {
     ::setenv("DICEMERE_AUDIO", "1", 1);
-    ::setenv("SDL_AUDIODRIVER", "disk", 1);
-    ::setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
-    ::setenv("SDL_DISKAUDIODELAY", "0", 1);
+    ::setenv("DICEMERE_AUDIO_OUTPUT", "null", 1);
+    ::setenv("DICEMERE_AUDIO_BLOCK_MS", "0", 1);
   }
   std::unique_ptr<plat::HeadlessBackend> MakeBackend(int64_t seconds) override {
     return std::make_unique<HoldingBackend>(seconds);

@@ -21,7 +21,6 @@ EM_JS(int, HostEffectPlaying, (), { return Module.host.effectPlaying() ? 1 : 0; 
 
 bool Wanted() { return false; }
 bool Available() { return true; }
-void ThreadDone() {}
 int Frequency() { return 44100; }
 
 // The platform has parsed and bounded the sound: the page gets its samples as they are.
