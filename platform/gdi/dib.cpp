@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cstring>
 #include <list>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include <unordered_map>
 #include <unordered_set>
 
@@ -316,6 +319,37 @@ inline void IdempotentRows(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* c
 }
 
 } // namespace
+
+// The table is drawn from its colour numbers, a look-up per pixel. The wider vector unit
+// looks up eight at once; elsewhere it goes one by one.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__) &&                  \
+    !defined(__SANITIZE_THREAD__)
+namespace {
+__attribute__((target("avx2"))) void LookUpRowWide(uint32_t* out, const uint8_t* in,
+                                                   const uint32_t* lut, int n) {
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m128i numbers;
+    std::memcpy(&numbers, in + i, 8);
+    const __m256i colours =
+        _mm256_i32gather_epi32(reinterpret_cast<const int*>(lut), _mm256_cvtepu8_epi32(numbers), 4);
+    std::memcpy(out + i, &colours, sizeof colours);
+  }
+  for (; i < n; ++i) out[i] = lut[in[i]];
+}
+void LookUpRow(uint32_t* out, const uint8_t* in, const uint32_t* lut, int n) {
+  static const bool wide = __builtin_cpu_supports("avx2");
+  if (wide) return LookUpRowWide(out, in, lut, n);
+  for (int i = 0; i < n; ++i) out[i] = lut[in[i]];
+}
+} // namespace
+#else
+namespace {
+void LookUpRow(uint32_t* out, const uint8_t* in, const uint32_t* lut, int n) {
+  for (int i = 0; i < n; ++i) out[i] = lut[in[i]];
+}
+} // namespace
+#endif
 
 // Most of a game's drawing is these loops over the dice and the cup (a mask and-ed, then the
 // picture or-ed) and the save-under copies: on x86-64 they also come in a version for the wider
@@ -628,7 +662,7 @@ int DrawDib(HDC dc, int dstX, int dstY, int dstW, int dstH, int srcX, int srcY, 
     if (pixels) return pixels->data() + static_cast<size_t>(stored) * f.Width;
     if (!direct) return nullptr;
     const uint8_t* in = numbers + static_cast<size_t>(stored) * numberStride;
-    for (long long c = c0; c < c1; ++c) row[static_cast<size_t>(c)] = lut[in[c]];
+    LookUpRow(row.data() + c0, in + c0, lut, static_cast<int>(c1 - c0));
     return row.data();
   };
 
@@ -691,7 +725,7 @@ int DrawDib(HDC dc, int dstX, int dstY, int dstW, int dstH, int srcX, int srcY, 
           for (long long dy = lo; dy < hi; ++dy, out += fb->Width) {
             const uint8_t* in =
                 numbers + static_cast<size_t>(base + step * dy) * numberStride + srcX + run0;
-            for (int i = 0; i < n; ++i) out[i] = lut[in[i]];
+            LookUpRow(out, in, lut, n);
           }
         } else if (direct) {
           for (long long dy = lo; dy < hi; ++dy, out += fb->Width)
