@@ -124,6 +124,9 @@ public:
   // starts from a copy.
   std::unique_ptr<TBitmap> BlankSheet;
   std::unique_ptr<TBitmap> BlankTotalLine;
+  // The columns [left, right) of the score column that scores were written in since it was
+  // last drawn blank (empty when left >= right); all of it until it is first drawn.
+  int ScoreInkLeft = 0, ScoreInkRight = 0x7FFF;
   HPEN PipPen = nullptr;
   HBRUSH PipBrush = nullptr;
 
@@ -224,8 +227,9 @@ public:
   HFONT CreateSheetFont();
   void DrawSheetValues(Flag erase);
   void DrawBlankPart(HDC dc, std::unique_ptr<TBitmap>& blank, int left, int top, int w, int h,
-                     bool labels);
+                     bool labels, int from, int to);
   void DrawBlankSheet(HDC dc);
+  void NoteScoreInk(int left, int right);
   void DrawTotalLine(Flag erase);
   void DrawHandOverPicture();
   void MoveCheckMark(int position, UINT chosen, UINT partner);

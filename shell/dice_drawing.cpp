@@ -214,5 +214,6 @@ void TYachtWindow::WriteScore(int16_t value, int16_t rowTop) {
   std::string text = std::to_string(value);
   int width = sheetDc.Width(text);
   if (SoundOn) PlaySoundEffect(SoundPen, SoundMode::Async);
+  NoteScoreInk(575 - width, 575);
   sheetDc.Write(575 - width, rowTop, text, PALETTERGB(0x6C, 0x2F, 0x42));
 }

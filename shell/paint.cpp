@@ -2,6 +2,7 @@
 #include "core/yacht_window.h"
 #include "shell/board_dc.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -138,12 +139,12 @@ constexpr int RowsTop = 75, RowsBottom = 372;    // "Choice"'s rule, above the t
 constexpr int TotalTop = 375, TotalBottom = 412;
 } // namespace
 
-// Copies the table's rectangle (left, top, w, h) as it is kept in `blank`, made at the first
-// call: drawn where nothing clips it (the window may be smaller just now), with the window's
-// palette, so that it holds exactly the pixels the table shows there, with the sheet's labels
-// written on it when `labels` says so.
+// Copies the columns [from, to) of the table's rectangle (left, top, w, h) as it is kept in
+// `blank`, made at the first call: drawn where nothing clips it (the window may be smaller just
+// now), with the window's palette, so that it holds exactly the pixels the table shows there,
+// with the sheet's labels written on it when `labels` says so.
 void TYachtWindow::DrawBlankPart(HDC dc, std::unique_ptr<TBitmap>& blank, int left, int top, int w,
-                                 int h, bool labels) {
+                                 int h, bool labels, int from, int to) {
   HDC mem = CreateCompatibleDC(dc);
   HPALETTE oldPalette = SelectPalette(mem, GamePalette, FALSE);
   RealizePalette(mem);
@@ -165,7 +166,7 @@ void TYachtWindow::DrawBlankPart(HDC dc, std::unique_ptr<TBitmap>& blank, int le
   } else {
     oldBitmap = SelectObject(mem, blank->GetHandle());
   }
-  BitBlt(dc, left, top, w, h, mem, 0, 0, SRCCOPY);
+  BitBlt(dc, from, top, to - from, h, mem, from - left, 0, SRCCOPY);
   SelectObject(mem, oldBitmap);
   SelectPalette(mem, oldPalette, FALSE);
   DeleteDC(mem);
@@ -175,18 +176,37 @@ void TYachtWindow::DrawBlankSheet(HDC dc) {
   // The rectangle 550, 75, 45 x 289 the scores stand in lies within this, and so do the first
   // strokes of two-digit scores, which start a little left of it over the labels' rules.
   DrawBlankPart(dc, BlankSheet, SheetLeft, RowsTop, SheetRight - SheetLeft, RowsBottom - RowsTop,
-                true);
+                true, SheetLeft, SheetRight);
+  ScoreInkLeft = ScoreInkRight = 0;
+}
+
+void TYachtWindow::NoteScoreInk(int left, int right) {
+  if (ScoreInkLeft >= ScoreInkRight) {
+    ScoreInkLeft = left;
+    ScoreInkRight = right;
+  } else {
+    ScoreInkLeft = std::min(ScoreInkLeft, left);
+    ScoreInkRight = std::max(ScoreInkRight, right);
+  }
 }
 
 void TYachtWindow::DrawSheetValues(Flag erase) {
   SheetDC s(*this);
-  DrawBlankSheet(s.Dc);
+  // Between two blank drawings of the score column nothing but the scores is written on it,
+  // each inside its measured cell: taking them off needs only the columns they reached.
+  const int from = std::max(ScoreInkLeft, SheetLeft), to = std::min(ScoreInkRight, SheetRight);
+  if (from < to)
+    DrawBlankPart(s.Dc, BlankSheet, SheetLeft, RowsTop, SheetRight - SheetLeft,
+                  RowsBottom - RowsTop, true, from, to);
+  ScoreInkLeft = ScoreInkRight = 0;
   if (erase) return;
   const ScoreSheet& sheet = ScoreSheets[CurrentPlayer];
   for (int c = 1; c <= NumCategories; ++c) {
     std::string text = std::to_string(sheet.Scores[c]);
     int w = s.Width(text);
-    if (sheet.Scores[c] != -1) s.Write(575 - w, RowTop(c), text, ScoreColour);
+    if (sheet.Scores[c] == -1) continue;
+    NoteScoreInk(575 - w, 575);
+    s.Write(575 - w, RowTop(c), text, ScoreColour);
   }
 }
 
@@ -194,7 +214,7 @@ void TYachtWindow::DrawTotalLine(Flag erase) {
   SheetDC s(*this);
   // The whole line, to the sheet's right edge: a long name moves the total past 593.
   DrawBlankPart(s.Dc, BlankTotalLine, SheetLeft, TotalTop, 632 - SheetLeft, TotalBottom - TotalTop,
-                false);
+                false, SheetLeft, 632);
   if (erase) return;
   int seat = CurrentPlayer;
   std::string label =
