@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 using namespace plat;
 
@@ -191,16 +192,15 @@ bool TDib::ChangeModeToPal(const TPalette& palette) {
                                      entries.data()));
   Original.resize(n);
   for (int k = 0; k < n; ++k) Original[k] = GetColor(k);
+  // Each colour takes the first entry of the palette that holds it exactly, else keeps its own
+  // number: the first entry of each colour found once, instead of a search for every colour.
+  std::unordered_map<uint32_t, WORD> first;
+  first.reserve(entries.size());
+  for (UINT i = entries.size(); i-- > 0;) first[PixelOf(entries[i])] = static_cast<WORD>(i);
   for (int k = 0; k < n; ++k) {
     const RGBQUAD& c = Original[k];
-    WORD index = static_cast<WORD>(k);
-    for (UINT i = 0; i < entries.size(); ++i) {
-      const PALETTEENTRY& e = entries[i];
-      if (e.peRed == c.rgbRed && e.peGreen == c.rgbGreen && e.peBlue == c.rgbBlue) {
-        index = static_cast<WORD>(i);
-        break;
-      }
-    }
+    const auto found = first.find(uint32_t(c.rgbRed) << 16 | uint32_t(c.rgbGreen) << 8 | c.rgbBlue);
+    const WORD index = found != first.end() ? found->second : static_cast<WORD>(k);
     // The numbers take the place of the colour entries: the same bytes, read as 16-bit words.
     std::memcpy(Info.data() + sizeof(BITMAPINFOHEADER) + k * sizeof(WORD), &index, sizeof index);
   }
