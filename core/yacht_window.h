@@ -129,6 +129,10 @@ public:
   int ScoreInkLeft = 0, ScoreInkRight = 0x7FFF;
   HPEN PipPen = nullptr;
   HBRUSH PipBrush = nullptr;
+  // The part of a die where its pips go, as each face (1 to 6) was first drawn there, and
+  // whether the table never shows through that part (0 until known, 1 never, -1 it may).
+  std::array<std::unique_ptr<TBitmap>, 7> DrawnFaces;
+  int FaceOpacity = 0;
 
   // ---- the class library's overrides -----------------------------------------------------
   bool Find(const MSG& msg, LRESULT& result) override;
@@ -189,6 +193,7 @@ public:
   // the saved patch first, or the table there saved first.
   enum class UnderCup { AsIs, Restore, Save };
   void DrawDie(HDC dc, HDC mem, int die, int x, int y, bool pips);
+  bool FaceHidesTable(HDC mem);
   void DrawCup(HDC dc, int x, int y);
   void DrawCupAtRest(UnderCup under);
   void AnimateDieToCup(int die);                           // from its place into the cup

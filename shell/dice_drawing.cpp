@@ -67,18 +67,57 @@ constexpr int CupMouthX = 55, CupMouthY = 249;
 constexpr int BoardBottom = 434;
 // The steps of a flight after which it pauses, and so the only ones ever seen.
 constexpr bool IsPauseStep(int step) { return step == 2 || step == 5 || step == 8; }
+// Every pip of every face lies in this part of a die, from its top-left corner.
+constexpr int FaceLeft = 13, FaceTop = 7, FaceWidth = 28, FaceHeight = 26;
 
 } // namespace
 
-void TYachtWindow::DrawDie(HDC dc, HDC, int die, int x, int y, bool pips) {
+bool TYachtWindow::FaceHidesTable(HDC mem) {
+  if (FaceOpacity == 0) {
+    // The die's mask, drawn on white: black all over the face where the table never shows.
+    TBitmap probe(mem, PatchSize, PatchSize);
+    HBITMAP old = SelectObject(mem, probe.GetHandle());
+    BitBlt(mem, 0, 0, PatchSize, PatchSize, nullptr, 0, 0, WHITENESS);
+    DrawPicture(mem, DieMask.get(), 0, 0, SRCAND);
+    bool hides = DieMask != nullptr;
+    for (int y = FaceTop; hides && y < FaceTop + FaceHeight; ++y)
+      for (int x = FaceLeft; hides && x < FaceLeft + FaceWidth; ++x)
+        hides = GetPixel(mem, x, y) == RGB(0, 0, 0);
+    SelectObject(mem, old);
+    FaceOpacity = hides ? 1 : -1;
+  }
+  return FaceOpacity > 0;
+}
+
+void TYachtWindow::DrawDie(HDC dc, HDC mem, int die, int x, int y, bool pips) {
   DrawPicture(dc, DieMask.get(), x, y, SRCAND);
   DrawPicture(dc, DiePicture.get(), x, y, SRCPAINT);
   if (!pips) return;
+  const int face = Dice[die].Face;
+  // Where the table never shows through the face, a face once drawn with its pips is always
+  // the same pixels: it is kept as drawn the first time and copied from then on.
+  TBitmap* drawn = face >= 1 && face <= 6 ? DrawnFaces[face].get() : nullptr;
+  if (drawn) {
+    HBITMAP old = SelectObject(mem, drawn->GetHandle());
+    BitBlt(dc, x + FaceLeft, y + FaceTop, FaceWidth, FaceHeight, mem, 0, 0, SRCCOPY);
+    SelectObject(mem, old);
+    return;
+  }
   // The pips' pen and brush are the same every time: made at the first die drawn, kept until
   // the window lets go of its resources.
   if (!PipPen) PipPen = CreatePen(PS_SOLID, 1, PALETTERGB(0x67, 0x25, 0x21));
   if (!PipBrush) PipBrush = CreateSolidBrush(PALETTERGB(0x67, 0x25, 0x21));
-  DrawPips(dc, PipPen, PipBrush, x, y, Dice[die].Face);
+  DrawPips(dc, PipPen, PipBrush, x, y, face);
+  RECT client;
+  GetClientRect(GetHandle(), &client);
+  if (face >= 1 && face <= 6 && x + FaceLeft >= 0 && y + FaceTop >= 0 &&
+      x + FaceLeft + FaceWidth <= client.right && y + FaceTop + FaceHeight <= client.bottom &&
+      FaceHidesTable(mem)) {
+    DrawnFaces[face] = std::make_unique<TBitmap>(dc, FaceWidth, FaceHeight);
+    HBITMAP old = SelectObject(mem, DrawnFaces[face]->GetHandle());
+    BitBlt(mem, 0, 0, FaceWidth, FaceHeight, dc, x + FaceLeft, y + FaceTop, SRCCOPY);
+    SelectObject(mem, old);
+  }
 }
 
 void TYachtWindow::DrawCup(HDC dc, int x, int y) {

@@ -168,6 +168,8 @@ void TYachtWindow::ReleaseResources() {
   if (PipBrush) DeleteObject(PipBrush);
   PipPen = nullptr;
   PipBrush = nullptr;
+  for (auto& b : DrawnFaces) b.reset();
+  FaceOpacity = 0;
   CupPicture.reset();
   CupMask.reset();
   CupBackground.reset();
