@@ -23,6 +23,10 @@ struct SizedFace {
   std::string Family;
   int Height = 0, Ascent = 0, Descent = 0;
   Glyph Glyphs[256];
+  // Each glyph's rows as the columns [first, last) its coverage is not 0 in, first in the low
+  // half, worked out at its first drawing (text.cpp).
+  std::vector<uint32_t> Inked[256];
+  bool InkedKnown[256] = {};
   void* Source = nullptr; // the rasteriser's own face, when glyphs are made on first use
   bool Embolden = false;
   bool Oblique = false;

@@ -39,6 +39,72 @@ uint32_t Blend(uint32_t over, uint32_t under, int a) {
   return rb | g << 8;
 }
 
+// A glyph's rows [0, rows) blended onto the pixels from out on (a row apart), each row over its
+// inked columns within [col0, col1), widened to eight where there is room. Blend leaves a pixel
+// of no coverage as it is and makes one of full coverage the ink, so all go through it, eight
+// at a time; where a row's width is no multiple of eight its last eight are worked out before
+// anything of it is stored, so that the pixels written twice get the same value.
+using Pixels8 = uint32_t __attribute__((vector_size(32)));
+using Bytes8 = uint8_t __attribute__((vector_size(8)));
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__) &&                  \
+    !defined(__SANITIZE_THREAD__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void InkRows(uint32_t* out, ptrdiff_t outStride, const uint8_t* cover, ptrdiff_t coverStride,
+             const uint32_t* inked, int col0, int col1, int rows, uint32_t ink) {
+  const Pixels8 over = Pixels8{} + ink;
+  auto blend8 = [&](Pixels8& v, const uint32_t* under, const uint8_t* a) {
+    Pixels8 u, ua;
+    Bytes8 bytes;
+    std::memcpy(&u, under, sizeof u);
+    std::memcpy(&bytes, a, sizeof bytes);
+    ua = __builtin_convertvector(bytes, Pixels8);
+    const Pixels8 na = 255 - ua;
+    Pixels8 rb = (over & 0xFF00FFu) * ua + (u & 0xFF00FFu) * na + 0x007F007Fu;
+    Pixels8 g = ((over >> 8) & 0xFFu) * ua + ((u >> 8) & 0xFFu) * na + 0x7Fu;
+    rb = ((rb + 0x00010001u + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    g = ((g + 1 + (g >> 8)) >> 8) & 0xFFu;
+    v = rb | g << 8;
+  };
+  for (int row = 0; row < rows; ++row, out += outStride, cover += coverStride) {
+    int a = std::max(col0, static_cast<int>(inked[row] & 0xFFFF));
+    int b = std::min(col1, static_cast<int>(inked[row] >> 16));
+    if (a >= b) continue;
+    if (b - a < 8 && col1 - col0 >= 8) { // eight at once, the ones of no coverage left alone
+      a = std::max(col0, std::min(a, col1 - 8));
+      b = a + 8;
+    }
+    if (b - a < 8) {
+      for (int col = a; col < b; ++col) out[col] = Blend(ink, out[col], cover[col]);
+      continue;
+    }
+    Pixels8 last, v;
+    blend8(last, out + b - 8, cover + b - 8);
+    for (int col = a; col + 8 <= b; col += 8) {
+      blend8(v, out + col, cover + col);
+      std::memcpy(out + col, &v, sizeof v);
+    }
+    std::memcpy(out + b - 8, &last, sizeof last);
+  }
+}
+
+// The columns each of the glyph's rows has ink in: most of a slanted letter's box is empty.
+const std::vector<uint32_t>& InkedColumns(SizedFace& f, uint8_t c, const SizedFace::Glyph& g) {
+  std::vector<uint32_t>& rows = f.Inked[c];
+  if (f.InkedKnown[c]) return rows;
+  f.InkedKnown[c] = true;
+  rows.resize(static_cast<size_t>(g.Rows));
+  for (int row = 0; row < g.Rows; ++row) {
+    const uint8_t* cover = &g.Grey[static_cast<size_t>(row) * g.Width];
+    int first = 0, last = g.Width;
+    while (first < last && cover[first] == 0) ++first;
+    while (last > first && cover[last - 1] == 0) --last;
+    rows[static_cast<size_t>(row)] = static_cast<uint32_t>(first) | static_cast<uint32_t>(last)
+                                                                        << 16;
+  }
+  return rows;
+}
+
 } // namespace
 
 SizedFace* FaceOf(FontObject* font) {
@@ -119,26 +185,23 @@ BOOL TextOut(HDC dc, int x, int y, const char* text, int length) {
   const int clipBottom = std::min(y + f->Height, fb->Height);
   int pen = x;
   for (int i = 0; i < n; ++i) {
-    const auto& g = GlyphOf(*f, static_cast<uint8_t>(text[i]));
+    const uint8_t c = static_cast<uint8_t>(text[i]);
+    const auto& g = GlyphOf(*f, c);
     const int gx = pen + g.Left, gy = baseline - g.Top;
     // The glyph's rows and columns inside the clip, worked out once per glyph.
     const int row0 = std::max(0, clipTop - gy), row1 = std::min(g.Rows, clipBottom - gy);
     const int col0 = std::max(0, clipLeft - gx), col1 = std::min(g.Width, clipRight - gx);
-    for (int row = row0; row < row1; ++row) {
-      const int py = gy + row;
-      uint32_t* out = &fb->Pixels[static_cast<size_t>(py) * fb->Width];
+    const std::vector<uint32_t>& inked = InkedColumns(*f, c, g);
+    if (!mono && row0 < row1) {
+      InkRows(&fb->Pixels[static_cast<size_t>(gy + row0) * fb->Width + gx], fb->Width,
+              &g.Grey[static_cast<size_t>(row0) * g.Width], g.Width, inked.data() + row0, col0,
+              col1, row1 - row0, ink);
+    }
+    for (int row = row0; mono && row < row1; ++row) {
+      uint32_t* out = &fb->Pixels[static_cast<size_t>(gy + row) * fb->Width + gx];
       const uint8_t* cover = &g.Grey[static_cast<size_t>(row) * g.Width];
-      for (int col = col0; col < col1; ++col) {
-        const int px = gx + col, a = cover[col];
-        if (a == 0) continue;
-        if (mono) {
-          if (a >= 128) out[px] = ink;
-        } else if (a == 255) {
-          out[px] = ink;
-        } else {
-          out[px] = Blend(ink, out[px], a);
-        }
-      }
+      for (int col = col0; col < col1; ++col)
+        if (cover[col] >= 128) out[col] = ink;
     }
     note(std::max(gx, clipLeft), std::max(gy, clipTop), std::min(gx + g.Width, clipRight),
          std::min(gy + g.Rows, clipBottom));
