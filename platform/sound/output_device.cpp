@@ -7,7 +7,7 @@
 #include "platform/sound/output_device.h"
 
 #include <alsa/asoundlib.h>
-#include <pulse/simple.h>
+#include <pulse/pulseaudio.h>
 
 #include <algorithm>
 #include <atomic>
@@ -177,23 +177,54 @@ private:
   snd_pcm_t* Pcm;
 };
 
-// PulseAudio's simple client, loaded when it is first wanted and kept.
+// PulseAudio's client library, loaded when it is first wanted and kept.
 struct PulseLibrary {
-  decltype(&pa_simple_new) New = nullptr;
-  decltype(&pa_simple_write) Write = nullptr;
-  decltype(&pa_simple_free) Free = nullptr;
+  decltype(&pa_mainloop_new) MainloopNew = nullptr;
+  decltype(&pa_mainloop_get_api) MainloopApi = nullptr;
+  decltype(&pa_mainloop_iterate) Iterate = nullptr;
+  decltype(&pa_mainloop_free) MainloopFree = nullptr;
+  decltype(&pa_context_new) ContextNew = nullptr;
+  decltype(&pa_context_connect) Connect = nullptr;
+  decltype(&pa_context_get_state) ContextState = nullptr;
+  decltype(&pa_context_disconnect) Disconnect = nullptr;
+  decltype(&pa_context_unref) ContextUnref = nullptr;
+  decltype(&pa_stream_new) StreamNew = nullptr;
+  decltype(&pa_stream_connect_playback) ConnectPlayback = nullptr;
+  decltype(&pa_stream_get_state) StreamState = nullptr;
+  decltype(&pa_stream_writable_size) Writable = nullptr;
+  decltype(&pa_stream_get_buffer_attr) BufferAttr = nullptr;
+  decltype(&pa_stream_write) StreamWrite = nullptr;
+  decltype(&pa_stream_disconnect) StreamDisconnect = nullptr;
+  decltype(&pa_stream_unref) StreamUnref = nullptr;
   bool Loaded = false;
 };
+
+template <typename F> bool Find(void* so, const char* name, F& f) {
+  f = reinterpret_cast<F>(::dlsym(so, name));
+  return f != nullptr;
+}
 
 const PulseLibrary& Pulse() {
   static const PulseLibrary lib = [] {
     PulseLibrary l;
-    void* so = ::dlopen("libpulse-simple.so.0", RTLD_NOW | RTLD_LOCAL);
+    void* so = ::dlopen("libpulse.so.0", RTLD_NOW | RTLD_LOCAL);
     if (!so) return l;
-    l.New = reinterpret_cast<decltype(l.New)>(::dlsym(so, "pa_simple_new"));
-    l.Write = reinterpret_cast<decltype(l.Write)>(::dlsym(so, "pa_simple_write"));
-    l.Free = reinterpret_cast<decltype(l.Free)>(::dlsym(so, "pa_simple_free"));
-    l.Loaded = l.New && l.Write && l.Free;
+    l.Loaded =
+        Find(so, "pa_mainloop_new", l.MainloopNew) &&
+        Find(so, "pa_mainloop_get_api", l.MainloopApi) &&
+        Find(so, "pa_mainloop_iterate", l.Iterate) &&
+        Find(so, "pa_mainloop_free", l.MainloopFree) && Find(so, "pa_context_new", l.ContextNew) &&
+        Find(so, "pa_context_connect", l.Connect) &&
+        Find(so, "pa_context_get_state", l.ContextState) &&
+        Find(so, "pa_context_disconnect", l.Disconnect) &&
+        Find(so, "pa_context_unref", l.ContextUnref) && Find(so, "pa_stream_new", l.StreamNew) &&
+        Find(so, "pa_stream_connect_playback", l.ConnectPlayback) &&
+        Find(so, "pa_stream_get_state", l.StreamState) &&
+        Find(so, "pa_stream_writable_size", l.Writable) &&
+        Find(so, "pa_stream_get_buffer_attr", l.BufferAttr) &&
+        Find(so, "pa_stream_write", l.StreamWrite) &&
+        Find(so, "pa_stream_disconnect", l.StreamDisconnect) &&
+        Find(so, "pa_stream_unref", l.StreamUnref);
     return l;
   }();
   return lib;
@@ -209,16 +240,33 @@ bool PulseServerThere() {
   return ::stat((std::string(runtime) + "/pulse/native").c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
+// A playback stream on the server, its main loop run by the audio thread itself inside Write:
+// the thread sleeps in the loop's poll until the server asks for more, about two wakeups a
+// block (the simple client and ALSA's plugin each run a loop thread of their own beside it:
+// three to five a block in all).
 class PulseDevice : public OutputDevice {
 public:
   static std::unique_ptr<OutputDevice> Open(int rate, int blockFrames) {
     const PulseLibrary& lib = Pulse();
     if (!lib.Loaded) return nullptr;
+    std::unique_ptr<PulseDevice> d(new PulseDevice(rate));
+    d->Loop = lib.MainloopNew();
+    if (!d->Loop) return nullptr;
+    d->Context = lib.ContextNew(lib.MainloopApi(d->Loop), "Dicemere");
+    if (!d->Context || lib.Connect(d->Context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+      return nullptr;
+    for (;;) {
+      pa_context_state_t state = lib.ContextState(d->Context);
+      if (state == PA_CONTEXT_READY) break;
+      if (!PA_CONTEXT_IS_GOOD(state) || lib.Iterate(d->Loop, 1, nullptr) < 0) return nullptr;
+    }
     pa_sample_spec spec{};
     spec.format = PA_SAMPLE_S16NE;
     spec.rate = static_cast<uint32_t>(rate);
     spec.channels = 2;
-    // As ALSA's: the server holds two blocks and asks for one at a time.
+    d->Stream = lib.StreamNew(d->Context, "Game", &spec, nullptr);
+    if (!d->Stream) return nullptr;
+    // As ALSA's: the server holds two blocks in all and asks for one at a time.
     const uint32_t block = static_cast<uint32_t>(blockFrames) * 4;
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<uint32_t>(-1);
@@ -226,22 +274,62 @@ public:
     attr.prebuf = static_cast<uint32_t>(-1);
     attr.minreq = block;
     attr.fragsize = static_cast<uint32_t>(-1);
-    int error = 0;
-    pa_simple* s = lib.New(nullptr, "Dicemere", PA_STREAM_PLAYBACK, nullptr, "Game", &spec, nullptr,
-                           &attr, &error);
-    if (!s) return nullptr;
-    return std::unique_ptr<OutputDevice>(new PulseDevice(s, rate));
+    if (lib.ConnectPlayback(d->Stream, nullptr, &attr, PA_STREAM_ADJUST_LATENCY, nullptr, nullptr) <
+        0)
+      return nullptr;
+    for (;;) {
+      pa_stream_state_t state = lib.StreamState(d->Stream);
+      if (state == PA_STREAM_READY) break;
+      if (!PA_STREAM_IS_GOOD(state) || lib.Iterate(d->Loop, 1, nullptr) < 0) return nullptr;
+    }
+    const pa_buffer_attr* granted = lib.BufferAttr(d->Stream);
+    d->Chunk = granted ? std::min(block, granted->tlength) : block;
+    return d;
   }
-  ~PulseDevice() override { Pulse().Free(S); }
+  ~PulseDevice() override {
+    const PulseLibrary& lib = Pulse();
+    if (Stream) {
+      lib.StreamDisconnect(Stream);
+      lib.StreamUnref(Stream);
+    }
+    if (Context) {
+      lib.Disconnect(Context);
+      lib.ContextUnref(Context);
+    }
+    if (Loop) lib.MainloopFree(Loop);
+  }
   bool Write(const int16_t* frames, int count) override {
-    int error = 0;
-    return Pulse().Write(S, frames, static_cast<size_t>(count) * 4, &error) == 0;
+    const PulseLibrary& lib = Pulse();
+    const auto* p = reinterpret_cast<const uint8_t*>(frames);
+    size_t left = static_cast<size_t>(count) * 4;
+    while (left > 0) {
+      size_t room = lib.Writable(Stream);
+      if (room == static_cast<size_t>(-1)) return false;
+      // Written a block at a time (or as much as the server holds, when that is less): the
+      // server asks in pieces, and each piece written wakes the thread once more.
+      if (room < std::min(left, Chunk)) {
+        // Asleep until the server asks for more (or goes away).
+        if (lib.Iterate(Loop, 1, nullptr) < 0 || !PA_STREAM_IS_GOOD(lib.StreamState(Stream)))
+          return false;
+        continue;
+      }
+      size_t n = std::min(room, left);
+      if (lib.StreamWrite(Stream, p, n, nullptr, 0, PA_SEEK_RELATIVE) < 0) return false;
+      p += n;
+      left -= n;
+    }
+    // Sent now, not when the next block is written.
+    lib.Iterate(Loop, 0, nullptr);
+    return true;
   }
 
 private:
   // The server converts any rate, so the one asked for is the one played.
-  PulseDevice(pa_simple* s, int rate) : S(s) { TheRate = rate; }
-  pa_simple* S;
+  explicit PulseDevice(int rate) { TheRate = rate; }
+  pa_mainloop* Loop = nullptr;
+  pa_context* Context = nullptr;
+  pa_stream* Stream = nullptr;
+  size_t Chunk = 0;
 };
 
 } // namespace
