@@ -16,9 +16,11 @@ namespace plat {
 struct SizedFace {
   struct Glyph {
     bool Loaded = false;
+    bool Measured = false; // the advance is known, the image not necessarily
     int Advance = 0;
     int Left = 0, Top = 0, Width = 0, Rows = 0;
     std::vector<uint8_t> Grey; // Rows x Width coverage, 0 to 255
+    void* Outline = nullptr;   // the rasteriser's shape of a glyph measured but not yet drawn
   };
   std::string Family;
   int Height = 0, Ascent = 0, Descent = 0;
@@ -36,6 +38,9 @@ struct SizedFace {
 SizedFace* OpenFace(const LOGFONT& logical);
 // A character's image, made on first use.
 const SizedFace::Glyph& GlyphOf(SizedFace& face, uint8_t c);
+// A character's advance, found without making its image where that can wait until it is drawn
+// (measuring a text needs only the advances).
+int AdvanceOf(SizedFace& face, uint8_t c);
 
 // The glyph table: a sequence of faces, each under the key of the logical font that asks for
 // it. All numbers are 32-bit little-endian; a text is its length and its bytes.

@@ -10,6 +10,7 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_SYNTHESIS_H
+#include FT_GLYPH_H
 
 #include <algorithm>
 #include <cctype>
@@ -136,9 +137,11 @@ bool Resolve(const LOGFONT& lf, Match& m) {
   return ok;
 }
 
+// Kept for the program's life, and never destroyed: the shapes of glyphs measured but never
+// drawn stay reachable from them.
 std::map<std::string, std::unique_ptr<SizedFace>>& Faces() {
-  static std::map<std::string, std::unique_ptr<SizedFace>> faces;
-  return faces;
+  static auto* faces = new std::map<std::string, std::unique_ptr<SizedFace>>;
+  return *faces;
 }
 
 SizedFace* Open(const LOGFONT& lf) {
@@ -195,27 +198,65 @@ SizedFace* Open(const LOGFONT& lf) {
 
 SizedFace* OpenFace(const LOGFONT& lf) { return Open(lf); }
 
-const SizedFace::Glyph& GlyphOf(SizedFace& f, uint8_t c) {
-  SizedFace::Glyph& g = f.Glyphs[c];
-  if (g.Loaded) return g;
-  g.Loaded = true;
+namespace {
+
+// The glyph's shape in the face's slot, slanted or emboldened as the face asks; its advance
+// noted. False when the face has no such glyph.
+bool LoadShape(SizedFace& f, uint8_t c, SizedFace::Glyph& g) {
   FT_Face face = static_cast<FT_Face>(f.Source);
   const FT_UInt index = FT_Get_Char_Index(face, CodePoint(c));
-  if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0) return g;
+  if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0) return false;
   FT_GlyphSlot slot = face->glyph;
   if (f.Oblique) FT_GlyphSlot_Oblique(slot);
   if (f.Embolden) FT_GlyphSlot_Embolden(slot);
   g.Advance = static_cast<int>((slot->advance.x + 32) >> 6);
-  if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return g;
-  const FT_Bitmap& bm = slot->bitmap;
-  g.Left = slot->bitmap_left;
-  g.Top = slot->bitmap_top;
+  g.Measured = true;
+  return true;
+}
+
+void KeepImage(SizedFace::Glyph& g, const FT_Bitmap& bm, int left, int top) {
+  g.Left = left;
+  g.Top = top;
   g.Width = static_cast<int>(bm.width);
   g.Rows = static_cast<int>(bm.rows);
   g.Grey.assign(static_cast<size_t>(g.Width) * g.Rows, 0);
   for (int y = 0; y < g.Rows; ++y)
     for (int x = 0; x < g.Width; ++x)
       g.Grey[static_cast<size_t>(y) * g.Width + x] = bm.buffer[y * bm.pitch + x];
+}
+
+} // namespace
+
+int AdvanceOf(SizedFace& f, uint8_t c) {
+  SizedFace::Glyph& g = f.Glyphs[c];
+  if (g.Loaded || g.Measured) return g.Advance;
+  // The shape is kept to be drawn from later: loading it again would cost as much as now.
+  FT_Glyph shape = nullptr;
+  if (LoadShape(f, c, g) && FT_Get_Glyph(static_cast<FT_Face>(f.Source)->glyph, &shape) == 0)
+    g.Outline = shape;
+  g.Measured = true;
+  return g.Advance;
+}
+
+const SizedFace::Glyph& GlyphOf(SizedFace& f, uint8_t c) {
+  SizedFace::Glyph& g = f.Glyphs[c];
+  if (g.Loaded) return g;
+  g.Loaded = true;
+  if (g.Outline) {
+    // Measured before: drawn from the shape kept then, as from the slot.
+    FT_Glyph shape = static_cast<FT_Glyph>(g.Outline);
+    g.Outline = nullptr;
+    if (FT_Glyph_To_Bitmap(&shape, FT_RENDER_MODE_NORMAL, nullptr, 1) == 0) {
+      const auto* image = reinterpret_cast<FT_BitmapGlyph>(shape);
+      KeepImage(g, image->bitmap, image->left, image->top);
+    }
+    FT_Done_Glyph(shape);
+    return g;
+  }
+  if (!LoadShape(f, c, g)) return g;
+  FT_GlyphSlot slot = static_cast<FT_Face>(f.Source)->glyph;
+  if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return g;
+  KeepImage(g, slot->bitmap, slot->bitmap_left, slot->bitmap_top);
   return g;
 }
 

@@ -24,7 +24,7 @@ int TextLength(const char* text, int length) {
 
 int Extent(SizedFace& f, const char* text, int n) {
   int w = 0;
-  for (int i = 0; i < n; ++i) w += GlyphOf(f, static_cast<uint8_t>(text[i])).Advance;
+  for (int i = 0; i < n; ++i) w += AdvanceOf(f, static_cast<uint8_t>(text[i]));
   return w;
 }
 
@@ -236,10 +236,10 @@ BOOL GetTextMetrics(HDC dc, TEXTMETRIC* metrics) {
   metrics->tmHeight = f->Height;
   metrics->tmAscent = f->Ascent;
   metrics->tmDescent = f->Descent;
-  metrics->tmAveCharWidth = GlyphOf(*f, 'x').Advance;
+  metrics->tmAveCharWidth = AdvanceOf(*f, 'x');
   int widest = 0;
   for (int c = 0x20; c < 0x100; ++c)
-    widest = std::max(widest, GlyphOf(*f, static_cast<uint8_t>(c)).Advance);
+    widest = std::max(widest, AdvanceOf(*f, static_cast<uint8_t>(c)));
   metrics->tmMaxCharWidth = widest;
   return TRUE;
 }

@@ -93,6 +93,7 @@ SizedFace* OpenFace(const LOGFONT& logical) {
 }
 
 const SizedFace::Glyph& GlyphOf(SizedFace& face, uint8_t c) { return face.Glyphs[c]; }
+int AdvanceOf(SizedFace& face, uint8_t c) { return face.Glyphs[c].Advance; }
 
 void WarmUpText() {}
 
