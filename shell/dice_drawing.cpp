@@ -4,6 +4,7 @@
 #include "core/yacht_window.h"
 #include "shell/board_dc.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -165,24 +166,58 @@ void TYachtWindow::AnimateCupShake() {
   BoardDC b(*this);
   TBitmap* under = CupBackground.get();
   const int y = CupArea.Top, w = CupArea.Width(), h = CupArea.Height();
-  b.Restore(under, CupArea.Left, y, w, h);
   static constexpr int ShakeX[4] = {40, 30, 10, 30};
   static constexpr int Left = 10, Right = 40; // the leftmost and rightmost of ShakeX
-  // Nothing else is drawn on the table while the cup shakes: the table under all its places is
-  // kept once, and each shake takes the cup off from there, with nothing saved at each place.
-  if (under && !ShakeBackground)
-    ShakeBackground = std::make_unique<TBitmap>(b.Dc, Right - Left + w, h);
-  TBitmap* table = under ? ShakeBackground.get() : nullptr;
-  b.Save(table, Left, y, Right - Left + w, h);
+  static constexpr int Span = Right - Left + CupArea.Width();
+  // Where each place's frame is kept in ShakeFrames.
+  auto slot = [](int x) { return x == Left ? 0 : x == Right ? 2 : 1; };
+  if (!under) { // nothing kept of the table: the cup is drawn at each place over what is there
+    for (int round = 0; round < 2; ++round)
+      for (int x : ShakeX) {
+        DrawCup(b.Dc, x, y);
+        PauseMs(StepDelay);
+      }
+    return;
+  }
+  HDC frames = CreateCompatibleDC(b.Dc);
+  HPALETTE oldPalette = SelectPalette(frames, GamePalette, FALSE);
+  RealizePalette(frames);
+  // Nothing but the cup is ever drawn on the table under its shaking places, and the table
+  // there stays what the board was painted with: the table under all the places is kept, and
+  // the three pictures of the table with the cup at each place are made from it once, at the
+  // first shake after the board was painted. A shake then copies each frame from them.
+  if (!ShakeFrames) {
+    b.Restore(under, CupArea.Left, y, w, h);
+    if (!ShakeBackground) ShakeBackground = std::make_unique<TBitmap>(b.Dc, Span, h);
+    b.Save(ShakeBackground.get(), Left, y, Span, h);
+    ShakeFrames = std::make_unique<TBitmap>(b.Dc, 3 * Span, h);
+    b.Use(ShakeBackground.get());
+    HBITMAP oldBitmap = SelectObject(frames, ShakeFrames->GetHandle());
+    for (int x : {Left, ShakeX[1], Right}) {
+      BitBlt(frames, slot(x) * Span, 0, Span, h, b.Mem, 0, 0, SRCCOPY);
+      DrawCup(frames, slot(x) * Span + x - Left, 0);
+    }
+    SelectObject(frames, oldBitmap);
+  }
+  HBITMAP oldBitmap = SelectObject(frames, ShakeFrames->GetHandle());
+  // Each frame covers the cup's last place and its next: whatever was drawn over the cup at
+  // rest goes with the first.
+  int shown = CupArea.Left;
   for (int round = 0; round < 2; ++round) {
     for (int x : ShakeX) {
-      DrawCup(b.Dc, x, y);
+      const int from = std::min(shown, x), to = std::max(shown, x) + w;
+      BitBlt(b.Dc, from, y, to - from, h, frames, slot(x) * Span + from - Left, 0, SRCCOPY);
+      shown = x;
       PauseMs(StepDelay);
-      b.Restore(table, x, y, w, h, x - Left);
     }
   }
-  // The cup's own patch holds the table at its last place, as saving at each place left it.
-  b.Save(under, ShakeX[3], y, w, h);
+  SelectObject(frames, oldBitmap);
+  SelectPalette(frames, oldPalette, FALSE);
+  DeleteDC(frames);
+  // The cup taken off its last place, and its own patch holding the table there, as saving at
+  // each place left it.
+  b.Restore(ShakeBackground.get(), shown, y, w, h, shown - Left);
+  b.Save(under, shown, y, w, h);
 }
 
 void TYachtWindow::AnimateLanding(const Flag (&thrown)[DiceRoom + 1]) {

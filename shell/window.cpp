@@ -174,6 +174,7 @@ void TYachtWindow::ReleaseResources() {
   CupMask.reset();
   CupBackground.reset();
   ShakeBackground.reset();
+  ShakeFrames.reset();
   HandOverPicture.reset();
   for (HCURSOR* c : {&SheetCursor, &TableCursor, &CupCursor, &HandOverCursor}) {
     if (*c) DestroyCursor(*c);
