@@ -7,6 +7,16 @@
 namespace plat {
 namespace {
 
+// A row of one colour: the window's background is two of them for each of its rows, the
+// pips and dots a few short ones. On x86-64 there is also a version for the wider vector unit.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__) &&                  \
+    !defined(__SANITIZE_THREAD__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void FillPixels(uint32_t* p, size_t n, uint32_t colour) {
+  for (size_t i = 0; i < n; ++i) p[i] = colour;
+}
+
 struct Painter {
   HDC Dc;
   Framebuffer* Fb;
@@ -22,8 +32,8 @@ struct Painter {
     x1 = std::min(x1, Fb->Width);
     if (x0 >= x1) return;
     if (Mono) p = ToMono(p);
-    std::fill(Fb->Pixels.begin() + static_cast<size_t>(y) * Fb->Width + x0,
-              Fb->Pixels.begin() + static_cast<size_t>(y) * Fb->Width + x1, p);
+    FillPixels(Fb->Pixels.data() + static_cast<size_t>(y) * Fb->Width + x0,
+               static_cast<size_t>(x1 - x0), p);
     Left = std::min(Left, x0);
     Right = std::max(Right, x1);
     Top = std::min(Top, y);
