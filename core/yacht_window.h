@@ -130,6 +130,7 @@ public:
   // The columns [left, right) of the score column that scores were written in since it was
   // last drawn blank (empty when left >= right); all of it until it is first drawn.
   int ScoreInkLeft = 0, ScoreInkRight = 0x7FFF;
+  int TotalInkLeft = 0, TotalInkRight = 0x7FFF; // the same for the total line
   HPEN PipPen = nullptr;
   HBRUSH PipBrush = nullptr;
   // The part of a die where its pips go, as each face (1 to 6) was first drawn there, and

@@ -97,6 +97,7 @@ void TYachtWindow::Paint(HDC dc, bool, RECT&) {
     BoardDC b(*this, dc);
     StretchDIBits(dc, 0, 0, 632, 434, 0, 0, 632, 434, TablePicture->GetBits(),
                   TablePicture->GetInfo(), DIB_PAL_COLORS, SRCCOPY);
+    TotalInkLeft = TotalInkRight = 0; // the total line is bare table again
     if (PicturesPending) {
       PicturesPending = 0;
       StepDelay = 50;
@@ -138,6 +139,18 @@ namespace {
 constexpr int SheetLeft = 332, SheetRight = 600; // italics lean a little past 335
 constexpr int RowsTop = 75, RowsBottom = 372;    // "Choice"'s rule, above the total line
 constexpr int TotalTop = 375, TotalBottom = 412;
+
+// Widens the columns [left, right) (empty when left >= right) to take in [from, to).
+void Widen(int& left, int& right, int from, int to) {
+  if (from >= to) return;
+  if (left >= right) {
+    left = from;
+    right = to;
+  } else {
+    left = std::min(left, from);
+    right = std::max(right, to);
+  }
+}
 } // namespace
 
 // Copies the columns [from, to) of the table's rectangle (left, top, w, h) as it is kept in
@@ -182,13 +195,7 @@ void TYachtWindow::DrawBlankSheet(HDC dc) {
 }
 
 void TYachtWindow::NoteScoreInk(int left, int right) {
-  if (ScoreInkLeft >= ScoreInkRight) {
-    ScoreInkLeft = left;
-    ScoreInkRight = right;
-  } else {
-    ScoreInkLeft = std::min(ScoreInkLeft, left);
-    ScoreInkRight = std::max(ScoreInkRight, right);
-  }
+  Widen(ScoreInkLeft, ScoreInkRight, left, right);
 }
 
 void TYachtWindow::DrawSheetValues(Flag erase) {
@@ -213,9 +220,13 @@ void TYachtWindow::DrawSheetValues(Flag erase) {
 
 void TYachtWindow::DrawTotalLine(Flag erase) {
   SheetDC s(*this);
-  // The whole line, to the sheet's right edge: a long name moves the total past 593.
-  DrawBlankPart(s.Dc, BlankTotalLine, SheetLeft, TotalTop, 632 - SheetLeft, TotalBottom - TotalTop,
-                false, SheetLeft, 632);
+  // The line reaches the sheet's right edge (a long name moves the total past 593); as on the
+  // score column, only the columns written in since it was last blank are wiped.
+  const int from = std::max(TotalInkLeft, SheetLeft), to = std::min(TotalInkRight, 632);
+  if (from < to)
+    DrawBlankPart(s.Dc, BlankTotalLine, SheetLeft, TotalTop, 632 - SheetLeft,
+                  TotalBottom - TotalTop, false, from, to);
+  TotalInkLeft = TotalInkRight = 0;
   if (erase) return;
   int seat = CurrentPlayer;
   std::string label =
@@ -229,6 +240,8 @@ void TYachtWindow::DrawTotalLine(Flag erase) {
   int w1 = s.Width(previous), w2 = s.Width(total);
   s.Write(375 + L - w1, 375, previous, ParchmentColour);
   s.Write(375 + L - w2, 375, total, ScoreColour);
+  Widen(TotalInkLeft, TotalInkRight, 335, 335 + L);
+  Widen(TotalInkLeft, TotalInkRight, 375 + L - std::max(w1, w2), 375 + L);
 }
 
 void TYachtWindow::DrawHandOverPicture() {
