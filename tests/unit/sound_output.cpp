@@ -6,6 +6,7 @@
 #include "platform/sound/audio.h"
 #include "platform/sound/mci.h"
 #include "platform/sound/rendering.h"
+#include "platform/sound/wave.h"
 #include "platform/files/game_files.h"
 #include "platform/win/window.h"
 
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -21,6 +23,7 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 #include <sys/stat.h>
@@ -180,6 +183,24 @@ TEST_F(Output, AnEffectComesOutAndTheSilenceAfterItWakesNoThread) {
     EXPECT_GT(Loudest(from, to), 4000);
     EXPECT_TRUE(CaptureHoldsTheCount())
         << Bytes() / 4 << " frames out, " << plat::audio::FramesOut() << " counted";
+    if (!loop) {
+      // At the output's rate, as long as it is: its loud part spans four times the frames of
+      // the 11 kHz original's (within the few that the interpolation's ringing adds or takes).
+      std::optional<plat::WaveSound> wave = plat::ParseWave(pen.data(), pen.size());
+      ASSERT_TRUE(wave && wave->Rate == 11025 && wave->Bits == 8 && wave->Channels == 1);
+      size_t first = wave->SampleBytes, last = 0;
+      for (size_t i = 0; i < wave->SampleBytes; ++i)
+        if (std::abs(wave->Samples[i] - 128) >= 24) first = std::min(first, i), last = i;
+      std::vector<int16_t> out = Out->Samples(from, to);
+      size_t outFirst = out.size(), outLast = 0;
+      for (size_t i = 0; i < out.size(); ++i)
+        if (std::abs(static_cast<int>(out[i])) >= 24 * 256)
+          outFirst = std::min(outFirst, i), outLast = i;
+      ASSERT_LT(first, last);
+      ASSERT_LT(outFirst, outLast);
+      EXPECT_NEAR(static_cast<double>(outLast / 2 - outFirst / 2),
+                  static_cast<double>(last - first) * 4, 64);
+    }
     // The output's last blocks before it slept were silence.
     const size_t quiet = static_cast<size_t>(plat::audio::BlockFrames()) * 4 * 4;
     EXPECT_LT(Loudest(to - quiet, to), 50);
@@ -312,6 +333,60 @@ TEST(Rendering, AFifoUnderItsNameIsNoRendering) {
   EXPECT_FALSE(found.get());
   std::error_code ec;
   fs::remove_all(folder, ec);
+}
+
+// A rendering played at a rate other than its own is resampled as it plays: it sounds all
+// through, as long as the piece is at that rate, as loud, and its end is reported in the block
+// where it falls at that rate.
+TEST(Rendering, AtAnotherRateItSoundsToItsEndAndEndsInThatBlock) {
+  std::ifstream in("zelvo.mid", std::ios::binary);
+  std::vector<uint8_t> midi((std::istreambuf_iterator<char>(in)), {});
+  auto rendering = plat::FindRendering("zelvo.mid", midi);
+  ASSERT_TRUE(rendering);
+  constexpr int Block = 4096;
+  struct Played {
+    uint64_t EndBlock = 0;    // the block whose Render reported the end
+    uint64_t Frames = 0;      // frames up to the end of that block
+    double Loudness = 0;      // RMS over the whole piece
+    uint64_t QuietBlocks = 0; // blocks before the end without any sound
+  };
+  auto play = [&](int rate) {
+    plat::RenderedPiece piece(*rendering, rate);
+    EXPECT_TRUE(piece.Start());
+    std::vector<int16_t> block(Block * 2);
+    Played p;
+    double sum = 0;
+    for (uint64_t b = 0; b < 100000; ++b) {
+      bool ended = piece.Render(block.data(), Block);
+      int peak = 0;
+      for (int16_t x : block) {
+        sum += static_cast<double>(x) * x;
+        peak = std::max(peak, std::abs(static_cast<int>(x)));
+      }
+      // The last bar's notes die away before the end is counted: only the body is asked to sound.
+      if (peak < 50 && b * Block < static_cast<uint64_t>(rate) * 85) ++p.QuietBlocks;
+      if (ended) {
+        p.EndBlock = b;
+        p.Frames = (b + 1) * Block;
+        p.Loudness = std::sqrt(sum / static_cast<double>(p.Frames * 2));
+        break;
+      }
+    }
+    return p;
+  };
+  const Played own = play(rendering->Rate);
+  ASSERT_GT(own.EndBlock, 0u);
+  for (int rate : {48000, 32000, 22050}) {
+    SCOPED_TRACE(rate);
+    const Played other = play(rate);
+    const uint64_t end = (rendering->EndFrame * static_cast<uint64_t>(rate) +
+                          static_cast<uint64_t>(rendering->Rate) / 2) /
+                         static_cast<uint64_t>(rendering->Rate);
+    EXPECT_EQ(other.EndBlock, end / Block);
+    EXPECT_EQ(other.QuietBlocks, 0u);
+    EXPECT_NEAR(other.Loudness, own.Loudness, own.Loudness * 0.05);
+  }
+  EXPECT_EQ(own.QuietBlocks, 0u);
 }
 
 // The same output through ALSA, into its file plugin (which writes what the device is given and
