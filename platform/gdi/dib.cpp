@@ -47,6 +47,18 @@ struct Conversion {
   std::vector<PALETTEENTRY> Entries; // only where the palette matters
   uint64_t EntriesSerial;            // the palette they were last found equal to; 0 for none
   std::vector<uint32_t> Pixels;      // Width x Height, rows in stored order
+  // Tells this conversion from every other one made in this run.
+  uint64_t Serial = NextSerial();
+  // Drawn as the picture over a mask (the conversion numbered MaskSerial): the columns
+  // [BoxLeft, BoxRight) of the stored rows [BoxTop, BoxBottom) hold every pixel where the pair
+  // changes what is under it.
+  uint64_t MaskSerial = 0;
+  int BoxLeft = 0, BoxTop = 0, BoxRight = 0, BoxBottom = 0;
+
+  static uint64_t NextSerial() {
+    static uint64_t last = 0;
+    return ++last;
+  }
 };
 std::list<Conversion>& Conversions() {
   static std::list<Conversion> conversions;
@@ -417,6 +429,7 @@ struct HeldMask {
   const uint32_t* Src = nullptr; // the mask's conversion, which stays until the mask is done
   ptrdiff_t SrcStride = 0;
   int W = 0, H = 0;
+  const Conversion* Of = nullptr; // that conversion
 };
 HeldMask& Held() {
   static HeldMask held;
@@ -533,9 +546,8 @@ const uint8_t* NumberRows(const DibFormat& f, const BITMAPINFOHEADER& header, co
 
 // The picture's pixels with its colours on this context: from the last conversion that
 // matches, or converted now.
-const std::vector<uint32_t>& ConvertedPixels(const BITMAPINFO* info, const DibFormat& f,
-                                             const void* bits, UINT usage, bool palette,
-                                             const PaletteObject& selected) {
+Conversion& ConvertedPixels(const BITMAPINFO* info, const DibFormat& f, const void* bits,
+                            UINT usage, bool palette, const PaletteObject& selected) {
   const BITMAPINFOHEADER& header = info->bmiHeader;
   const std::vector<PALETTEENTRY>& entries = selected.Entries;
   KeyHash key(f, bits);
@@ -557,7 +569,7 @@ const std::vector<uint32_t>& ConvertedPixels(const BITMAPINFO* info, const DibFo
       continue;
     it->EntriesSerial = serial; // the same entries: the next look needs no comparison
     if (it != all.begin()) all.splice(all.begin(), all, it);
-    return all.front().Pixels;
+    return all.front();
   }
 
   ApplyHeldMask(); // making room may let the held mask's conversion go
@@ -609,7 +621,31 @@ const std::vector<uint32_t>& ConvertedPixels(const BITMAPINFO* info, const DibFo
     pixels -= all.back().Pixels.size();
     all.pop_back();
   }
-  return all.front().Pixels;
+  return all.front();
+}
+
+// Works out the box of the picture where it changes anything drawn over the mask: everywhere
+// else the mask is white and the picture black, which leaves the pixels under them as they are.
+// Once for each pair; both are width pixels wide and as high.
+void FindChangingBox(Conversion& picture, const Conversion& mask, int width) {
+  if (picture.MaskSerial == mask.Serial) return;
+  const int rows = static_cast<int>(picture.Pixels.size() / static_cast<size_t>(width));
+  int left = width, top = rows, right = 0, bottom = 0;
+  for (int y = 0; y < rows; ++y) {
+    const uint32_t* m = mask.Pixels.data() + static_cast<size_t>(y) * width;
+    const uint32_t* p = picture.Pixels.data() + static_cast<size_t>(y) * width;
+    for (int x = 0; x < width; ++x) {
+      if (m[x] == 0xFFFFFFu && p[x] == 0) continue;
+      left = std::min(left, x);
+      right = std::max(right, x + 1);
+      top = std::min(top, y);
+      bottom = y + 1;
+    }
+  }
+  if (left >= right) left = top = right = bottom = 0;
+  picture.BoxLeft = left, picture.BoxTop = top, picture.BoxRight = right;
+  picture.BoxBottom = bottom;
+  picture.MaskSerial = mask.Serial;
 }
 
 } // namespace
@@ -647,8 +683,9 @@ int DrawDib(HDC dc, int dstX, int dstY, int dstW, int dstH, int srcX, int srcY, 
   // The source: a converted copy of the whole picture, or for a picture drawn directly the
   // columns [c0, c1) of one stored row at a time, looked up into `row`.
   const bool direct = needsSource && DrawnDirectly(f);
-  const std::vector<uint32_t>* pixels =
+  Conversion* converted =
       needsSource && !direct ? &ConvertedPixels(info, f, bits, usage, palette, selected) : nullptr;
+  const std::vector<uint32_t>* pixels = converted ? &converted->Pixels : nullptr;
   uint32_t lut[256];
   std::vector<uint32_t> row;
   const uint8_t* numbers = nullptr;
@@ -708,11 +745,34 @@ int DrawDib(HDC dc, int dstX, int dstY, int dstW, int dstH, int srcX, int srcY, 
         if (MaskPending && r == Rop::Paint && !mono && held.Dst == out &&
             held.DstStride == fb->Width && held.W == n && held.H == rows) {
           MaskPending = false;
-          MaskThenPaintRect(out, fb->Width, held.Src, held.SrcStride, in, inStride, n, rows);
+          // A mask of the picture's own size, read from the same place: only the box where
+          // the pair changes anything is drawn.
+          const Conversion* mask = held.Of;
+          int i0 = 0, i1 = n, j0 = 0, j1 = rows;
+          if (mask && inStride == held.SrcStride && mask->Pixels.size() == pixels->size() &&
+              mask->Header.biWidth == converted->Header.biWidth &&
+              held.Src - mask->Pixels.data() == in - pixels->data()) {
+            FindChangingBox(*converted, *mask, f.Width);
+            const long long c0 = srcX + run0, s0 = base + step * lo; // the first column and row
+            i0 = static_cast<int>(std::clamp<long long>(converted->BoxLeft - c0, 0, n));
+            i1 = static_cast<int>(std::clamp<long long>(converted->BoxRight - c0, i0, n));
+            const long long first =
+                step > 0 ? converted->BoxTop - s0 : s0 - converted->BoxBottom + 1;
+            const long long end = step > 0 ? converted->BoxBottom - s0 : s0 - converted->BoxTop + 1;
+            j0 = static_cast<int>(std::clamp<long long>(first, 0, rows));
+            j1 = static_cast<int>(std::clamp<long long>(end, j0, rows));
+          }
+          if (i0 < i1 && j0 < j1) {
+            const ptrdiff_t skip = j0 * inStride + i0;
+            MaskThenPaintRect(out + static_cast<ptrdiff_t>(j0) * fb->Width + i0, fb->Width,
+                              held.Src + skip, held.SrcStride, in + skip, inStride, i1 - i0,
+                              j1 - j0);
+          }
         } else {
           ApplyHeldMask();
           if (r == Rop::And && !mono) {
-            held = HeldMask{true, out, fb->Width, in, inStride, n, rows}; // still deciding
+            held =
+                HeldMask{true, out, fb->Width, in, inStride, n, rows, converted}; // still deciding
             MaskPending = true;
           } else {
             BlendRect(r, mono, out, fb->Width, in, inStride, n, rows);
