@@ -157,9 +157,9 @@ void TYachtWindow::AnimateDieToCup(int d) {
       PauseMs(StepDelay);
     }
   }
+  // Taken off its last place; the patch is saved anew when the die is next set on the table,
+  // before anything reads it.
   b.Restore(under, shownX, shownY, PatchSize, PatchSize);
-  // The patch holds the table where the flight ends, as a die set down there would leave it.
-  b.Save(under, x, y, PatchSize, PatchSize);
 }
 
 void TYachtWindow::AnimateCupShake() {
@@ -186,11 +186,12 @@ void TYachtWindow::AnimateCupShake() {
   // there stays what the board was painted with: the table under all the places is kept, and
   // the three pictures of the table with the cup at each place are made from it once, at the
   // first shake after the board was painted. A shake then copies each frame from them.
-  if (!ShakeFrames) {
+  if (!ShakeFramesMade) {
     b.Restore(under, CupArea.Left, y, w, h);
     if (!ShakeBackground) ShakeBackground = std::make_unique<TBitmap>(b.Dc, Span, h);
     b.Save(ShakeBackground.get(), Left, y, Span, h);
-    ShakeFrames = std::make_unique<TBitmap>(b.Dc, 3 * Span, h);
+    if (!ShakeFrames) ShakeFrames = std::make_unique<TBitmap>(b.Dc, 3 * Span, h);
+    ShakeFramesMade = true;
     b.Use(ShakeBackground.get());
     HBITMAP oldBitmap = SelectObject(frames, ShakeFrames->GetHandle());
     for (int x : {Left, ShakeX[1], Right}) {
