@@ -110,8 +110,9 @@ public:
   std::unique_ptr<TBitmap> CupBackground;
   std::unique_ptr<TBitmap> ShakeBackground; // the table under every place of the shaking cup
   // The table there with the cup at each of its three places, side by side; made at the first
-  // shake after each painting of the board.
+  // shake after each painting of the board (ShakeFramesMade says whether they are).
   std::unique_ptr<TBitmap> ShakeFrames;
+  bool ShakeFramesMade = false;
   std::unique_ptr<TDib> HandOverPicture;
   Die Dice[DiceRoom + 1] = {};                // 1 to 10
   TablePlace TablePlaces[NumPlaces + 1] = {}; // 1 to 20

@@ -92,7 +92,7 @@ HFONT TYachtWindow::CreateSheetFont() {
 }
 
 void TYachtWindow::Paint(HDC dc, bool, RECT&) {
-  ShakeFrames.reset(); // made again from the table as painted now
+  ShakeFramesMade = false; // made again from the table as painted now
   {
     BoardDC b(*this, dc);
     StretchDIBits(dc, 0, 0, 632, 434, 0, 0, 632, 434, TablePicture->GetBits(),

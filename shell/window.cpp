@@ -175,6 +175,7 @@ void TYachtWindow::ReleaseResources() {
   CupBackground.reset();
   ShakeBackground.reset();
   ShakeFrames.reset();
+  ShakeFramesMade = false;
   HandOverPicture.reset();
   for (HCURSOR* c : {&SheetCursor, &TableCursor, &CupCursor, &HandOverCursor}) {
     if (*c) DestroyCursor(*c);
