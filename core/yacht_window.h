@@ -50,6 +50,8 @@ struct SoundBuffer {
   plat::SoundBufferExtent Extent; // what the player was told of it; goes before Memory does
 };
 
+struct SheetDC;
+
 class TYachtWindow : public TFrameWindow, public TMci {
 public:
   TYachtWindow(TWindow* parent, const char* title);
@@ -132,6 +134,12 @@ public:
   // last drawn blank (empty when left >= right); all of it until it is first drawn.
   int ScoreInkLeft = 0, ScoreInkRight = 0x7FFF;
   int TotalInkLeft = 0, TotalInkRight = 0x7FFF; // the same for the total line
+  // Each seat's label on the total line as first written there on the bare line.
+  struct KeptLabel {
+    std::string Text;
+    std::unique_ptr<TBitmap> Bitmap;
+  };
+  KeptLabel TotalLabels[5];
   HPEN PipPen = nullptr;
   HBRUSH PipBrush = nullptr;
   // The part of a die where its pips go, as each face (1 to 6) was first drawn there, and
@@ -240,6 +248,7 @@ public:
                      bool labels, int from, int to);
   void DrawBlankSheet(HDC dc);
   void NoteScoreInk(int left, int right);
+  void WriteTotalLabel(SheetDC& s, int seat, const std::string& label, int width);
   void DrawTotalLine(Flag erase);
   void DrawHandOverPicture();
   void MoveCheckMark(int position, UINT chosen, UINT partner);

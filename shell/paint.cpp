@@ -233,8 +233,8 @@ void TYachtWindow::DrawTotalLine(Flag erase) {
       seat == 0 ? std::string("Computer")
                 : std::string(NameEntry[seat - 1], strnlen(NameEntry[seat - 1], NameSize));
   label += "'s Total:";
-  s.Write(335, 375, label, ScoreColour);
   int L = s.Width(label);
+  WriteTotalLabel(s, seat, label, L);
   std::string previous = std::to_string(PreviousTotals[seat]);
   std::string total = std::to_string(ScoreSheets[seat].Total);
   int w1 = s.Width(previous), w2 = s.Width(total);
@@ -242,6 +242,36 @@ void TYachtWindow::DrawTotalLine(Flag erase) {
   s.Write(375 + L - w2, 375, total, ScoreColour);
   Widen(TotalInkLeft, TotalInkRight, 335, 335 + L);
   Widen(TotalInkLeft, TotalInkRight, 375 + L - std::max(w1, w2), 375 + L);
+}
+
+// A seat's label on the bare total line is the same pixels every time: kept from its first
+// drawing wholly inside the window (the letters stay inside their measured cell) and copied
+// from then on.
+void TYachtWindow::WriteTotalLabel(SheetDC& s, int seat, const std::string& label, int width) {
+  KeptLabel& kept = TotalLabels[seat];
+  SIZE cell;
+  GetTextExtentPoint(s.Dc, label.c_str(), static_cast<int>(label.size()), &cell);
+  const int height = cell.cy;
+  if (kept.Bitmap && kept.Text == label) {
+    HDC mem = CreateCompatibleDC(s.Dc);
+    HBITMAP old = SelectObject(mem, kept.Bitmap->GetHandle());
+    BitBlt(s.Dc, 335, 375, width, height, mem, 0, 0, SRCCOPY);
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    return;
+  }
+  s.Write(335, 375, label, ScoreColour);
+  RECT client;
+  GetClientRect(GetHandle(), &client);
+  if (width <= 0 || height <= 0 || 335 + width > client.right || 375 + height > client.bottom)
+    return;
+  kept.Text = label;
+  kept.Bitmap = std::make_unique<TBitmap>(s.Dc, width, height);
+  HDC mem = CreateCompatibleDC(s.Dc);
+  HBITMAP old = SelectObject(mem, kept.Bitmap->GetHandle());
+  BitBlt(mem, 0, 0, width, height, s.Dc, 335, 375, SRCCOPY);
+  SelectObject(mem, old);
+  DeleteDC(mem);
 }
 
 void TYachtWindow::DrawHandOverPicture() {

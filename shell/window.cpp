@@ -176,6 +176,7 @@ void TYachtWindow::ReleaseResources() {
   ShakeBackground.reset();
   ShakeFrames.reset();
   ShakeFramesMade = false;
+  for (auto& label : TotalLabels) label = {};
   HandOverPicture.reset();
   for (HCURSOR* c : {&SheetCursor, &TableCursor, &CupCursor, &HandOverCursor}) {
     if (*c) DestroyCursor(*c);
