@@ -22,9 +22,13 @@
 #include <QThread>
 #include <QTimer>
 
+#include <xcb/xcb.h>
+
 #include <algorithm>
 #include <cmath>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <thread>
 
@@ -103,22 +107,147 @@ QStyle* BarStyle() {
 
 // ---- the client area ------------------------------------------------------------------------
 
+namespace {
+
+xcb_connection_t* XConnection() {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  return x11 ? x11->connection() : nullptr;
+}
+
+// The visual the X server's screens draw windows with, when it takes the framebuffer's pixels
+// as they are: 32 bits a pixel, least significant byte first, blue, green and red in its low
+// three bytes (as the framebuffer keeps them). 0 when it does not.
+uint32_t VisualTakingPixels(xcb_connection_t* c) {
+  const xcb_setup_t* setup = xcb_get_setup(c);
+  if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST) return 0;
+  bool wide = false;
+  for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
+    if (f.data->depth == 24) wide = f.data->bits_per_pixel == 32;
+  if (!wide) return 0;
+  uint32_t visual = 0;
+  for (auto s = xcb_setup_roots_iterator(setup); s.rem; xcb_screen_next(&s)) {
+    bool fits = false;
+    for (auto d = xcb_screen_allowed_depths_iterator(s.data); d.rem; xcb_depth_next(&d)) {
+      if (d.data->depth != 24) continue;
+      for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v))
+        fits |= v.data->visual_id == s.data->root_visual &&
+                v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR && v.data->red_mask == 0xFF0000u &&
+                v.data->green_mask == 0xFF00u && v.data->blue_mask == 0xFFu;
+    }
+    if (!fits || (visual && visual != s.data->root_visual)) return 0;
+    visual = s.data->root_visual;
+  }
+  return visual;
+}
+
+// Whole scale factors (the desktops' own factors, which the start rounds to whole ones) stay
+// crisp: each framebuffer pixel becomes a square block of screen pixels.
+bool Whole(qreal ratio) { return std::abs(ratio - std::round(ratio)) < 1e-6; }
+
+} // namespace
+
 ClientWidget::ClientWidget(Window& w, QWidget* parent) : QWidget(parent), Win(w) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
   setMinimumSize(1, 1);
+  if (xcb_connection_t* c = XConnection();
+      c && VisualTakingPixels(c) && Whole(devicePixelRatioF())) {
+    Direct = true;
+    setAttribute(Qt::WA_NativeWindow);
+    setAttribute(Qt::WA_PaintOnScreen);
+    setAttribute(Qt::WA_NoSystemBackground);
+  }
+}
+
+ClientWidget::~ClientWidget() {
+  if (Gc)
+    if (xcb_connection_t* c = XConnection()) xcb_free_gc(c, Gc);
+}
+
+QPaintEngine* ClientWidget::paintEngine() const {
+  return Direct ? nullptr : QWidget::paintEngine();
+}
+
+void ClientWidget::ShowDirect(const QRect& area) {
+  xcb_connection_t* c = XConnection();
+  const auto window = static_cast<xcb_window_t>(winId());
+  if (!Gc) {
+    // Qt may have given the window another visual than the screen's: then Qt draws it.
+    auto* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
+    auto* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+    const bool fits = a && g && a->visual == VisualTakingPixels(c) && g->depth == 24;
+    std::free(a);
+    std::free(g);
+    if (!fits) {
+      Direct = false;
+      setAttribute(Qt::WA_PaintOnScreen, false);
+      update();
+      return;
+    }
+    Gc = xcb_generate_id(c);
+    xcb_create_gc(c, Gc, window, 0, nullptr);
+  }
+  const int scale = std::max(1, static_cast<int>(std::lround(devicePixelRatioF())));
+  const Framebuffer& fb = Win.Client;
+  const QRect pixels(0, 0, fb.Width, fb.Height);
+  const QRect image = area.intersected(pixels);
+  if (!image.isEmpty()) {
+    // A few rows a request, each request within what the server accepts.
+    const int width = image.width() * scale;
+    const size_t most = static_cast<size_t>(xcb_get_maximum_request_length(c)) * 4 - 64;
+    const int chunk = static_cast<int>(std::clamp<size_t>(most / (size_t(width) * 4), 1, 16));
+    Rows.resize(static_cast<size_t>(width) * chunk);
+    const int top = image.top() * scale, bottom = (image.bottom() + 1) * scale;
+    for (int y = top; y < bottom; y += chunk) {
+      const int rows = std::min(chunk, bottom - y);
+      for (int j = 0; j < rows; ++j) {
+        const uint32_t* src =
+            fb.Pixels.data() + static_cast<size_t>((y + j) / scale) * fb.Width + image.left();
+        uint32_t* dst = Rows.data() + static_cast<size_t>(j) * width;
+        if (scale == 1)
+          std::memcpy(dst, src, static_cast<size_t>(width) * sizeof *dst);
+        else
+          for (int x = 0; x < width; ++x) dst[x] = src[x / scale];
+      }
+      xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, Gc, static_cast<uint16_t>(width),
+                    static_cast<uint16_t>(rows), static_cast<int16_t>(image.left() * scale),
+                    static_cast<int16_t>(y), 0, 24,
+                    static_cast<uint32_t>(static_cast<size_t>(width) * rows * sizeof(uint32_t)),
+                    reinterpret_cast<const uint8_t*>(Rows.data()));
+    }
+  }
+  // Beyond the framebuffer (a resize not followed yet): the window background.
+  const QRegion rest = QRegion(area).subtracted(QRegion(pixels));
+  if (!rest.isEmpty()) {
+    const uint32_t white = 0xFFFFFFu;
+    xcb_change_gc(c, Gc, XCB_GC_FOREGROUND, &white);
+    std::vector<xcb_rectangle_t> rects;
+    for (const QRect& r : rest)
+      rects.push_back({static_cast<int16_t>(r.x() * scale), static_cast<int16_t>(r.y() * scale),
+                       static_cast<uint16_t>(r.width() * scale),
+                       static_cast<uint16_t>(r.height() * scale)});
+    xcb_poly_fill_rectangle(c, window, Gc, static_cast<uint32_t>(rects.size()), rects.data());
+  }
+  xcb_flush(c);
 }
 
 void ClientWidget::paintEvent(QPaintEvent* e) {
+  if (Direct) {
+    ShowDirect(e->rect());
+    if (Direct) {
+      TraceMark("shown");
+      return;
+    }
+  }
   QPainter p(this);
-  // Whole scale factors (the desktops' own factors, which the start rounds to whole ones) stay
-  // crisp: each framebuffer pixel becomes a square block of screen pixels. A fractional factor
-  // (only a QT_SCALE_FACTOR such as 1.5 gives one) would make those blocks one and two pixels
-  // wide by turns, which tears thin lines and letters: there the board is scaled smoothly, and
-  // always whole, so that no seam shows where one painted part meets another.
+  // A fractional factor (only a QT_SCALE_FACTOR such as 1.5 gives one) would make the blocks
+  // of whole factors one and two pixels wide by turns, which tears thin lines and letters: there
+  // the board is scaled smoothly, and always whole, so that no seam shows where one painted
+  // part meets another.
   const qreal ratio = devicePixelRatioF();
-  const bool whole = std::abs(ratio - std::round(ratio)) < 1e-6;
+  const bool whole = Whole(ratio);
   p.setRenderHint(QPainter::SmoothPixmapTransform, !whole);
   const Framebuffer& fb = Win.Client;
   const QRect pixels(0, 0, fb.Width, fb.Height);

@@ -29,6 +29,7 @@ namespace plat::qt {
 class ClientWidget : public QWidget {
 public:
   ClientWidget(Window& w, QWidget* parent);
+  ~ClientWidget() override;
   Window& Win;
   // A size the window manager gave us that the framebuffer has not followed yet: applied
   // between handlers only, so that no drawing sees its surface change under it.
@@ -42,10 +43,21 @@ protected:
   void keyPressEvent(QKeyEvent* e) override;
   void keyReleaseEvent(QKeyEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  // Null while the area is shown straight from the framebuffer (below): Qt does not paint it.
+  QPaintEngine* paintEngine() const override;
 
 private:
-  // A few rows of the framebuffer at a time in the form Qt draws (opaque 32-bit), instead of a
-  // copy of all of it: the board is drawn from framebuffer rows through this strip.
+  // Sends the framebuffer's pixels under the area (client coordinates) to the X server.
+  void ShowDirect(const QRect& area);
+
+  // On X11 the area is a window of its own that the framebuffer's pixels are sent to as they
+  // are: Qt's window image (its backing store) then holds only the menu bar, instead of a
+  // second copy of the whole board.
+  bool Direct = false;
+  uint32_t Gc = 0; // the X graphics context the pixels are sent with
+  std::vector<uint32_t> Rows;
+  // Elsewhere, a few rows of the framebuffer at a time in the form Qt draws (opaque 32-bit),
+  // instead of a copy of all of it: the board is drawn from framebuffer rows through this strip.
   QImage Strip;
 };
 
