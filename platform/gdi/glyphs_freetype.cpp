@@ -2,6 +2,7 @@
 // faces found through fontconfig, glyphs from FreeType with hinted advances. Faces and glyphs
 // are cached for the program's life.
 #include "platform/files/game_files.h"
+#include "platform/files/mapped_file.h"
 #include "platform/files/names.h"
 #include "platform/gdi/glyphs.h"
 
@@ -156,7 +157,12 @@ SizedFace* Open(const LOGFONT& lf) {
 
   auto sized = std::make_unique<SizedFace>();
   FT_Face face = nullptr;
-  if (FT_New_Face(Library(), m.File.c_str(), m.Index, &face) != 0) return nullptr;
+  // Read from the one mapping of the file that the desktop's widgets use too.
+  const MappedFile bytes = MapFileOnce(m.File);
+  if (bytes.Data ? FT_New_Memory_Face(Library(), bytes.Data, static_cast<FT_Long>(bytes.Size),
+                                      m.Index, &face) != 0
+                 : FT_New_Face(Library(), m.File.c_str(), m.Index, &face) != 0)
+    return nullptr;
   sized->Source = face;
   sized->Family = face->family_name ? face->family_name : "";
   sized->Embolden = m.Embolden;

@@ -3,11 +3,15 @@
 #include "platform/backends/qt/qt_backend.h"
 #include "platform/win/codepage.h"
 
+#include "platform/files/game_files.h"
+#include "platform/files/mapped_file.h"
+#include "platform/gdi/gdi.h"
 #include "platform/win/dialog_model.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -51,9 +55,26 @@ QPoint ClientOrigin(Window* owner) {
 // Qt puts the program's name into an empty title; the box or dialog asked for none.
 QString Caption(const QString& text) { return text.isEmpty() ? QStringLiteral(" ") : text; }
 
+// The faces that come with the programs are given to Qt from the mapping the text layer reads
+// them from: the boxes and dialogs then draw with the very files the platform measured their
+// text with, and the system's copies of the same fonts are not mapped beside them.
+void UseBundledFonts() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  for (const std::string& name : BundledFontFiles()) {
+    const std::string path = FindGameFile(name);
+    const MappedFile file = path.empty() ? MappedFile{} : MapFileOnce(path);
+    if (file.Data)
+      QFontDatabase::addApplicationFontFromData(QByteArray::fromRawData(
+          reinterpret_cast<const char*>(file.Data), static_cast<qsizetype>(file.Size)));
+  }
+}
+
 // The Qt font for a platform font: the face it resolved to, at its pixel size, so that the
 // widgets draw the text the platform measured.
 QFont FontFor(const LOGFONT& lf) {
+  UseBundledFonts();
   HFONT h = CreateFontIndirect(&lf);
   QFont f(QString::fromStdString(ResolvedFontFamily(h)));
   DeleteObject(h);
