@@ -1,6 +1,7 @@
 // Pointers and icons from the program's resources (.cur and .ico images), and the system's own.
 #include "platform/backend.h"
 #include "platform/files/byte_order.h"
+#include "platform/files/pixel_runs.h"
 #include "platform/gdi/gdi.h"
 #include "platform/res/resources.h"
 #include "platform/win/window.h"
@@ -125,12 +126,9 @@ bool ParseIconSizes(const uint8_t* data, size_t size, std::vector<IconObject::Re
     if (size - at < 2) return false;
     unsigned n = Le16(data + at);
     at += 2;
-    if (n == 0 || n > 1024 || (size - at) / 4 / n < n) return false;
+    if (n == 0 || n > 1024) return false;
     IconObject::Rendition r{int(n), std::vector<uint32_t>(size_t(n) * n)};
-    for (uint32_t& p : r.Pixels) {
-      p = Le32(data + at);
-      at += 4;
-    }
+    if (!ReadPixelRuns(data, size, at, r.Pixels.data(), r.Pixels.size())) return false;
     sizes.push_back(std::move(r));
   }
   for (auto& r : sizes) out.push_back(std::move(r));

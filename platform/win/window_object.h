@@ -85,7 +85,8 @@ struct IconObject {
 // "NAME.sizes" renditions; null when there is none.
 IconObject* LoadProgramIcon(const char* name);
 // Reads an icon set: a 16-bit count, then per rendition a 16-bit size (1 to 1024) and its
-// pixels, little-endian. Answers false, with nothing added, for a set that is cut short.
+// pixels as runs (platform/files/pixel_runs.h), little-endian. Answers false, with nothing
+// added, for a set that is cut short or whose runs do not fill a rendition exactly.
 bool ParseIconSizes(const uint8_t* data, size_t size, std::vector<IconObject::Rendition>& out);
 } // namespace plat
 

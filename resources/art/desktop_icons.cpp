@@ -5,6 +5,7 @@
 #include "desktop_icons.h"
 
 #include "platform/files/byte_order.h"
+#include "platform/files/pixel_runs.h"
 #include "platform/gdi/png.h"
 
 #include <algorithm>
@@ -234,7 +235,7 @@ std::vector<uint8_t> IconSet(const std::vector<Argb>& images) {
   plat::AppendLe16(out, uint16_t(images.size()));
   for (const Argb& img : images) {
     plat::AppendLe16(out, uint16_t(img.Size));
-    for (uint32_t p : img.Px) plat::AppendLe32(out, p);
+    plat::AppendPixelRuns(out, img.Px.data(), img.Px.size());
   }
   return out;
 }
