@@ -29,6 +29,7 @@
 #include <utility>
 #include <fcntl.h>
 #include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 namespace plat::audio {
@@ -131,6 +132,12 @@ void Fill(int16_t* block, int frames) {
 // there is room for the next, until the keeper asks it to stop.
 void Play(OutputDevice* device) {
   ::pthread_setname_np(::pthread_self(), "dm-audio");
+  // A file or pipe whose reader has gone fails the write, which ends the device, rather than
+  // ending the program.
+  sigset_t pipe;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  ::pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
   std::vector<int16_t> block(static_cast<size_t>(FramesPerBlock) * 2);
   std::unique_ptr<OutputDevice> lost; // stands in for a device that went away
   while (!PlayerStops.load()) {

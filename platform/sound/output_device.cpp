@@ -110,10 +110,16 @@ private:
   Pace Paced;
 };
 
+// ALSA's complaints (every card it could not find, at each opening while there is none): the
+// game says nothing about its sound hardware.
+void Unheard(const char*, int, const char*, int, const char*, ...) {}
+
 class AlsaDevice : public OutputDevice {
 public:
   static std::unique_ptr<OutputDevice> Open(const char* name, int rate, bool exactRate,
                                             int blockFrames) {
+    static const bool quiet = snd_lib_error_set_handler(Unheard) == 0;
+    (void)quiet;
     snd_pcm_t* pcm = nullptr;
     if (snd_pcm_open(&pcm, name, SND_PCM_STREAM_PLAYBACK, 0) < 0) return nullptr;
     std::unique_ptr<AlsaDevice> d(new AlsaDevice(pcm));

@@ -389,6 +389,51 @@ TEST(Rendering, AtAnotherRateItSoundsToItsEndAndEndsInThatBlock) {
   EXPECT_EQ(own.QuietBlocks, 0u);
 }
 
+// A device that goes away while the output is open (here the reader of the output's FIFO, gone
+// after the first block): the program lives on, and so does the output, unheard, at the pace it
+// had, so that a looping effect is still stopped and the output still goes to sleep after it.
+TEST(LostOutput, TheOutputGoesOnUnheardAtItsPace) {
+  if (plat::audio::FramesOut() > 0)
+    GTEST_SKIP() << "another test of this process opened the output";
+  const fs::path fifo =
+      fs::temp_directory_path() / ("dm-lost-" + std::to_string(::getpid()) + ".raw");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  ::setenv("DICEMERE_AUDIO", "1", 1);
+  ::setenv("DICEMERE_AUDIO_OUTPUT", ("file:" + fifo.string()).c_str(), 1);
+  ::setenv("DICEMERE_AUDIO_BLOCK_MS", "10", 1);
+  plat::InstallHeadlessBackend(0);
+  std::ifstream in("pen.wav", std::ios::binary);
+  std::vector<uint8_t> pen((std::istreambuf_iterator<char>(in)), {});
+  plat::SoundBufferExtent extent = plat::SetSoundBufferExtent(pen.data(), pen.size());
+  ASSERT_TRUE(sndPlaySound(pen.data(), SND_ASYNC | SND_NODEFAULT | SND_MEMORY | SND_LOOP));
+  // The first block comes; then the reader goes, and the next writes fail.
+  std::vector<uint8_t> buf(4096 * 4);
+  for (int i = 0; i < 1000 && ::read(reader, buf.data(), buf.size()) <= 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ::close(reader);
+  const auto start = std::chrono::steady_clock::now();
+  const uint64_t from = plat::audio::FramesOut();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const uint64_t blocks = (plat::audio::FramesOut() - from) / 4096;
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  // Still counted, at ten milliseconds a block (not as fast as it can go, not stopped).
+  EXPECT_GE(blocks, 20u);
+  EXPECT_LE(static_cast<double>(blocks), ms / 10 + 2);
+  EXPECT_TRUE(plat::audio::EffectPlaying());
+  sndPlaySound(nullptr, 0);
+  uint64_t before = 0;
+  for (int i = 0; i < 100 && plat::audio::FramesOut() != before; ++i) {
+    before = plat::audio::FramesOut();
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  }
+  EXPECT_EQ(plat::audio::FramesOut(), before) << "the output never went to sleep";
+  std::error_code ec;
+  fs::remove(fifo, ec);
+}
+
 // The same output through ALSA, into its file plugin (which writes what the device is given and
 // takes it as fast as it comes): the device is set up and written to as a card is, and every
 // frame counted while an effect plays and the quiet after it reaches it once, at each opening
