@@ -2,7 +2,7 @@
 DICEMERE_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libgl-dev qt6-wayland libxcb1-dev
-  libasound2-dev libsamplerate0-dev libpulse-dev libfluidsynth-dev libvorbis-dev
+  libasound2-dev libpulse-dev libfluidsynth-dev libvorbis-dev
   timgm6mb-soundfont
   libfreetype-dev libfontconfig-dev fonts-liberation fonts-liberation2 fonts-dejavu-core
   libpng-dev zlib1g-dev libmspack-dev mscompress nlohmann-json3-dev

@@ -11,10 +11,9 @@
 #include "platform/sound/audio.h"
 
 #include "platform/backend.h"
+#include "platform/sound/interpolation.h"
 #include "platform/sound/output_device.h"
 #include "platform/sound/wave.h"
-
-#include <samplerate.h>
 
 #include <algorithm>
 #include <atomic>
@@ -50,9 +49,6 @@ constexpr int FramesPerBlock = 4096;
 // The quiet the output plays before its device goes to sleep: long enough for a sound that
 // follows another (a roll's clatter, then the pen) not to open it anew.
 constexpr int QuietBlocksBeforeSleep = 6;
-// The converter of the effects' rates (libsamplerate's): a band-limited interpolation, as the
-// game's effects (11 kHz, 8 bits) have always been played.
-constexpr int EffectConverter = SRC_SINC_MEDIUM_QUALITY;
 
 // The effect that plays, already in the output's format. The audio thread reads it under
 // EffectLock, and nothing else is ever taken while that lock is held.
@@ -251,44 +247,34 @@ private:
   int Saved;
 };
 
-// The effect's samples in the output's format: stereo, resampled to the output's rate; empty
-// when they cannot be.
+// The effect's samples in the output's format: stereo, at the output's rate; empty when they
+// cannot be. Converted as floats, as the effects have always been: an 8-bit sample is unsigned
+// around 128, a 16-bit one signed and low byte first.
 std::vector<int16_t> Convert(const WaveSound& w) {
   const size_t frames = w.SampleBytes / (static_cast<size_t>(w.Channels) * w.Bits / 8);
   const int rate = TheFrequency;
   if (frames == 0 || frames > static_cast<size_t>(INT32_MAX / 8)) return {};
-  // As floats in [-1, 1), stereo: an 8-bit sample is unsigned around 128, a 16-bit one signed
-  // and low byte first.
+  auto sample16 = [&w](size_t i) {
+    return static_cast<int16_t>(w.Samples[2 * i] | w.Samples[2 * i + 1] << 8);
+  };
+  if (w.Bits == 16 && w.Channels == 2 && static_cast<int>(w.Rate) == rate) {
+    std::vector<int16_t> same(frames * 2);
+    for (size_t i = 0; i < same.size(); ++i) same[i] = sample16(i);
+    return same;
+  }
   std::vector<float> in(frames * 2);
   for (size_t i = 0; i < frames * w.Channels; ++i) {
-    float x = w.Bits == 8
-                  ? (w.Samples[i] - 128) / 128.0f
-                  : static_cast<int16_t>(w.Samples[2 * i] | w.Samples[2 * i + 1] << 8) / 32768.0f;
+    const float x = w.Bits == 8 ? w.Samples[i] * 0.0078125f - 1.0f : sample16(i) * (1.0f / 32768);
     if (w.Channels == 2)
       in[i] = x;
     else
       in[2 * i] = in[2 * i + 1] = x;
   }
-  std::vector<float> out;
-  if (static_cast<int>(w.Rate) == rate) {
-    out.swap(in);
-  } else {
-    const double ratio = static_cast<double>(rate) / w.Rate;
-    out.resize(static_cast<size_t>(std::ceil(frames * ratio)) * 2);
-    SRC_DATA d{};
-    d.data_in = in.data();
-    d.input_frames = static_cast<long>(frames);
-    d.data_out = out.data();
-    d.output_frames = static_cast<long>(out.size() / 2);
-    d.src_ratio = ratio;
-    d.end_of_input = 1;
-    if (src_simple(&d, EffectConverter, 2) != 0) return {};
-    out.resize(static_cast<size_t>(d.output_frames_gen) * 2);
-  }
-  std::vector<int16_t> samples(out.size());
-  for (size_t i = 0; i < out.size(); ++i)
-    samples[i] =
-        static_cast<int16_t>(std::lrint(std::clamp(out[i] * 32767.0f, -32768.0f, 32767.0f)));
+  if (static_cast<int>(w.Rate) != rate)
+    in = Interpolate(in.data(), frames, 2, static_cast<int>(w.Rate), rate);
+  std::vector<int16_t> samples(in.size());
+  for (size_t i = 0; i < in.size(); ++i)
+    samples[i] = static_cast<int16_t>(std::lrint(std::clamp(in[i], -1.0f, 1.0f) * 32767.0f));
   return samples;
 }
 

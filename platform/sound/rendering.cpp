@@ -4,11 +4,13 @@
 #include "platform/files/game_files.h"
 #include "platform/sound/piece_rendering.h"
 
-#include <samplerate.h>
+#include "platform/sound/interpolation.h"
+
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -107,11 +109,6 @@ int Decode(Pass& p, int16_t* out, int frames) {
 
 // The size of the blocks decoded for the resampler, at the rendering's rate.
 constexpr int ResampleBlock = 1024;
-// The music's converter of rates: a rendering is resampled only when the device will not take
-// its rate, and then all through the piece on the audio thread, so the cheapest of the
-// band-limited ones (its pass band reaches 80 % of the rendering's highest frequency, above
-// what the game's instruments play).
-constexpr int MusicConverter = SRC_SINC_FASTEST;
 
 } // namespace
 
@@ -132,17 +129,14 @@ struct RenderedPiece::Impl {
   std::unique_ptr<Pass> Current; // the pass whose end is watched; kept while stopped
   std::unique_ptr<Pass> Tail;    // a pass past the piece's end, still ringing
   bool Playing = false;
-  SRC_STATE* Resampler = nullptr;
+  std::unique_ptr<audio::RateStream> Resampler;
   std::vector<int16_t> Decoded, Mixed;
-  std::vector<float> MixedFloat, Resampled;
+  std::vector<float> Resampled;
 
   // The resampler's source: the next block mixed at the rendering's rate.
-  static long Supply(void* self, float** data) {
-    Impl& p = *static_cast<Impl*>(self);
-    p.Mix(p.Mixed.data(), ResampleBlock);
-    src_short_to_float_array(p.Mixed.data(), p.MixedFloat.data(), ResampleBlock * 2);
-    *data = p.MixedFloat.data();
-    return ResampleBlock;
+  void Supply(std::vector<float>& frames) {
+    Mix(Mixed.data(), ResampleBlock);
+    for (int16_t x : Mixed) frames.push_back(x * (1.0f / 32768));
   }
 
   // Mixes `frames` frames at the rendering's rate: the tail, and the playing pass on top.
@@ -169,16 +163,12 @@ RenderedPiece::RenderedPiece(Rendering rendering, int outputRate) : P(std::make_
     P->EndAtOutput = (P->Source.EndFrame * static_cast<uint64_t>(outputRate) +
                       static_cast<uint64_t>(P->Source.Rate) / 2) /
                      static_cast<uint64_t>(P->Source.Rate);
-    int error = 0;
-    P->Resampler = src_callback_new(Impl::Supply, MusicConverter, 2, &error, P.get());
+    P->Resampler = std::make_unique<audio::RateStream>(2, P->Source.Rate, outputRate);
     P->Mixed.resize(ResampleBlock * 2);
-    P->MixedFloat.resize(ResampleBlock * 2);
   }
 }
 
-RenderedPiece::~RenderedPiece() {
-  if (P->Resampler) src_delete(P->Resampler);
-}
+RenderedPiece::~RenderedPiece() = default;
 
 bool RenderedPiece::Start() {
   auto pass = OpenPass(P->Source.Path);
@@ -200,7 +190,7 @@ bool RenderedPiece::Resume() {
 void RenderedPiece::Stop() {
   P->Playing = false;
   P->Tail.reset();
-  if (P->Resampler) src_reset(P->Resampler);
+  if (P->Resampler) P->Resampler->Reset();
 }
 
 bool RenderedPiece::Sounding() const { return P->Playing || P->Tail; }
@@ -220,10 +210,10 @@ bool RenderedPiece::Render(int16_t* frames, int count) {
   } else {
     if (p.Resampled.size() < static_cast<size_t>(count) * 2)
       p.Resampled.resize(static_cast<size_t>(count) * 2);
-    const double ratio = static_cast<double>(p.OutputRate) / p.Source.Rate;
-    long got = std::max(src_callback_read(p.Resampler, ratio, count, p.Resampled.data()), 0L);
-    src_float_to_short_array(p.Resampled.data(), frames, static_cast<int>(got) * 2);
-    if (got < count) std::memset(frames + got * 2, 0, static_cast<size_t>(count - got) * 4);
+    p.Resampler->Read(p.Resampled.data(), count, [&p](std::vector<float>& f) { p.Supply(f); });
+    for (size_t i = 0; i < static_cast<size_t>(count) * 2; ++i)
+      frames[i] =
+          static_cast<int16_t>(std::lrint(std::clamp(p.Resampled[i], -1.0f, 1.0f) * 32767.0f));
   }
   // A rendering shorter than its stated end ends where its samples do.
   if (watched && watched->Over && !watched->Ended) ended = true;
