@@ -302,7 +302,7 @@ inline void IdempotentRows(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* c
   for (int j = 0; j < h; ++j, dst += dstStride) {
     if (w < 8) {
       for (int i = 0; i < w; ++i) {
-        Pixels8 d{dst[i]}, s[N];
+        Pixels8 d{dst[i]}, s[N]{};
         for (int k = 0; k < N; ++k) s[k] = Pixels8{src[k][i]};
         op(d, s);
         dst[i] = d[0];
@@ -318,7 +318,7 @@ inline void IdempotentRows(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* c
         op(last, lastSrc);
       }
       for (int i = 0; i + 8 <= w; i += 8) {
-        Pixels8 d, s[N];
+        Pixels8 d, s[N]{};
         load(d, dst + i);
         for (int k = 0; k < N; ++k) load(s[k], src[k] + i);
         op(d, s);

@@ -64,10 +64,13 @@ HBITMAP BitmapOf(const TDib& dib, const TPalette* palette, const std::vector<RGB
   };
   static Last last;
   const auto* raw = static_cast<const uint8_t*>(dib.GetBits());
-  std::vector<uint8_t> key(sizeof(BITMAPINFOHEADER) + sizeof lut + f.BitsSize);
-  std::memcpy(key.data(), dib.GetInfoHeader(), sizeof(BITMAPINFOHEADER));
-  std::memcpy(key.data() + sizeof(BITMAPINFOHEADER), lut, sizeof lut);
-  if (f.BitsSize) std::memcpy(key.data() + sizeof(BITMAPINFOHEADER) + sizeof lut, raw, f.BitsSize);
+  std::vector<uint8_t> key;
+  key.reserve(sizeof(BITMAPINFOHEADER) + sizeof lut + f.BitsSize);
+  const auto* header = reinterpret_cast<const uint8_t*>(dib.GetInfoHeader());
+  const auto* colours = reinterpret_cast<const uint8_t*>(lut);
+  key.insert(key.end(), header, header + sizeof(BITMAPINFOHEADER));
+  key.insert(key.end(), colours, colours + sizeof lut);
+  if (f.BitsSize) key.insert(key.end(), raw, raw + f.BitsSize);
   if (key == last.Key && last.Pixels.size() == b->Fb.Pixels.size()) {
     b->Fb.Pixels = last.Pixels;
     return b;
