@@ -170,7 +170,7 @@ def stop_child(proc):
     try:
         with open("/proc/%d/task/%d/children" % (proc.pid, proc.pid)) as f:
             for pid in f.read().split():
-                os.kill(int(pid), signal.SIGKILL)  # SDL turns SIGTERM into a quit event
+                os.kill(int(pid), signal.SIGKILL)  # at once, whatever it would do on SIGTERM
     except (FileNotFoundError, ProcessLookupError):
         pass
     proc.wait(timeout=30)
