@@ -1,7 +1,7 @@
 // dm-replay never plays a sound: the headless backend records each effect and each piece of
 // music instead. So the program carries no audio device layer and no decoder of the music's
-// rendering, and does not load SDL2, libvorbis and the fifty-odd libraries they bring, which
-// cost each run more instructions than a whole game's text. In their place: an output that is
+// rendering, and does not load the sound libraries, libvorbis and the libraries they bring,
+// which cost each run more instructions than a whole game's text. In their place: an output that is
 // never there, and a rendering that is never found (platform/sound/absent/no_rendering.cpp).
 #include "platform/sound/audio.h"
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The game reaches its host only through the platform's own calls: no file of core/, computer/,
 # shell/, records/ or installer/ includes, even through other headers, the backend table, a
-# backend, Qt or SDL. (The host's clocks, random numbers, files and environment are refused by
+# backend, Qt or a sound library. (The host's clocks, random numbers, files and environment are refused by
 # the compiler itself: platform/forbidden.h, tested by forbidden_calls.cmake.)
 #
 #   check_game_seams.sh SOURCE_DIR [COMPILER]
@@ -22,7 +22,7 @@ mapfile -t files < <(find core computer shell records -name '*.cpp' -o -name '*.
                      grep -vE '^shell/(main|web_main)\.cpp$')
 [ ${#files[@]} -gt 0 ] || fail "no game sources found under $src"
 
-forbidden_header='(^|/)platform/backend\.h$|(^|/)platform/backends/|/(qt6|Qt[A-Za-z]*)/|/SDL2?/'
+forbidden_header='(^|/)platform/backend\.h$|(^|/)platform/backends/|/(qt6|Qt[A-Za-z]*)/|/(SDL2?|alsa|pulse)/'
 for f in "${files[@]}"; do
   deps=$("$cxx" -std=c++20 -I. -M -x c++ "$f" 2>&1) || { fail "$f: does not preprocess: $deps"; continue; }
   bad=$(printf '%s\n' "$deps" | tr ' \\' '\n\n' | grep -E "$forbidden_header" | sort -u)
