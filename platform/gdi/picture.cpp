@@ -21,6 +21,26 @@ const ResourceEntry* Lookup(TResId id) {
                        : FindResource(ResourceType::Bitmap, id.Name);
 }
 
+// The pixels of the last bitmap made from a picture, and what they were made from.
+struct LastBitmap {
+  const uint8_t* Bits = nullptr; // none kept
+  BITMAPINFOHEADER Header{};
+  uint32_t Lut[256] = {};
+  std::vector<uint32_t> Pixels;
+};
+LastBitmap& Last() {
+  static LastBitmap last;
+  return last;
+}
+// A picture that goes takes what was made from its bits with it: the memory may hold another
+// picture's next.
+void ForgetLast(const void* bits) {
+  LastBitmap& last = Last();
+  if (!bits || last.Bits != bits) return;
+  last.Bits = nullptr;
+  std::vector<uint32_t>().swap(last.Pixels);
+}
+
 // The picture's pixels as a screen bitmap: its own colours, or, once its table holds palette
 // indices, the colours of those palette entries (the loaded colours when no palette is given).
 HBITMAP BitmapOf(const TDib& dib, const TPalette* palette, const std::vector<RGBQUAD>& original) {
@@ -56,22 +76,14 @@ HBITMAP BitmapOf(const TDib& dib, const TPalette* palette, const std::vector<RGB
     }
   }
   // The same picture often makes several bitmaps in a row (a save-under patch for each die
-  // and each place on the table): the last one's pixels are kept under everything they come
-  // from, the header, the colours and the bits themselves, and copied when asked for again.
-  struct Last {
-    std::vector<uint8_t> Key;
-    std::vector<uint32_t> Pixels;
-  };
-  static Last last;
+  // and each place on the table): the last one's pixels are kept and copied when asked for
+  // again. A picture's bits stay as they are while it lives, so where they are, the header and
+  // the colours say what the pixels are; the picture's end forgets them.
+  LastBitmap& last = Last();
   const auto* raw = static_cast<const uint8_t*>(dib.GetBits());
-  std::vector<uint8_t> key;
-  key.reserve(sizeof(BITMAPINFOHEADER) + sizeof lut + f.BitsSize);
-  const auto* header = reinterpret_cast<const uint8_t*>(dib.GetInfoHeader());
-  const auto* colours = reinterpret_cast<const uint8_t*>(lut);
-  key.insert(key.end(), header, header + sizeof(BITMAPINFOHEADER));
-  key.insert(key.end(), colours, colours + sizeof lut);
-  if (f.BitsSize) key.insert(key.end(), raw, raw + f.BitsSize);
-  if (key == last.Key && last.Pixels.size() == b->Fb.Pixels.size()) {
+  const BITMAPINFOHEADER& header = *dib.GetInfoHeader();
+  if (last.Bits && last.Bits == raw && std::memcmp(&last.Header, &header, sizeof header) == 0 &&
+      std::memcmp(last.Lut, lut, sizeof lut) == 0 && last.Pixels.size() == b->Fb.Pixels.size()) {
     b->Fb.Pixels = last.Pixels;
     return b;
   }
@@ -84,7 +96,9 @@ HBITMAP BitmapOf(const TDib& dib, const TPalette* palette, const std::vector<RGB
       out[x] = f.Indexed() ? lut[indices[static_cast<size_t>(stored) * f.Width + x]]
                            : DirectPixel(f, raw, x, stored);
   }
-  last.Key = std::move(key);
+  last.Bits = raw;
+  last.Header = header;
+  std::memcpy(last.Lut, lut, sizeof lut);
   last.Pixels = b->Fb.Pixels;
   return b;
 }
@@ -149,7 +163,10 @@ void TDib::Load(const uint8_t* data, size_t size, const char* what, bool borrow)
   Original.clear();
 }
 
-TDib::~TDib() { UnpinDibBits(Bits); }
+TDib::~TDib() {
+  ForgetLast(Bits);
+  UnpinDibBits(Bits);
+}
 
 int TDib::Width() const { return GetInfoHeader()->biWidth; }
 int TDib::Height() const {
