@@ -110,7 +110,6 @@ public:
   std::unique_ptr<TDib> CupPicture;
   std::unique_ptr<TDib> CupMask;
   std::unique_ptr<TBitmap> CupBackground;
-  std::unique_ptr<TBitmap> ShakeBackground; // the table under every place of the shaking cup
   // The table there with the cup at each of its three places, side by side; made at the first
   // shake after each painting of the board (ShakeFramesMade says whether they are).
   std::unique_ptr<TBitmap> ShakeFrames;

@@ -38,11 +38,10 @@ struct BoardDC {
     Use(bitmap);
     BitBlt(Mem, 0, 0, w, h, Dc, x, y, SRCCOPY);
   }
-  // From `from` pixels into the bitmap, for a bitmap kept of a wider area.
-  void Restore(TBitmap* bitmap, int x, int y, int w, int h, int from = 0) {
+  void Restore(TBitmap* bitmap, int x, int y, int w, int h) {
     if (!bitmap) return;
     Use(bitmap);
-    BitBlt(Dc, x, y, w, h, Mem, from, 0, SRCCOPY);
+    BitBlt(Dc, x, y, w, h, Mem, 0, 0, SRCCOPY);
   }
 
   TYachtWindow& Window;

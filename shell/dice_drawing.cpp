@@ -183,19 +183,16 @@ void TYachtWindow::AnimateCupShake() {
   HPALETTE oldPalette = SelectPalette(frames, GamePalette, FALSE);
   RealizePalette(frames);
   // Nothing but the cup is ever drawn on the table under its shaking places, and the table
-  // there stays what the board was painted with: the table under all the places is kept, and
-  // the three pictures of the table with the cup at each place are made from it once, at the
-  // first shake after the board was painted. A shake then copies each frame from them.
+  // there stays what the board was painted with: the three pictures of the table with the cup
+  // at each place are made from it once, at the first shake after the board was painted, with
+  // the cup at rest taken off. A shake then copies each frame from them.
   if (!ShakeFramesMade) {
     b.Restore(under, CupArea.Left, y, w, h);
-    if (!ShakeBackground) ShakeBackground = std::make_unique<TBitmap>(b.Dc, Span, h);
-    b.Save(ShakeBackground.get(), Left, y, Span, h);
     if (!ShakeFrames) ShakeFrames = std::make_unique<TBitmap>(b.Dc, 3 * Span, h);
     ShakeFramesMade = true;
-    b.Use(ShakeBackground.get());
     HBITMAP oldBitmap = SelectObject(frames, ShakeFrames->GetHandle());
     for (int x : {Left, ShakeX[1], Right}) {
-      BitBlt(frames, slot(x) * Span, 0, Span, h, b.Mem, 0, 0, SRCCOPY);
+      BitBlt(frames, slot(x) * Span, 0, Span, h, b.Dc, Left, y, SRCCOPY);
       DrawCup(frames, slot(x) * Span + x - Left, 0);
     }
     SelectObject(frames, oldBitmap);
@@ -215,10 +212,9 @@ void TYachtWindow::AnimateCupShake() {
   SelectObject(frames, oldBitmap);
   SelectPalette(frames, oldPalette, FALSE);
   DeleteDC(frames);
-  // The cup taken off its last place, and its own patch holding the table there, as saving at
-  // each place left it.
-  b.Restore(ShakeBackground.get(), shown, y, w, h, shown - Left);
-  b.Save(under, shown, y, w, h);
+  // The shake ends where the cup rests: taken off there, its patch still holds the table.
+  static_assert(ShakeX[3] == CupArea.Left);
+  b.Restore(under, CupArea.Left, y, w, h);
 }
 
 void TYachtWindow::AnimateLanding(const Flag (&thrown)[DiceRoom + 1]) {

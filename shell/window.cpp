@@ -173,7 +173,6 @@ void TYachtWindow::ReleaseResources() {
   CupPicture.reset();
   CupMask.reset();
   CupBackground.reset();
-  ShakeBackground.reset();
   ShakeFrames.reset();
   ShakeFramesMade = false;
   for (auto& label : TotalLabels) label = {};
