@@ -24,6 +24,19 @@ HBITMAP NewBitmap(int width, int height, bool mono) {
 }
 
 } // namespace
+
+HBITMAP NewSharedBitmap(int width, int height, std::shared_ptr<std::vector<uint32_t>> pixels) {
+  if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > MaxPixels || !pixels ||
+      pixels->size() != static_cast<size_t>(width) * height)
+    return nullptr;
+  auto* b = new BitmapObject;
+  b->Fb.Width = width;
+  b->Fb.Height = height;
+  b->Shared = std::move(pixels);
+  RegisterObject(b);
+  return b;
+}
+
 } // namespace plat
 
 using namespace plat;

@@ -207,7 +207,19 @@ Framebuffer* Surface(HDC dc) {
   if (!IsLiveDc(dc)) return nullptr;
   switch (dc->DcKind) {
   case DeviceContext::Kind::Window: return dc->Win ? &dc->Win->Client : nullptr;
-  case DeviceContext::Kind::Memory: return dc->State.Bitmap ? &dc->State.Bitmap->Fb : nullptr;
+  case DeviceContext::Kind::Memory: {
+    BitmapObject* b = dc->State.Bitmap;
+    if (!b) return nullptr;
+    if (b->Shared) {
+      // Its own pixels from here on; the last bitmap to let go of shared ones takes them over.
+      if (b->Shared.use_count() == 1)
+        b->Fb.Pixels = std::move(*b->Shared);
+      else
+        b->Fb.Pixels = *b->Shared;
+      b->Shared.reset();
+    }
+    return &b->Fb;
+  }
   default: return nullptr;
   }
 }

@@ -26,6 +26,10 @@ struct GdiObject {
 struct BitmapObject : GdiObject {
   BitmapObject() : GdiObject(Kind::Bitmap) {}
   Framebuffer Fb;
+  // Bitmaps made from one picture share its pixels (Fb.Pixels empty meanwhile) until each is
+  // first drawn into or read: Surface() gives it its own then. A save-under bitmap that is
+  // never used costs nothing beyond the one copy.
+  std::shared_ptr<std::vector<uint32_t>> Shared;
   bool Mono = false; // pixels are only ever 0x000000 or 0xFFFFFF
   DeviceContext* SelectedInto = nullptr;
 };
@@ -83,6 +87,10 @@ struct DeviceContext {
   DcState State;
   std::vector<DcState> Saved;
 };
+
+// A colour bitmap of the given pixels (width x height of them), shared with whoever else holds
+// them until it is first used; nullptr for a size no bitmap can have.
+HBITMAP NewSharedBitmap(int width, int height, std::shared_ptr<std::vector<uint32_t>> pixels);
 
 // Handle checks: a handle the layer did not hand out (or already deleted) is refused.
 bool IsLiveDc(HDC dc);

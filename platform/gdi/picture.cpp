@@ -5,6 +5,7 @@
 #include "platform/res/resources.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -26,7 +27,7 @@ struct LastBitmap {
   const uint8_t* Bits = nullptr; // none kept
   BITMAPINFOHEADER Header{};
   uint32_t Lut[256] = {};
-  std::vector<uint32_t> Pixels;
+  std::shared_ptr<std::vector<uint32_t>> Pixels; // shared with the bitmaps made of them
 };
 LastBitmap& Last() {
   static LastBitmap last;
@@ -38,7 +39,7 @@ void ForgetLast(const void* bits) {
   LastBitmap& last = Last();
   if (!bits || last.Bits != bits) return;
   last.Bits = nullptr;
-  std::vector<uint32_t>().swap(last.Pixels);
+  last.Pixels.reset();
 }
 
 // The picture's pixels as a screen bitmap: its own colours, or, once its table holds palette
@@ -46,8 +47,6 @@ void ForgetLast(const void* bits) {
 HBITMAP BitmapOf(const TDib& dib, const TPalette* palette, const std::vector<RGBQUAD>& original) {
   DibFormat f;
   if (!DibFormatOf(*dib.GetInfoHeader(), f)) return nullptr;
-  HBITMAP b = CreateBitmap(f.Width, f.Height, 1, 32, nullptr);
-  if (!b) return nullptr;
   uint32_t lut[256] = {};
   if (f.Indexed()) {
     std::vector<PALETTEENTRY> entries;
@@ -76,30 +75,31 @@ HBITMAP BitmapOf(const TDib& dib, const TPalette* palette, const std::vector<RGB
     }
   }
   // The same picture often makes several bitmaps in a row (a save-under patch for each die
-  // and each place on the table): the last one's pixels are kept and copied when asked for
-  // again. A picture's bits stay as they are while it lives, so where they are, the header and
-  // the colours say what the pixels are; the picture's end forgets them.
+  // and each place on the table): they share the pixels of the first until each is used. A
+  // picture's bits stay as they are while it lives, so where they are, the header and the
+  // colours say what the pixels are; the picture's end forgets them.
   LastBitmap& last = Last();
   const auto* raw = static_cast<const uint8_t*>(dib.GetBits());
   const BITMAPINFOHEADER& header = *dib.GetInfoHeader();
-  if (last.Bits && last.Bits == raw && std::memcmp(&last.Header, &header, sizeof header) == 0 &&
-      std::memcmp(last.Lut, lut, sizeof lut) == 0 && last.Pixels.size() == b->Fb.Pixels.size()) {
-    b->Fb.Pixels = last.Pixels;
-    return b;
-  }
+  if (last.Pixels && last.Bits == raw && std::memcmp(&last.Header, &header, sizeof header) == 0 &&
+      std::memcmp(last.Lut, lut, sizeof lut) == 0)
+    return NewSharedBitmap(f.Width, f.Height, last.Pixels);
+  auto pixels = std::make_shared<std::vector<uint32_t>>(static_cast<size_t>(f.Width) * f.Height);
   const std::vector<uint8_t> indices =
       f.Indexed() ? DibIndices(f, dib.GetBits()) : std::vector<uint8_t>();
   for (int y = 0; y < f.Height; ++y) {
     const int stored = f.BottomUp ? f.Height - 1 - y : y;
-    uint32_t* out = &b->Fb.Pixels[static_cast<size_t>(y) * f.Width];
+    uint32_t* out = pixels->data() + static_cast<size_t>(y) * f.Width;
     for (int x = 0; x < f.Width; ++x)
       out[x] = f.Indexed() ? lut[indices[static_cast<size_t>(stored) * f.Width + x]]
                            : DirectPixel(f, raw, x, stored);
   }
+  HBITMAP b = NewSharedBitmap(f.Width, f.Height, pixels);
+  if (!b) return nullptr;
   last.Bits = raw;
   last.Header = header;
   std::memcpy(last.Lut, lut, sizeof lut);
-  last.Pixels = b->Fb.Pixels;
+  last.Pixels = std::move(pixels);
   return b;
 }
 

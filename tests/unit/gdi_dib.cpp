@@ -449,6 +449,61 @@ TEST(GdiDib, ScreenBitmapOfAPictureHoldsItsOwnColours) {
   check(plain, own);
 }
 
+// Bitmaps made in a row from one picture start from the same pixels: each keeps them whatever
+// is drawn into another, whichever is used first or last, and a picture's bits read again after
+// it is gone (a resource's bytes may change once no picture holds them) give their new pixels.
+TEST(GdiDib, BitmapsOfOnePictureEachKeepItsPixels) {
+  const auto table = Distinct(256);
+  static auto file = MakeBmp(3, 2, 8, table, PackRows({{1, 2, 3}, {4, 5, 6}}, 8));
+  static const plat::ResourceEntry entries[] = {
+      {plat::ResourceType::Bitmap, "TEST_PATCH", 0, file.data(), file.size()}};
+  plat::RegisterResources(entries, std::size(entries));
+  auto pixels = [](HBITMAP b) {
+    HDC mem = CreateCompatibleDC(nullptr);
+    HBITMAP old = SelectObject(mem, b);
+    std::vector<COLORREF> seen;
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 3; ++x) seen.push_back(GetPixel(mem, x, y));
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    return seen;
+  };
+  auto blacken = [](HBITMAP b) {
+    HDC mem = CreateCompatibleDC(nullptr);
+    HBITMAP old = SelectObject(mem, b);
+    BitBlt(mem, 0, 0, 3, 2, nullptr, 0, 0, BLACKNESS);
+    SelectObject(mem, old);
+    DeleteDC(mem);
+  };
+  auto picture = [&](int first) {
+    std::vector<COLORREF> p;
+    for (int k = first; k < first + 6; ++k)
+      p.push_back(RGB(table[k].rgbRed, table[k].rgbGreen, table[k].rgbBlue));
+    return p;
+  };
+  const std::vector<COLORREF> black(6, RGB(0, 0, 0));
+  {
+    TDib dib(nullptr, TResId("TEST_PATCH"));
+    std::vector<std::unique_ptr<TBitmap>> made;
+    for (int i = 0; i < 4; ++i) made.push_back(std::make_unique<TBitmap>(dib));
+    blacken(*made[1]);
+    EXPECT_EQ(pixels(*made[1]), black);
+    EXPECT_EQ(pixels(*made[0]), picture(1));
+    made[0].reset(); // let go of before it was ever drawn into
+    blacken(*made[3]);
+    EXPECT_EQ(pixels(*made[2]), picture(1));
+    EXPECT_EQ(pixels(*made[3]), black);
+    TBitmap later(dib);
+    EXPECT_EQ(pixels(later), picture(1));
+  }
+  // The same bytes, other colour numbers (each one up): a new picture of them shows those.
+  uint8_t* bits = file.data() + reinterpret_cast<const BITMAPFILEHEADER*>(file.data())->bfOffBits;
+  for (size_t i = 0; i < 2 * 4; ++i) bits[i] = static_cast<uint8_t>(bits[i] + (i % 4 < 3));
+  TDib again(nullptr, TResId("TEST_PATCH"));
+  EXPECT_EQ(pixels(TBitmap(again)), picture(2));
+  plat::ClearResources();
+}
+
 } // namespace
 
 TEST(GdiDib, UnstretchedDrawingClipsToThePictureAndTheSurface) {
