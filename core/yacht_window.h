@@ -125,8 +125,8 @@ public:
   GameRandom Random;
   bool ResourcesReleased = false;
   // The score column as it is without scores (the table's patch with the labels written on
-  // it), and the total line without its writing, drawn on first use: every redraw of either
-  // starts from a copy.
+  // it), and the total line without its writing, drawn on first use: taking the writing off
+  // either is a copy. Each keeps the columns from the leftmost one taken off to its right edge.
   std::unique_ptr<TBitmap> BlankSheet;
   std::unique_ptr<TBitmap> BlankTotalLine;
   // The columns [left, right) of the score column that scores were written in since it was
@@ -246,6 +246,8 @@ public:
   void DrawBlankPart(HDC dc, std::unique_ptr<TBitmap>& blank, int left, int top, int w, int h,
                      bool labels, int from, int to);
   void DrawBlankSheet(HDC dc);
+  // The sheet's labels, the board's point x, y put at 0, 0 of dc.
+  void WriteSheetLabels(HDC dc, int x, int y);
   void NoteScoreInk(int left, int right);
   void WriteTotalLabel(SheetDC& s, int seat, const std::string& label, int width);
   void DrawTotalLine(Flag erase);

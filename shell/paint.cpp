@@ -153,44 +153,54 @@ void Widen(int& left, int& right, int from, int to) {
 }
 } // namespace
 
+void TYachtWindow::WriteSheetLabels(HDC dc, int x, int y) {
+  HFONT oldFont = SelectObject(dc, SheetFont);
+  int oldMode = SetBkMode(dc, TRANSPARENT);
+  COLORREF oldColour = SetTextColor(dc, LabelColour);
+  for (int c = 1; c <= NumCategories; ++c)
+    TextOut(dc, 335 - x, RowTop(c) - y, SheetLabels[c].Text, SheetLabels[c].Length);
+  SetTextColor(dc, oldColour);
+  SelectObject(dc, oldFont);
+  SetBkMode(dc, oldMode);
+}
+
 // Copies the columns [from, to) of the table's rectangle (left, top, w, h) as it is kept in
-// `blank`, made at the first call: drawn where nothing clips it (the window may be smaller just
-// now), with the window's palette, so that it holds exactly the pixels the table shows there,
-// with the sheet's labels written on it when `labels` says so.
+// `blank`: drawn where nothing clips it (the window may be smaller just now), with the window's
+// palette, so that it holds exactly the pixels the table shows there, with the sheet's labels
+// written on it when `labels` says so. It keeps the columns from the leftmost one ever copied to
+// the rectangle's right edge (the scores stand at the right), and is made again, wider, when a
+// copy reaches further left.
 void TYachtWindow::DrawBlankPart(HDC dc, std::unique_ptr<TBitmap>& blank, int left, int top, int w,
                                  int h, bool labels, int from, int to) {
+  const int right = left + w;
+  from = std::max(from, left);
+  if (from >= to) return;
   HDC mem = CreateCompatibleDC(dc);
   HPALETTE oldPalette = SelectPalette(mem, GamePalette, FALSE);
   RealizePalette(mem);
   HBITMAP oldBitmap = nullptr;
-  if (!blank) {
-    blank = std::make_unique<TBitmap>(dc, w, h);
+  if (!blank || right - blank->Width() > from) {
+    const int kept = right - from;
+    blank = std::make_unique<TBitmap>(dc, kept, h);
     oldBitmap = SelectObject(mem, blank->GetHandle());
-    StretchDIBits(mem, 0, 0, w, h, left, TablePicture->Height() - top - h, w, h,
+    StretchDIBits(mem, 0, 0, kept, h, from, TablePicture->Height() - top - h, kept, h,
                   TablePicture->GetBits(), TablePicture->GetInfo(), DIB_PAL_COLORS, SRCCOPY);
-    if (labels) {
-      HFONT oldFont = SelectObject(mem, SheetFont);
-      int oldMode = SetBkMode(mem, TRANSPARENT);
-      SetTextColor(mem, LabelColour);
-      for (int c = 1; c <= NumCategories; ++c)
-        TextOut(mem, 335 - left, RowTop(c) - top, SheetLabels[c].Text, SheetLabels[c].Length);
-      SelectObject(mem, oldFont);
-      SetBkMode(mem, oldMode);
-    }
+    if (labels) WriteSheetLabels(mem, from, top);
   } else {
     oldBitmap = SelectObject(mem, blank->GetHandle());
   }
-  BitBlt(dc, from, top, to - from, h, mem, from - left, 0, SRCCOPY);
+  BitBlt(dc, from, top, to - from, h, mem, from - (right - blank->Width()), 0, SRCCOPY);
   SelectObject(mem, oldBitmap);
   SelectPalette(mem, oldPalette, FALSE);
   DeleteDC(mem);
 }
 
 void TYachtWindow::DrawBlankSheet(HDC dc) {
-  // The rectangle 550, 75, 45 x 289 the scores stand in lies within this, and so do the first
-  // strokes of two-digit scores, which start a little left of it over the labels' rules.
-  DrawBlankPart(dc, BlankSheet, SheetLeft, RowsTop, SheetRight - SheetLeft, RowsBottom - RowsTop,
-                true, SheetLeft, SheetRight);
+  // The table was just drawn whole: the labels go straight onto it, the same pixels as on the
+  // blank column kept for taking the scores off. The rectangle 550, 75, 45 x 289 the scores
+  // stand in lies within the column, and so do the first strokes of two-digit scores, which
+  // start a little left of it over the labels' rules.
+  WriteSheetLabels(dc, 0, 0);
   ScoreInkLeft = ScoreInkRight = 0;
 }
 
