@@ -15,10 +15,7 @@
 #include "platform/sound/output_device.h"
 #include "platform/sound/wave.h"
 
-#include <algorithm>
 #include <atomic>
-#include <climits>
-#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -50,16 +47,10 @@ constexpr int FramesPerBlock = 4096;
 // follows another (a roll's clatter, then the pen) not to open it anew.
 constexpr int QuietBlocksBeforeSleep = 6;
 
-// The effect that plays, already in the output's format. The audio thread reads it under
-// EffectLock, and nothing else is ever taken while that lock is held.
-struct Effect {
-  std::vector<int16_t> Samples; // interleaved stereo at the output's rate
-  size_t Pos = 0;               // in samples
-  bool Loop = false;
-  bool Playing = false;
-};
+// The effect that plays, converted to the output's format as it plays. The audio thread mixes it
+// under EffectLock, and nothing else is ever taken while that lock is held.
 std::mutex EffectLock;
-Effect Current;
+EffectStream Current;
 
 // The device and its keeper. DeviceLock is held while the device opens or closes (never by the
 // audio thread). KeeperLock guards the requests and Running, and nothing else is ever taken
@@ -95,22 +86,8 @@ void Fill(int16_t* block, int frames) {
     sounding = s(block, frames);
   {
     std::lock_guard<std::mutex> lock(EffectLock);
-    Effect& e = Current;
-    sounding = sounding || e.Playing;
-    size_t done = 0, want = static_cast<size_t>(frames) * 2;
-    while (e.Playing && done < want) {
-      size_t n = std::min(want - done, e.Samples.size() - e.Pos);
-      // Added with clipping at full volume, as a mixer's channel at its default volume is.
-      for (size_t i = 0; i < n; ++i)
-        block[done + i] = static_cast<int16_t>(
-            std::clamp(block[done + i] + e.Samples[e.Pos + i], INT16_MIN, INT16_MAX));
-      done += n;
-      e.Pos += n;
-      if (e.Pos >= e.Samples.size()) {
-        e.Pos = 0;
-        e.Playing = e.Loop;
-      }
-    }
+    sounding = sounding || Current.Playing();
+    Current.MixInto(block, frames);
   }
   Frames.fetch_add(static_cast<uint64_t>(frames));
   // A start since the block before counts as a sound: it may be the music, about to begin.
@@ -203,7 +180,7 @@ void Keep() {
       // start tries again.
       {
         std::lock_guard<std::mutex> effect(EffectLock);
-        Current.Playing = false;
+        Current.Stop();
       }
       lock.lock();
       Running = false;
@@ -247,37 +224,6 @@ private:
   int Saved;
 };
 
-// The effect's samples in the output's format: stereo, at the output's rate; empty when they
-// cannot be. Converted as floats, as the effects have always been: an 8-bit sample is unsigned
-// around 128, a 16-bit one signed and low byte first.
-std::vector<int16_t> Convert(const WaveSound& w) {
-  const size_t frames = w.SampleBytes / (static_cast<size_t>(w.Channels) * w.Bits / 8);
-  const int rate = TheFrequency;
-  if (frames == 0 || frames > static_cast<size_t>(INT32_MAX / 8)) return {};
-  auto sample16 = [&w](size_t i) {
-    return static_cast<int16_t>(w.Samples[2 * i] | w.Samples[2 * i + 1] << 8);
-  };
-  if (w.Bits == 16 && w.Channels == 2 && static_cast<int>(w.Rate) == rate) {
-    std::vector<int16_t> same(frames * 2);
-    for (size_t i = 0; i < same.size(); ++i) same[i] = sample16(i);
-    return same;
-  }
-  std::vector<float> in(frames * 2);
-  for (size_t i = 0; i < frames * w.Channels; ++i) {
-    const float x = w.Bits == 8 ? w.Samples[i] * 0.0078125f - 1.0f : sample16(i) * (1.0f / 32768);
-    if (w.Channels == 2)
-      in[i] = x;
-    else
-      in[2 * i] = in[2 * i + 1] = x;
-  }
-  if (static_cast<int>(w.Rate) != rate)
-    in = Interpolate(in.data(), frames, 2, static_cast<int>(w.Rate), rate);
-  std::vector<int16_t> samples(in.size());
-  for (size_t i = 0; i < in.size(); ++i)
-    samples[i] = static_cast<int16_t>(std::lrint(std::clamp(in[i], -1.0f, 1.0f) * 32767.0f));
-  return samples;
-}
-
 } // namespace
 
 bool Wanted() {
@@ -319,17 +265,14 @@ int Frequency() { return TheFrequency; }
 
 bool PlayEffect(const WaveSound& wave, bool loop) {
   if (!Available()) return false;
-  std::vector<int16_t> samples = Convert(wave);
-  if (samples.empty()) {
+  EffectStream effect(wave, TheFrequency, loop);
+  if (!effect.Playing()) {
     StopEffect();
     return false;
   }
   {
     std::lock_guard<std::mutex> lock(EffectLock);
-    Current.Samples.swap(samples);
-    Current.Pos = 0;
-    Current.Loop = loop;
-    Current.Playing = true;
+    std::swap(Current, effect);
   }
   Stir();
   return true; // the sound it replaced is freed here, outside the lock
@@ -337,17 +280,15 @@ bool PlayEffect(const WaveSound& wave, bool loop) {
 
 void StopEffect() {
   if (TheState != State::Open) return;
-  std::vector<int16_t> old;
+  EffectStream old;
   std::lock_guard<std::mutex> lock(EffectLock);
-  Current.Playing = false;
-  Current.Pos = 0;
-  Current.Samples.swap(old);
+  std::swap(Current, old);
 }
 
 bool EffectPlaying() {
   if (TheState != State::Open) return false;
   std::lock_guard<std::mutex> lock(EffectLock);
-  return Current.Playing;
+  return Current.Playing();
 }
 
 // Takes no lock but the keeper's: the caller may hold one that the audio thread takes inside
