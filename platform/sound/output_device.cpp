@@ -266,11 +266,11 @@ public:
       if (state == PA_CONTEXT_READY) break;
       if (!PA_CONTEXT_IS_GOOD(state) || lib.Iterate(d->Loop, 1, nullptr) < 0) return nullptr;
     }
-    pa_sample_spec spec{};
-    spec.format = PA_SAMPLE_S16NE;
-    spec.rate = static_cast<uint32_t>(rate);
-    spec.channels = 2;
-    d->Stream = lib.StreamNew(d->Context, "Game", &spec, nullptr);
+    pa_sample_spec sample{};
+    sample.format = PA_SAMPLE_S16NE;
+    sample.rate = static_cast<uint32_t>(rate);
+    sample.channels = 2;
+    d->Stream = lib.StreamNew(d->Context, "Game", &sample, nullptr);
     if (!d->Stream) return nullptr;
     // As ALSA's: the server holds two blocks in all and asks for one at a time.
     const uint32_t block = static_cast<uint32_t>(blockFrames) * 4;
